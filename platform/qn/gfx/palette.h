@@ -1,0 +1,41 @@
+// The realised palette of 8-bit surfaces.
+//
+//   0 .. 15    the sixteen classic colours, in the order of the CLR_ indexes
+//              (see kClassic in palette.cpp)
+//   16 .. 231  a 6 x 6 x 6 colour cube, channel levels 0, 51, 102, 153, 204, 255,
+//              index 16 + 36 r + 6 g + b
+//   232 .. 255 a grey ramp 8, 18, ..., 238
+//
+// Colour to index: an entry equal to the colour wins (the lowest such index);
+// otherwise the nearest entry by squared distance, looked up in a table
+// indexed by the top five bits of each channel.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace qn::gfx {
+
+class Palette {
+ public:
+  // The one palette of the display; immutable, so shared safely.
+  [[nodiscard]] static const Palette &standard();
+
+  [[nodiscard]] std::span<const uint32_t> entries() const { return entries_; }
+  [[nodiscard]] uint32_t rgb(uint8_t index) const { return entries_[index]; }
+  [[nodiscard]] uint8_t indexOf(uint32_t rgb) const;
+  // The nearest entry by a full search (the reference for indexOf).
+  [[nodiscard]] uint8_t nearestByFullSearch(uint32_t rgb) const;
+
+  Palette();
+
+ private:
+  std::array<uint32_t, 256> entries_{};
+  // Open-addressed table of exact entries: key rgb+1 (0 is empty), value index.
+  std::array<uint32_t, 512> exactKeys_{};
+  std::array<uint8_t, 512> exactValues_{};
+  std::array<uint8_t, 32768> nearest_{};
+};
+
+}  // namespace qn::gfx

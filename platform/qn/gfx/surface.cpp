@@ -1,0 +1,128 @@
+#include "surface.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "palette.h"
+
+namespace qn::gfx {
+
+namespace {
+
+// Largest surface we agree to allocate: keeps every index computation of the
+// drawing code far from overflow.
+constexpr int64_t kMaxSide = 32768;
+constexpr int64_t kMaxBytes = int64_t{1} << 30;
+
+}  // namespace
+
+std::unique_ptr<Surface> Surface::create(int32_t width, int32_t height, int bitCount) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+  int bpp;
+  switch (bitCount) {
+    case 8: bpp = 1; break;
+    case 16: bpp = 2; break;
+    case 24: bpp = 4; break;
+    default: return nullptr;
+  }
+  int64_t stride = (int64_t{width} * bpp + 3) / 4 * 4;
+  int64_t bytes = stride * height;
+  if (bytes > kMaxBytes) return nullptr;
+  size_t alloc = (static_cast<size_t>(bytes) + 15) / 16 * 16;
+  auto *data = static_cast<uint8_t *>(std::aligned_alloc(16, alloc));
+  if (!data) return nullptr;
+  std::memset(data, 0, alloc);
+  return std::unique_ptr<Surface>(new (std::nothrow) Surface(width, height, bitCount, static_cast<size_t>(stride), data));
+}
+
+Surface::Surface(int32_t width, int32_t height, int bitCount, size_t stride, uint8_t *data)
+    : width_(width),
+      height_(height),
+      bitCount_(bitCount),
+      bytesPerPixel_(bitCount == 8 ? 1 : bitCount == 16 ? 2 : 4),
+      stride_(stride),
+      pixelMask_(bitCount == 8 ? 0xFFu : bitCount == 16 ? 0xFFFFu : 0xFFFFFFu),
+      data_(data) {
+  if (bitCount == 8) palette_ = &Palette::standard();
+}
+
+Surface::~Surface() { std::free(data_); }
+
+std::span<const uint32_t> Surface::palette() const {
+  if (!palette_) return {};
+  return palette_->entries();
+}
+
+uint32_t Surface::pixelFromRgb(uint32_t rgb) const {
+  rgb &= 0xFFFFFF;
+  switch (bitCount_) {
+    case 8: return palette_->indexOf(rgb);
+    case 16: return ((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x001F);
+    default: return rgb;
+  }
+}
+
+uint32_t Surface::rgbFromPixel(uint32_t pixel) const {
+  switch (bitCount_) {
+    case 8: return palette_->rgb(static_cast<uint8_t>(pixel));
+    case 16: {
+      uint32_t r = (pixel >> 11) & 31, g = (pixel >> 5) & 63, b = pixel & 31;
+      return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+    }
+    default: return pixel & 0xFFFFFF;
+  }
+}
+
+void Surface::fillRect(const Rect &area, uint32_t value) {
+  Rect r = area.intersected(bounds());
+  if (r.isEmpty()) return;
+  size_t n = static_cast<size_t>(r.width());
+  for (int32_t y = r.y0; y < r.y1; ++y) {
+    uint8_t *p = row(y);
+    switch (bytesPerPixel_) {
+      case 1: std::memset(p + r.x0, static_cast<int>(value & 0xFF), n); break;
+      case 2: std::fill_n(reinterpret_cast<uint16_t *>(p) + r.x0, n, static_cast<uint16_t>(value)); break;
+      default: std::fill_n(reinterpret_cast<uint32_t *>(p) + r.x0, n, value & 0xFFFFFFu); break;
+    }
+  }
+}
+
+bool Surface::savePng(const char *path) const {
+  if (!path) return false;
+  FILE *f = std::fopen(path, "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<uint8_t> line(static_cast<size_t>(width_) * 3);
+  volatile bool ok = false;  // survives a longjmp out of libpng
+  if (png && info && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    // PNG rows run top-down, ours bottom-up.
+    for (int32_t y = height_ - 1; y >= 0; --y) {
+      for (int32_t x = 0; x < width_; ++x) {
+        uint32_t c = rgbFromPixel(pixel(x, y));
+        line[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(c >> 16);
+        line[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(c >> 8);
+        line[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(c);
+      }
+      png_write_row(png, line.data());
+    }
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  if (std::fclose(f) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace qn::gfx
