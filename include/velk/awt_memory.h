@@ -1,0 +1,24 @@
+// The library's allocation layer: every allocation of the library goes
+// through awtAlloc and is released with awtFree.
+//
+// Tests make the n-th allocation from now fail with awtAllocFailAt, so that
+// every "no memory" path can be reached.
+#pragma once
+
+#include <cstddef>
+
+extern "C" {
+
+// cb zero-filled bytes, or null when there is no memory (or the test switch
+// says so). awtAlloc(0) gives a valid, unique block.
+void *awtAlloc(std::size_t cb);
+// Releases a block of awtAlloc; null is ignored.
+void awtFree(void *p);
+
+// Test switch: the n-th call of awtAlloc from now on fails (1: the next
+// one), once; 0 turns the switch off.
+void awtAllocFailAt(unsigned long n);
+// Calls of awtAlloc so far, successful or not.
+unsigned long awtAllocCount(void);
+
+}  // extern "C"
