@@ -55,6 +55,7 @@ typedef struct fieldblock {
   const char *name;
   unsigned ID;     // NameAndTypeToHash(name, signature)
   unsigned access; // ACC_ bits
+  int offset;      // fields: word index in the object, superclass words included; methods: -1
 } fieldblock;
 
 #define ACC_PUBLIC 0x0001u
@@ -130,6 +131,9 @@ void monitorNotifyAll(HObject *key);
 void monitorWait(HObject *key, long millis);
 
 // ---- threads ------------------------------------------------------------------------
+// reqSuspend is written by other threads: read it with
+// __atomic_load_n(&t->reqSuspend, __ATOMIC_ACQUIRE) (or sysThreadSuspendRequested)
+// so that ThreadSanitizer builds see no race.
 typedef struct sys_thread {
   volatile intptr_t reqSuspend;  // non-zero while a suspension is requested
   void *vm_private;
@@ -138,10 +142,20 @@ typedef struct sys_thread {
 sys_thread_t *sysThreadSelf(void);  // null on a thread the VM does not know
 // The VM may suspend the thread here; returns when it is resumed.
 void sysThreadCheck(sys_thread_t *t);
-int sysAtexit(void (*fn)(void));  // fn runs once at VM exit
+int sysAtexit(void (*fn)(void));  // fn runs once at VM exit; 0 when registered
+
+static inline intptr_t sysThreadSuspendRequested(sys_thread_t *t) {
+  return t != 0 ? __atomic_load_n(&t->reqSuspend, __ATOMIC_ACQUIRE) : 0;
+}
 
 // The exported form of every native method stub.
 typedef stack_item *(*native_stub_fn)(stack_item *p, ExecEnv *ee);
+
+// A library's exported entry "DllMain", which the VM calls with reason 1
+// after loading it and 0 at shut-down; it returns 1.
+#define DLL_PROCESS_DETACH 0u
+#define DLL_PROCESS_ATTACH 1u
+typedef uint32_t (*dll_main_fn)(uint32_t hmod, uint32_t reason);
 
 #ifdef __cplusplus
 }
