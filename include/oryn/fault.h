@@ -1,0 +1,42 @@
+// Fault injection for tests of error paths.
+//
+// Every Dos call of the control program asks check() with its own name
+// first and returns what it answers when that is not NO_ERROR; the QN
+// window system does the same for its Win and Gpi calls. A call with no
+// armed fault costs one relaxed atomic load.
+//
+//   oryn::fault::fail_next("DosCreateEventSem", ERROR_NOT_ENOUGH_MEMORY);
+//   ...  // the next DosCreateEventSem answers ERROR_NOT_ENOUGH_MEMORY
+//   oryn::fault::clear();
+//
+// Faults are process-wide and hit whichever thread makes the call next.
+#pragma once
+
+#include <string_view>
+
+#include "oryn/os_types.h"
+
+namespace oryn::fault {
+
+// A count that never runs out.
+inline constexpr unsigned kAlways = ~0u;
+
+// The next `count` calls of `name` answer `rc` (replaces an armed fault of
+// the same name).
+void fail_next(std::string_view name, APIRET rc, unsigned count = 1);
+
+// Let `skip` calls of `name` pass, then make the following `count` calls
+// answer `rc`: fail_after("DosCreateEventSem", 2, rc) fails the third.
+void fail_after(std::string_view name, unsigned skip, APIRET rc, unsigned count = 1);
+
+// Disarms every fault and forgets the counts of triggered().
+void clear();
+
+// How often an armed fault of `name` has answered since the last clear().
+unsigned triggered(std::string_view name);
+
+// Called first by every faultable operation with its name: NO_ERROR, or the
+// code of an armed fault (which counts it off).
+APIRET check(const char *name) noexcept;
+
+}  // namespace oryn::fault

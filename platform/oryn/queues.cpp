@@ -1,0 +1,259 @@
+// Process-private queues.
+//
+// A queue is a list of entries in the order written. Each entry carries an
+// element code from a counter of its queue, so codes grow along the list
+// (compared as serial numbers, so that the counter may wrap). That lets a
+// reader walk the queue with DosPeekQueue and take entries out of the middle
+// with DosReadQueue while writers append: a peek "after element E" means the
+// first entry whose code follows E, whether or not E is still there.
+#include <unistd.h>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "handle_table.h"
+#include "internal.h"
+
+namespace oryn::detail {
+namespace {
+
+constexpr size_t kMaxEntries = size_t{1} << 20;
+constexpr std::string_view kQueuePrefix = "\\QUEUES\\";
+
+struct Entry {
+  ULONG element;
+  ULONG request;
+  ULONG cb;
+  PVOID data;
+  BYTE priority;
+  PID pid;
+};
+
+struct Queue {
+  std::mutex mutex;
+  std::condition_variable written;
+  std::deque<Entry> entries;
+  ULONG next_element = 1;
+  HEV notify = 0;  // posted by the next write after a no-wait miss
+  bool closed = false;
+  std::string name;
+};
+
+HandleTable<Queue> &queues() {
+  static auto *table = new HandleTable<Queue>;
+  return *table;
+}
+
+struct QueueNames {
+  std::mutex mutex;
+  std::map<std::string, HQUEUE> handles;
+};
+
+QueueNames &queue_names() {
+  static auto *instance = new QueueNames;
+  return *instance;
+}
+
+bool follows(ULONG code, ULONG after) { return static_cast<LONG>(code - after) > 0; }
+
+void hand_out(const Entry &e, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
+              PBYTE pbPriority) {
+  if (pRequest != nullptr) {
+    pRequest->pid = e.pid;
+    pRequest->ulData = e.request;
+  }
+  if (pcbData != nullptr) {
+    *pcbData = e.cb;
+  }
+  if (ppbuf != nullptr) {
+    *ppbuf = e.data;
+  }
+  if (pbPriority != nullptr) {
+    *pbPriority = e.priority;
+  }
+}
+
+}  // namespace
+}  // namespace oryn::detail
+
+using oryn::detail::Queue;
+using oryn::detail::queues;
+
+extern "C" {
+
+APIRET DosCreateQueue(HQUEUE *phq, ULONG ulPriority, PCSZ pszName) {
+  ORYN_FAULT_POINT();
+  if (phq == nullptr || ulPriority != QUE_FIFO) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  auto queue = std::make_shared<Queue>();
+  if (pszName != nullptr) {
+    queue->name = oryn::detail::upper(pszName);
+    if (!queue->name.starts_with(oryn::detail::kQueuePrefix) ||
+        queue->name.size() == oryn::detail::kQueuePrefix.size()) {
+      return ERROR_QUE_INVALID_NAME;
+    }
+    auto &names = oryn::detail::queue_names();
+    std::lock_guard lock(names.mutex);
+    if (names.handles.contains(queue->name)) {
+      return ERROR_QUE_DUPLICATE;
+    }
+    *phq = queues().insert(queue);
+    names.handles.emplace(queue->name, *phq);
+    return NO_ERROR;
+  }
+  *phq = queues().insert(queue);
+  return NO_ERROR;
+}
+
+APIRET DosOpenQueue(PID *ppid, HQUEUE *phq, PCSZ pszName) {
+  ORYN_FAULT_POINT();
+  if (ppid == nullptr || phq == nullptr || pszName == nullptr) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  auto &names = oryn::detail::queue_names();
+  std::lock_guard lock(names.mutex);
+  auto it = names.handles.find(oryn::detail::upper(pszName));
+  if (it == names.handles.end()) {
+    return ERROR_QUE_NAME_NOT_EXIST;
+  }
+  *phq = it->second;
+  *ppid = static_cast<PID>(getpid());
+  return NO_ERROR;
+}
+
+APIRET DosCloseQueue(HQUEUE hq) {
+  ORYN_FAULT_POINT();
+  auto queue = queues().remove(hq);
+  if (!queue) {
+    return ERROR_INVALID_HANDLE;
+  }
+  if (!queue->name.empty()) {
+    auto &names = oryn::detail::queue_names();
+    std::lock_guard lock(names.mutex);
+    names.handles.erase(queue->name);
+  }
+  {
+    std::lock_guard lock(queue->mutex);
+    queue->closed = true;
+    queue->entries.clear();
+  }
+  queue->written.notify_all();
+  return NO_ERROR;
+}
+
+APIRET DosWriteQueue(HQUEUE hq, ULONG ulRequest, ULONG cbData, PVOID pbData, ULONG ulPriority) {
+  ORYN_FAULT_POINT();
+  auto queue = queues().find(hq);
+  if (!queue) {
+    return ERROR_INVALID_HANDLE;
+  }
+  HEV notify;
+  {
+    std::lock_guard lock(queue->mutex);
+    if (queue->closed) {
+      return ERROR_INVALID_HANDLE;
+    }
+    if (queue->entries.size() >= oryn::detail::kMaxEntries) {
+      return ERROR_QUE_NO_MEMORY;
+    }
+    ULONG element = queue->next_element++;
+    if (queue->next_element == 0) {
+      queue->next_element = 1;
+    }
+    queue->entries.push_back({element, ulRequest, cbData, pbData, static_cast<BYTE>(ulPriority),
+                              static_cast<PID>(getpid())});
+    notify = queue->notify;
+    queue->notify = 0;
+  }
+  queue->written.notify_all();
+  if (notify != 0) {
+    oryn::detail::post_event_internal(notify);
+  }
+  return NO_ERROR;
+}
+
+APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
+                    ULONG ulElement, BOOL fWait, PBYTE pbPriority, HEV hev) {
+  ORYN_FAULT_POINT();
+  auto queue = queues().find(hq);
+  if (!queue) {
+    return ERROR_INVALID_HANDLE;
+  }
+  std::unique_lock lock(queue->mutex);
+  for (;;) {
+    if (queue->closed) {
+      return ERROR_INVALID_HANDLE;
+    }
+    auto &entries = queue->entries;
+    auto it = entries.begin();
+    if (ulElement != 0) {
+      while (it != entries.end() && it->element != ulElement) {
+        ++it;
+      }
+      if (it == entries.end()) {
+        return ERROR_QUE_ELEMENT_NOT_EXIST;
+      }
+    }
+    if (it != entries.end()) {
+      oryn::detail::hand_out(*it, pRequest, pcbData, ppbuf, pbPriority);
+      entries.erase(it);
+      return NO_ERROR;
+    }
+    if (fWait != DCWW_WAIT) {
+      queue->notify = hev;
+      return ERROR_QUE_EMPTY;
+    }
+    queue->written.wait(lock);
+  }
+}
+
+APIRET DosPeekQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
+                    PULONG pulElement, BOOL fNoWait, PBYTE pbPriority, HEV hev) {
+  ORYN_FAULT_POINT();
+  if (pulElement == nullptr) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  auto queue = queues().find(hq);
+  if (!queue) {
+    return ERROR_INVALID_HANDLE;
+  }
+  const ULONG after = *pulElement;
+  std::unique_lock lock(queue->mutex);
+  for (;;) {
+    if (queue->closed) {
+      return ERROR_INVALID_HANDLE;
+    }
+    for (const auto &entry : queue->entries) {
+      if (after == 0 || oryn::detail::follows(entry.element, after)) {
+        oryn::detail::hand_out(entry, pRequest, pcbData, ppbuf, pbPriority);
+        *pulElement = entry.element;
+        return NO_ERROR;
+      }
+    }
+    if (fNoWait != DCWW_WAIT) {
+      queue->notify = hev;
+      return ERROR_QUE_EMPTY;
+    }
+    queue->written.wait(lock);
+  }
+}
+
+APIRET DosQueryQueue(HQUEUE hq, PULONG pcEntries) {
+  ORYN_FAULT_POINT();
+  if (pcEntries == nullptr) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  auto queue = queues().find(hq);
+  if (!queue) {
+    return ERROR_INVALID_HANDLE;
+  }
+  std::lock_guard lock(queue->mutex);
+  *pcEntries = static_cast<ULONG>(queue->entries.size());
+  return NO_ERROR;
+}
+
+}  // extern "C"
