@@ -1,0 +1,136 @@
+// Java and QN disagree on where the origin lies (Java: top left, y down;
+// QN: bottom left, y up) and on how window texts are encoded (Java text
+// travels as bytes in code page 1004, window texts are in the code page of
+// the server's message queue). These functions bridge both.
+#include <cstdint>
+#include <cstring>
+
+#include "oryn/oryn.h"
+#include "qn/qn.h"
+#include "velk/awt_diag.h"
+#include "velk/awt_misc.h"
+
+namespace {
+
+void *asPointer(ULONG handle) { return reinterpret_cast<void *>(static_cast<uintptr_t>(handle)); }
+
+ComponentData *recordOf(HWND hwnd) { return static_cast<ComponentData *>(WinQueryWindowPtr(hwnd, 0)); }
+
+// The height of a window; a window whose position cannot be queried is
+// taken as 0 high (the failure is reported).
+LONG heightOf(HWND hwnd) {
+  SWP swp{};
+  if (!WinQueryWindowPos(hwnd, &swp)) {
+    QN_ERROR();
+    return 0;
+  }
+  return swp.cy;
+}
+
+// The control bytes BS, TAB, LF, FF and CR end a run and are never translated.
+bool endsRun(char c) { return c == '\0' || c == 8 || c == 9 || c == 10 || c == 12 || c == 13; }
+
+ULONG queueCodePage() {
+  ULONG cp = qnCodePage.load(std::memory_order_relaxed);
+  if (cp == 0) {
+    // Two threads meeting it at 0 both ask and store the same value.
+    cp = WinQueryCp(WServer != nullptr ? WServer->hmq : NULLHANDLE);
+    AWT_TRACE_MASK(AWT_MASK_SERVICE, "QN code page=%lu", (unsigned long)cp);
+    qnCodePage.store(cp, std::memory_order_relaxed);
+  }
+  return cp;
+}
+
+}  // namespace
+
+extern "C" {
+
+std::atomic<ULONG> qnCodePage{0};
+
+LONG cnvY(HWND hwnd, LONG y) {
+  AWT_ENTRY(AWT_MASK_SERVICE, "hwnd=%p,y=%li", asPointer(hwnd), (long)y);
+  const HWND parent = WinQueryWindow(hwnd, QW_PARENT);
+  if (parent == NULLHANDLE) {
+    QN_ERROR();
+    AWT_EXIT(2, "reply=%li", 0L);
+    return 0;
+  }
+  const LONG reply = heightOf(parent) - heightOf(hwnd) - y;
+  AWT_EXIT(1, "reply=%li", (long)reply);
+  return reply;
+}
+
+LONG grpY(HWND hwnd, LONG y) {
+  AWT_ENTRY(AWT_MASK_SERVICE, "hwnd=%p,y=%li", asPointer(hwnd), (long)y);
+  const LONG reply = heightOf(hwnd) - y - 1;
+  AWT_EXIT(1, "reply=%li", (long)reply);
+  return reply;
+}
+
+void TopLevelOriginFixup(HWND hwnd, LONG *x, LONG *y) {
+  AWT_ENTRY(AWT_MASK_SERVICE, "hwnd=%p,x=%li,y=%li", asPointer(hwnd), (long)*x, (long)*y);
+  // A component directly in a top-level window is a child of its canvas,
+  // which is a child of the client window carrying the frame record. Only
+  // that grandparent level is looked at: nested containers are not shifted.
+  const ComponentData *self = recordOf(hwnd);
+  if (self == nullptr || isFrameRecord(self)) {
+    AWT_EXIT_VOID(2);
+    return;
+  }
+  const HWND parent = WinQueryWindow(hwnd, QW_PARENT);
+  const ComponentData *canvas = recordOf(parent);
+  if (canvas == nullptr || isFrameRecord(canvas)) {
+    AWT_EXIT_VOID(3);
+    return;
+  }
+  ComponentData *frame = recordOf(WinQueryWindow(parent, QW_PARENT));
+  if (frame == nullptr || !isFrameRecord(frame)) {
+    AWT_EXIT_VOID(4);
+    return;
+  }
+  const FrameData *fd = frameDataOf(frame);
+  AWT_TRACE("Origin before (%li,%li)", (long)*x, (long)*y);
+  *x -= static_cast<LONG>(fd->left);
+  *y -= static_cast<LONG>(fd->top);
+  AWT_TRACE("Origin after (%li,%li)", (long)*x, (long)*y);
+  AWT_EXIT_VOID(1);
+}
+
+char *translate(char *string, ULONG sCp, ULONG dCp) {
+  AWT_ENTRY(AWT_MASK_SERVICE, "string=%p,sCp=%lu,dCp=%lu", static_cast<void *>(string), (unsigned long)sCp,
+            (unsigned long)dCp);
+  char *const result = string;
+  const HAB hab = WServer != nullptr ? WServer->hab : NULLHANDLE;
+  char *const end = string + std::strlen(string);
+  char *p = string;
+  while (string < end) {
+    while (!endsRun(*p)) ++p;
+    const char saved = *p;
+    *p = '\0';
+    // In place, the run's terminator included; a translation that would
+    // lengthen the run is cut at its own length.
+    if (!WinCpTranslateString(hab, sCp, string, dCp, static_cast<ULONG>(p - string) + 1, string))
+      QN_ERROR();
+    *p = saved;
+    ++p;
+    string = p;
+  }
+  AWT_EXIT(1, "reply=%p", static_cast<void *>(result));
+  return result;
+}
+
+char *java2qn(char *string) {
+  AWT_ENTRY(AWT_MASK_SERVICE, "string=%p", static_cast<void *>(string));
+  char *reply = translate(string, JAVA_CODEPAGE, queueCodePage());
+  AWT_EXIT(1, "reply=%p", static_cast<void *>(reply));
+  return reply;
+}
+
+char *qn2java(char *string) {
+  AWT_ENTRY(AWT_MASK_SERVICE, "string=%p", static_cast<void *>(string));
+  char *reply = translate(string, queueCodePage(), JAVA_CODEPAGE);
+  AWT_EXIT(1, "reply=%p", static_cast<void *>(reply));
+  return reply;
+}
+
+}  // extern "C"

@@ -1,0 +1,160 @@
+// The server side of request dispatch: the server record and lock, the
+// per-thread records that let any Java thread wait for the server, and the
+// object window through which requests reach the server thread.
+//
+// A caller's event semaphore is posted at rest. A request resets it, posts
+// the request to the object window and waits; the server runs the request
+// and posts the semaphore again, so each thread has at most one request
+// outstanding.
+#include <atomic>
+#include <cstdint>
+
+#include "kovai/kovai.h"
+#include "oryn/oryn.h"
+#include "qn/qn.h"
+#include "velk/awt_diag.h"
+#include "velk/awt_memory.h"
+#include "velk/awt_misc.h"
+#include "velk/awt_requests.h"
+
+namespace {
+
+// A thread's record, also kept on a process-wide list: records live as long
+// as the process, also when their thread has ended.
+struct ThreadRecord {
+  threadStruct ts;
+  ThreadRecord *next;
+};
+
+thread_local ThreadRecord *threadSlot = nullptr;
+std::atomic<ThreadRecord *> threadRecords{nullptr};
+
+// How long one slice of a wait for the server lasts, so that the VM can
+// suspend a waiting thread.
+constexpr ULONG kWaitSliceMs = 51;
+
+ULONG currentTid() {
+  PTIB ptib = nullptr;
+  PPIB ppib = nullptr;
+  const APIRET rc = DosGetInfoBlocks(&ptib, &ppib);
+  if (rc != NO_ERROR) {
+    ORYN_ERROR(rc);
+    return 0;
+  }
+  return ptib->tib_ultid;
+}
+
+}  // namespace
+
+extern "C" {
+
+WServerData *WServer = nullptr;
+ULONG serverEntered = 0;
+
+void threadAllocStore(void) {
+  AWT_ENTRY_VOID(AWT_MASK_SERVICE);
+  ThreadRecord *record = static_cast<ThreadRecord *>(awtAlloc(sizeof(ThreadRecord)));
+  if (record == nullptr) {
+    AwtSignal("java/lang/OutOfMemoryError", nullptr);
+    AWT_EXIT_VOID(2);
+    return;
+  }
+  record->next = threadRecords.load(std::memory_order_relaxed);
+  while (!threadRecords.compare_exchange_weak(record->next, record, std::memory_order_release,
+                                              std::memory_order_relaxed)) {
+  }
+  threadSlot = record;
+  threadStruct *ts = &record->ts;
+
+  ts->tid = currentTid();
+  if (WServer != nullptr && ts->tid == WServer->tid) {
+    ts->sem = NULLHANDLE;
+    ts->hab = WServer->hab;
+    ts->hmq = WServer->hmq;
+    AWT_EXIT_VOID(1);
+    return;
+  }
+  const APIRET rc = DosCreateEventSem(nullptr, &ts->sem, 0, TRUE);
+  if (rc != NO_ERROR) ORYN_ERROR(rc);
+  ts->hab = WinInitialize(0);
+  if (ts->hab == NULLHANDLE) QN_ERROR();
+  ts->hmq = WinCreateMsgQueue(ts->hab, 0);
+  if (ts->hmq == NULLHANDLE) QN_ERROR();
+  // The system never posts WM_QUIT to this queue at shut-down.
+  if (!WinCancelShutdown(ts->hmq, TRUE)) QN_ERROR();
+  AWT_EXIT_VOID(1);
+}
+
+ULONG threadGetValue(ULONG id) {
+  AWT_ENTRY(AWT_MASK_SERVICE, "id=%lu", (unsigned long)id);
+  if (threadSlot == nullptr) threadAllocStore();
+  ULONG rc = 0;
+  if (threadSlot != nullptr) {
+    const threadStruct *ts = &threadSlot->ts;
+    switch (id) {
+      case 0: rc = ts->tid; break;
+      case 1: rc = ts->sem; break;
+      case 2: rc = ts->hab; break;
+      case 3: rc = ts->hmq; break;
+      default: AWT_TRACE("Invalid id value"); break;
+    }
+  } else if (id > 3) {
+    AWT_TRACE("Invalid id value");
+  }
+  AWT_EXIT(1, "rc=%lu", (unsigned long)rc);
+  return rc;
+}
+
+bool threadIsServer(void) {
+  if (WServer == nullptr || WServer->tid == 0) return false;
+  const ULONG tid = threadSlot != nullptr ? threadSlot->ts.tid : currentTid();
+  return tid == WServer->tid;
+}
+
+ULONG EnterServer(void) {
+  if (serverEntered != 0) return 0;
+  monitorEnter(WServer->hjava);
+  serverEntered = 1;
+  return 1;
+}
+
+void ExitServer(ULONG token) {
+  if (token != 1) return;
+  serverEntered = 0;
+  monitorExit(WServer->hjava);
+}
+
+APIRET WaitForServer(HEV sem) {
+  sys_thread_t *self = nullptr;
+  bool selfKnown = false;
+  for (;;) {
+    const APIRET rc = DosWaitEventSem(sem, kWaitSliceMs);
+    if (rc != ERROR_TIMEOUT) return rc;
+    if (!selfKnown) {
+      self = sysThreadSelf();
+      selfKnown = true;
+    }
+    if (self != nullptr && self->reqSuspend != 0) sysThreadCheck(self);
+  }
+}
+
+MRESULT ObjectWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg >= AWT_REQUEST_FIRST && msg <= AWT_REQUEST_LAST) {
+    AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%#lx,mp1=%p,mp2=%p",
+              reinterpret_cast<void *>(static_cast<uintptr_t>(hwnd)), (unsigned long)msg, mp1, mp2);
+    // Ids whose I-function is not built yet reach none; their caller is
+    // still answered.
+    const AwtRequestFunction ifn = awtRequestDispatch[msg - AWT_REQUEST_FIRST];
+    if (ifn != nullptr)
+      ifn(PVOIDFROMMP(mp1));
+    else
+      AWT_TRACE("No request function for id %#lx", (unsigned long)msg);
+    const APIRET rc = DosPostEventSem(static_cast<HEV>(ULONGFROMMP(mp2)));
+    if (rc != NO_ERROR) ORYN_ERROR(rc);
+    AWT_EXIT(1, "reply=%p", static_cast<void *>(nullptr));
+    return nullptr;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // extern "C"
