@@ -526,18 +526,18 @@ LONG WinQueryWindowTextLength(HWND hwnd);
 BOOL WinSetPresParam(HWND hwnd, ULONG idAttrType, ULONG cbAttrValueLen, PVOID pAttrValue);
 // Looks for idAttrType1, then idAttrType2 (0: none), first on the window
 // itself, then (without QPF_NOINHERIT) along the owner chain and, when no
-// owner has it, the parent chain. Answers the value's full length (0 when
-// none is found) and copies at most cbAttrValueLen bytes; *pulAttrTypeFound
-// receives the id found.
+// owner has it, the parent chain; at each window idAttrType1 wins over
+// idAttrType2. Copies at most cbAttrValueLen bytes and answers the count
+// copied (0 when none is found); *pulAttrTypeFound receives the id found.
 ULONG WinQueryPresParam(HWND hwnd, ULONG idAttrType1, ULONG idAttrType2, PULONG pulAttrTypeFound,
                         ULONG cbAttrValueLen, PVOID pAttrValue, ULONG fs);
 BOOL WinRemovePresParam(HWND hwnd, ULONG idAttrType);
 
 // ---- code pages --------------------------------------------------------
 // Translates cbLen bytes (or up to a NUL inside them, which is copied) from
-// cpSrc to cpDst, among 850, 437 and 1004. A character with no equivalent
-// becomes the substitution character 0x1A (0x3F in 1004). Source and
-// destination may be the same buffer.
+// cpSrc to cpDst, among 850, 437 and 1004, through the characters both
+// encode. A character with no equivalent becomes the substitution character
+// 0x1A. Source and destination may be the same buffer.
 BOOL WinCpTranslateString(HAB hab, ULONG cpSrc, PCSZ pszSrc, ULONG cpDst, ULONG cbLen, PCHAR pchDst);
 UCHAR WinCpTranslateChar(HAB hab, ULONG cpSrc, UCHAR chSrc, ULONG cpDst);
 ULONG WinQueryCpList(HAB hab, ULONG ccMax, PULONG prgcp);
