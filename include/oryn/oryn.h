@@ -206,6 +206,11 @@ typedef struct _ORYN_RESOURCE_DIRECTORY {
   const ORYN_RESOURCE *entries;
 } ORYN_RESOURCE_DIRECTORY;
 
+// Defined by a module that has resources (this declaration gives the
+// definition its external linkage in C++):
+//   const ORYN_RESOURCE_DIRECTORY OrynResourceDirectory = {count, entries};
+extern const ORYN_RESOURCE_DIRECTORY OrynResourceDirectory;
+
 // DosGetResource answers the address of the data in the module itself; they
 // stay valid while the module is loaded. DosFreeResource only checks pb.
 APIRET DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PPVOID ppb);

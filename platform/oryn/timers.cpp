@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "handle_table.h"
@@ -22,10 +23,15 @@ struct Timer {
 
 class TimerService {
  public:
+  // 0 when the service thread could not be started.
   HTIMER start(ULONG msec, HEV hev) {
     std::lock_guard lock(mutex_);
     if (!running_) {
-      std::thread([this] { run(); }).detach();
+      try {
+        std::thread([this] { run(); }).detach();
+      } catch (const std::system_error &) {
+        return 0;
+      }
       running_ = true;
     }
     const HTIMER handle = next_handle();
@@ -35,9 +41,15 @@ class TimerService {
     return handle;
   }
 
+  // Once stopped, a timer posts no more: a post already under way is
+  // waited for.
   bool stop(HTIMER handle) {
-    std::lock_guard lock(mutex_);
-    return timers_.erase(handle) != 0;
+    std::unique_lock lock(mutex_);
+    if (timers_.erase(handle) == 0) {
+      return false;
+    }
+    posted_.wait(lock, [&] { return posting_ != handle; });
+    return true;
   }
 
  private:
@@ -64,9 +76,12 @@ class TimerService {
       timer.due = std::max(timer.due + timer.interval, Clock::now());
       const HEV hev = timer.hev;
       const HTIMER handle = next->first;
+      posting_ = handle;
       lock.unlock();
       const bool posted = post_event_internal(hev);
       lock.lock();
+      posting_ = 0;
+      posted_.notify_all();
       if (!posted) {
         timers_.erase(handle);
       }
@@ -75,7 +90,9 @@ class TimerService {
 
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::condition_variable posted_;
   std::map<HTIMER, Timer> timers_;
+  HTIMER posting_ = 0;  // the timer whose semaphore is being posted
   bool running_ = false;
 };
 
@@ -98,7 +115,11 @@ APIRET DosStartTimer(ULONG msec, HEV hev, HTIMER *phtimer) {
   if (!oryn::detail::event_exists(hev)) {
     return ERROR_INVALID_HANDLE;
   }
-  *phtimer = oryn::detail::timer_service().start(msec, hev);
+  const HTIMER timer = oryn::detail::timer_service().start(msec, hev);
+  if (timer == 0) {
+    return ERROR_MAX_THRDS_REACHED;
+  }
+  *phtimer = timer;
   return NO_ERROR;
 }
 
