@@ -102,15 +102,15 @@ struct AwtTrace {
   const char *function;
 };
 
-#define AWT_ENTRY(mask, ...)                                                           \
-  const AwtTrace awt_trace_{(mask), __func__};                                         \
+#define AWT_ENTRY(mask_, ...)                                                           \
+  const AwtTrace awt_trace_{(mask_), __func__};                                         \
   do {                                                                                 \
     if (AwtTraceOn(awt_trace_.mask))                                                   \
       AwtTraceEntryFmt(awt_trace_.mask, awt_trace_.function, AWT_FILE, ERZFMT32(__VA_ARGS__)); \
   } while (0)
 
-#define AWT_ENTRY_VOID(mask)                                                 \
-  const AwtTrace awt_trace_{(mask), __func__};                               \
+#define AWT_ENTRY_VOID(mask_)                                                 \
+  const AwtTrace awt_trace_{(mask_), __func__};                               \
   do {                                                                       \
     if (AwtTraceOn(awt_trace_.mask))                                         \
       AwtTraceEntryText(awt_trace_.mask, awt_trace_.function, AWT_FILE, ""); \
@@ -134,7 +134,7 @@ struct AwtTrace {
     if (AwtTraceOn(awt_trace_.mask)) AwtTraceMsgFmt(awt_trace_.mask, ERZFMT32(__VA_ARGS__)); \
   } while (0)
 
-#define AWT_TRACE_MASK(mask, ...)                                               \
+#define AWT_TRACE_MASK(mask_, ...)                                               \
   do {                                                                          \
-    if (AwtTraceOn(mask)) AwtTraceMsgFmt((mask), ERZFMT32(__VA_ARGS__));        \
+    if (AwtTraceOn(mask_)) AwtTraceMsgFmt((mask_), ERZFMT32(__VA_ARGS__));        \
   } while (0)

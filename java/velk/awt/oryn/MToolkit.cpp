@@ -1,0 +1,75 @@
+// velk.awt.oryn.MToolkit: starts the server thread and the callback thread
+// of the native side and answers the toolkit's questions through natives.
+#include "MToolkit.hpp"
+
+#include <mutex>
+
+namespace velk::awt::oryn {
+namespace {
+
+std::mutex startMutex;
+HObject *firstToolkit = nullptr;
+vm::Thread firstServerThread;
+vm::Thread firstCallbackThread;
+
+void construct(vm::Call &c) {
+  HObject *self = c.self();
+  vm::call(self, "init", "(Ljava/lang/Object;)V", static_cast<HObject *>(nullptr));
+  if (vm::exception_pending()) return;
+
+  vm::Thread server;
+  {
+    // The loop notifies the toolkit object once it is ready (or has failed);
+    // holding the monitor from before the thread starts means that
+    // notification cannot come before the wait. A loop that returns (a
+    // failed start-up) notifies as well, so the wait always ends.
+    vm::Synchronized lock(self);
+    server = vm::Thread::start("AWT-EventLoop", [self] {
+      vm::call(self, "eventLoop", "()V");
+      vm::Synchronized done(self);
+      done.notify_all();
+    });
+    lock.wait();
+  }
+  vm::Thread callbacks =
+      vm::Thread::start("AWT-Callback", [self] { vm::call(self, "callbackLoop", "()V"); });
+
+  std::lock_guard guard(startMutex);
+  if (firstToolkit == nullptr) {
+    firstToolkit = self;
+    firstServerThread = server;
+    firstCallbackThread = callbacks;
+  }
+}
+
+const vm::ClassRegistration toolkitClass([] {
+  return vm::ClassBuilder(kMToolkitClass)
+      .constructor("()V", construct)
+      .native_method("init", "(Ljava/lang/Object;)V")
+      .native_method("eventLoop", "()V")
+      .native_method("callbackLoop", "()V")
+      .static_native_method("makeColorModel", "()Ljava/awt/image/ColorModel;")
+      .native_method("getScreenResolution", "()I")
+      .native_method("getScreenWidth", "()I")
+      .native_method("getScreenHeight", "()I")
+      .native_method("sync", "()V");
+});
+
+}  // namespace
+
+HObject *toolkit() {
+  std::lock_guard guard(startMutex);
+  return firstToolkit;
+}
+
+vm::Thread serverThread() {
+  std::lock_guard guard(startMutex);
+  return firstServerThread;
+}
+
+vm::Thread callbackThread() {
+  std::lock_guard guard(startMutex);
+  return firstCallbackThread;
+}
+
+}  // namespace velk::awt::oryn
