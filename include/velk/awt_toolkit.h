@@ -7,6 +7,10 @@
 
 extern "C" {
 
+// The library's module handle, saved by DllMain; its resources are loaded
+// through it.
+extern HMODULE hmodule;
+
 // Screen size in pels and resolution in dots per inch; 0 until measured.
 extern LONG screenWidth;
 extern LONG screenHeight;

@@ -260,7 +260,7 @@ void CallBackThread(void) {
     switch (request.ulData) {
       case CALLBACK_TIMER_TICK:
         AWT_TRACE_MASK(AWT_MASK_SERVICE, "Timer tick received");
-        if (self != nullptr && self->reqSuspend != 0) sysThreadCheck(self);
+        if (sysThreadSuspendRequested(self) != 0) sysThreadCheck(self);
         tickPending.store(0, std::memory_order_relaxed);
         break;
       case CALLBACK_REQUEST: {

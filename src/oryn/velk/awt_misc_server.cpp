@@ -134,7 +134,7 @@ APIRET WaitForServer(HEV sem) {
       self = sysThreadSelf();
       selfKnown = true;
     }
-    if (self != nullptr && self->reqSuspend != 0) sysThreadCheck(self);
+    if (sysThreadSuspendRequested(self) != 0) sysThreadCheck(self);
   }
 }
 
