@@ -397,6 +397,9 @@ bool exception_pending();
 struct PendingException {
   std::string class_name;  // "java/lang/NullPointerException"
   std::optional<std::string> message;
+  // Whether the exception's class is cls or a subclass of it (by name when
+  // its class is not defined).
+  bool is_a(std::string_view cls) const;
 };
 std::optional<PendingException> pending_exception();  // the calling thread's
 void clear_exception();
@@ -454,6 +457,9 @@ class Thread {
   // Whether the body returned; wait_until_finished waits for it at most timeout.
   bool finished() const;
   bool wait_until_finished(std::chrono::milliseconds timeout) const;
+  // The java.lang.Thread object standing for the thread (null until set).
+  HObject* object() const;
+  void set_object(HObject* thread_object) const;
 
   struct Record;
 
