@@ -66,8 +66,8 @@ class TimerService {
           next = it;
         }
       }
-      if (Clock::now() < next->second.due) {
-        changed_.wait_until(lock, next->second.due);
+      if (const Clock::time_point due = next->second.due; Clock::now() < due) {
+        changed_.wait_until(lock, due);  // by value: the timer may be stopped meanwhile
         continue;  // the set may have changed meanwhile
       }
       Timer &timer = next->second;
