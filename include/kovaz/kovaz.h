@@ -1,5 +1,20 @@
 // The trace library: four imports. Every trace point tests ERZTRACEON, then
 // ERZENABLED32(mask), and only then formats and writes.
+//
+// Configuration, read when the library is loaded:
+//   KOVAZ_TRACE       the enabled categories: a mask in hex ("0x1f") or
+//                     decimal ("31"), or "all"; unset, empty, 0 or unreadable
+//                     (a warning on stderr): tracing off.
+//   KOVAZ_TRACE_FILE  host path of the output, opened for appending; unset or
+//                     not openable (a warning): standard error.
+// Output: one line per record, the writer's Oryn thread id first:
+//   [3] DllMain
+//   [3] > velk_awt_oryn_MToolkit_init(self=0x..,parent=0x..) awt_toolkit
+//   [3]   a message text
+//   [3]   dump 20 bytes at 0x...
+//   [3]     0000  01 02 03 ...  |...|
+//   [3] < velk_awt_oryn_MToolkit_init rsn=1:
+// Tests capture records in memory instead: kovaz/kovaz_test.h.
 #pragma once
 
 #include "oryn/os_types.h"
@@ -21,6 +36,9 @@ ULONG ERZENABLED32(ULONG mask);  // non-zero when any category of mask is on
 // Formats like printf into memory of the trace library; release it with
 // DosFreeMem. Null when no memory could be had.
 char *ERZFMT32(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Writes the record when its category is on (the DllMain record, which has
+// none, whenever any category is on). Texts are written as they are, never
+// used as formats; a null text is empty.
 void ERZTRACE32(ULONG kind, ULONG mask, const void *a, const void *b, const void *c);
 
 #ifdef __cplusplus

@@ -5,8 +5,11 @@
 //   EXPECT_TRUE(capture.contains("reason=DLL_PROCESS_ATTACH")) << capture.text();
 //
 // While a Capture lives, tracing is on with its mask and every record goes
-// to it instead of to the trace output; the previous state returns when it
-// ends. Captures nest: the newest one records. All members are thread-safe.
+// to it instead of to the trace output; the previous mask and output return
+// when it ends. ERZTRACEON itself stays on from the first Capture on (the
+// restored mask keeps every trace point quiet), because the library's
+// long-lived threads read it as a plain word. Captures nest: the newest one
+// records. All members are thread-safe.
 #pragma once
 
 #include <chrono>
@@ -65,7 +68,6 @@ class Capture {
   friend struct Sink;
   Capture *previous_;
   ULONG previous_mask_;
-  ULONG previous_on_;
   std::vector<Record> records_;
 };
 

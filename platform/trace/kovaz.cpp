@@ -219,10 +219,14 @@ Capture::Capture(ULONG mask) {
   std::lock_guard lock(out.mutex);
   previous_ = out.capture;
   previous_mask_ = enabled_mask.load();
-  previous_on_ = is_on();
   out.capture = this;
   enabled_mask.store(mask);
-  set_on(1);
+  // ERZTRACEON is read as a plain word by threads that live for the whole
+  // process; it is written only when it changes, and stays on afterwards:
+  // with the mask restored, ERZENABLED32 keeps every trace point quiet.
+  if (is_on() == 0) {
+    set_on(1);
+  }
 }
 
 Capture::~Capture() {
@@ -230,7 +234,6 @@ Capture::~Capture() {
   std::lock_guard lock(out.mutex);
   out.capture = previous_;
   enabled_mask.store(previous_mask_);
-  set_on(previous_on_);
 }
 
 std::vector<Record> Capture::records() const {
@@ -340,8 +343,9 @@ char *ERZFMT32(const char *format, ...) {
 void ERZTRACE32(ULONG kind, ULONG mask, const void *a, const void *b, const void *c) {
   // Trace points test the category before they call; a call for a category
   // that is off is dropped here too. The DllMain record has no category and
-  // is written whenever tracing is on.
-  if (kovaz::is_on() == 0 || (kind != ERZ_KIND_DLLMAIN && ERZENABLED32(mask) == 0)) {
+  // is written whenever any category is on.
+  const ULONG enabled = kovaz::enabled_mask.load(std::memory_order_relaxed);
+  if (kovaz::is_on() == 0 || enabled == 0 || (kind != ERZ_KIND_DLLMAIN && (mask & enabled) == 0)) {
     return;
   }
   kovaz::test::Sink::write(kovaz::make_record(kind, mask, a, b, c));

@@ -18,9 +18,9 @@ namespace {
 
 using kovaz::test::Capture;
 
-TEST(Trace, CaptureTurnsTracingOnWithItsMaskAndRestores) {
-  const ULONG before = ERZTRACEON;
+TEST(Trace, CaptureTurnsTracingOnWithItsMaskAndRestoresTheMask) {
   const ULONG bit0_before = ERZENABLED32(0x1);
+  const ULONG bit1_before = ERZENABLED32(0x2);
   {
     Capture capture(0x5);
     EXPECT_NE(ERZTRACEON, 0u);
@@ -31,8 +31,21 @@ TEST(Trace, CaptureTurnsTracingOnWithItsMaskAndRestores) {
     EXPECT_NE(ERZENABLED32(0xFFFFFFFFu), 0u);  // errors reach any category that is on
     EXPECT_NE(ERZENABLED32(0x3), 0u);
   }
-  EXPECT_EQ(ERZTRACEON, before);
+  EXPECT_NE(ERZTRACEON, 0u);  // stays on; the mask decides
   EXPECT_EQ(ERZENABLED32(0x1), bit0_before);
+  EXPECT_EQ(ERZENABLED32(0x2), bit1_before);
+}
+
+TEST(Trace, NothingIsWrittenOnceTheCaptureHasEnded) {
+  {
+    Capture outer(0);  // a capture with no category: tracing quiet
+    {
+      Capture capture(0x1);
+    }
+    ERZTRACE32(ERZ_KIND_DLLMAIN, 0, "DllMain", nullptr, nullptr);
+    ERZTRACE32(ERZ_KIND_MESSAGE, 0x1, "after", nullptr, nullptr);
+    EXPECT_TRUE(outer.records().empty()) << outer.text();
+  }
 }
 
 TEST(Trace, RecordsEveryKind) {
