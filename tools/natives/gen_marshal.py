@@ -213,7 +213,7 @@ def write_source(requests, out):
     w("// and hands it to the server thread through awtMarshal.\n")
     w("#include <cstdint>\n#include <type_traits>\n\n")
     for inc in ("kovai/kovai.h", "oryn/oryn.h", "qn/qn.h", "velk/awt_diag.h", "velk/awt_misc.h",
-                "velk/awt_requests.h"):
+                "velk/awt_requests.h", "velk/libstubs.h"):
         w(f"#include \"{inc}\"\n")
     w(TEMPLATE)
     w("\nextern \"C\" {\n")

@@ -13,6 +13,7 @@
 #include "velk/awt_misc.h"
 #include "velk/awt_requests.h"
 #include "velk/awt_toolkit.h"
+#include "velk/libstubs.h"
 
 namespace {
 
