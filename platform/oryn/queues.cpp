@@ -8,6 +8,7 @@
 // first entry whose code follows E, whether or not E is still there.
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -58,6 +59,35 @@ QueueNames &queue_names() {
 }
 
 bool follows(ULONG code, ULONG after) { return static_cast<LONG>(code - after) > 0; }
+
+// Distance of an entry from the first one: grows along the queue.
+ULONG offset(const std::deque<Entry> &entries, ULONG element) {
+  return element - entries.front().element;
+}
+
+// The entry with this element code, or end().
+std::deque<Entry>::iterator find_element(std::deque<Entry> &entries, ULONG element) {
+  if (entries.empty() || follows(entries.front().element, element)) {
+    return entries.end();
+  }
+  const ULONG key = offset(entries, element);
+  auto it = std::lower_bound(entries.begin(), entries.end(), key, [&](const Entry &e, ULONG k) {
+    return offset(entries, e.element) < k;
+  });
+  return it != entries.end() && it->element == element ? it : entries.end();
+}
+
+// The first entry after the position of element code `after` (0: the first
+// entry), whether or not that entry is still there; or end().
+std::deque<Entry>::const_iterator find_after(const std::deque<Entry> &entries, ULONG after) {
+  if (entries.empty() || after == 0 || follows(entries.front().element, after)) {
+    return entries.begin();
+  }
+  const ULONG key = offset(entries, after);
+  return std::upper_bound(entries.begin(), entries.end(), key, [&](ULONG k, const Entry &e) {
+    return k < offset(entries, e.element);
+  });
+}
 
 void hand_out(const Entry &e, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
               PBYTE pbPriority) {
@@ -191,9 +221,7 @@ APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppb
     auto &entries = queue->entries;
     auto it = entries.begin();
     if (ulElement != 0) {
-      while (it != entries.end() && it->element != ulElement) {
-        ++it;
-      }
+      it = oryn::detail::find_element(entries, ulElement);
       if (it == entries.end()) {
         return ERROR_QUE_ELEMENT_NOT_EXIST;
       }
@@ -227,12 +255,10 @@ APIRET DosPeekQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppb
     if (queue->closed) {
       return ERROR_INVALID_HANDLE;
     }
-    for (const auto &entry : queue->entries) {
-      if (after == 0 || oryn::detail::follows(entry.element, after)) {
-        oryn::detail::hand_out(entry, pRequest, pcbData, ppbuf, pbPriority);
-        *pulElement = entry.element;
-        return NO_ERROR;
-      }
+    if (auto it = oryn::detail::find_after(queue->entries, after); it != queue->entries.end()) {
+      oryn::detail::hand_out(*it, pRequest, pcbData, ppbuf, pbPriority);
+      *pulElement = it->element;
+      return NO_ERROR;
     }
     if (fNoWait != DCWW_WAIT) {
       queue->notify = hev;

@@ -114,6 +114,7 @@ TEST_F(QueueTest, ReadAtAPeekedPositionTakesThatEntryAndTheWalkGoesOn) {
   read(second.element, DCWW_NOWAIT, ERROR_QUE_ELEMENT_NOT_EXIST);
   read(second.element, DCWW_WAIT, ERROR_QUE_ELEMENT_NOT_EXIST);  // never waits for the past
   EXPECT_EQ(read(), 1u);
+  EXPECT_EQ(peek(first.element).code, 4u);  // a position before the first entry
   EXPECT_EQ(read(), 4u);
   EXPECT_EQ(entries(), 0u);
 }
