@@ -7,11 +7,12 @@
 
 #include "kovai/kovai.h"
 #include "oryn/os_types.h"
+#include "qn/qn.h"
+#include "qn/qn_gpi.h"
 #include "velk/awt_records.h"
 
 struct FontData;
 struct GraphicData;
-struct _POINTL;
 
 extern "C" {
 
@@ -96,6 +97,16 @@ void TopLevelOriginFixup(HWND hwnd, LONG *x, LONG *y);
 char *translate(char *string, ULONG sCp, ULONG dCp);
 char *java2qn(char *string);
 char *qn2java(char *string);
+// Total advance of text with the widths of the font cache entry xo.
+LONG StringLength(FontData *xo, const char *text);
+// Draws text at ppointl (QN coordinates of xo's space) with every character
+// placed by the width of xo's current font; FALSE when nothing was drawn.
+BOOL DrawString(GraphicData *xo, POINTL *ppointl, const char *text);
+
+// ---- font dumps (awt_misc_diag), mask bit 31 --------------------------------------
+
+void DumpFontAttrs(const FATTRS *pfa);
+void DumpFontMetrics(const FONTMETRICS *pfm);
 
 }  // extern "C"
 

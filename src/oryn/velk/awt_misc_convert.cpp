@@ -7,7 +7,11 @@
 
 #include "oryn/oryn.h"
 #include "qn/qn.h"
+#include "qn/qn_gpi.h"
 #include "velk/awt_diag.h"
+#include "velk/awt_font.h"
+#include "velk/awt_graphics.h"
+#include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
 
 namespace {
@@ -117,6 +121,35 @@ char *translate(char *string, ULONG sCp, ULONG dCp) {
   }
   AWT_EXIT(1, "reply=%p", static_cast<void *>(result));
   return result;
+}
+
+LONG StringLength(FontData *xo, const char *text) {
+  AWT_ENTRY(AWT_MASK_SERVICE, "xo=%p,text=%p", static_cast<void *>(xo), static_cast<const void *>(text));
+  LONG length = 0;
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p != 0; ++p)
+    length += xo->widths[*p];
+  AWT_EXIT(1, "result=%li", (long)length);
+  return length;
+}
+
+BOOL DrawString(GraphicData *xo, POINTL *ppointl, const char *text) {
+  AWT_ENTRY(AWT_MASK_SERVICE, "xo=%p,ppointl=%p,text=%p", static_cast<void *>(xo),
+            static_cast<void *>(ppointl), static_cast<const void *>(text));
+  const std::size_t n = std::strlen(text);
+  LONG *widths = static_cast<LONG *>(awtAlloc(n * sizeof(LONG)));
+  if (widths == nullptr) {
+    AWT_EXIT(2, "rc=%s", "false");
+    return FALSE;
+  }
+  // Every character is placed by the font cache's width, not by the
+  // device's own advance.
+  for (std::size_t i = 0; i < n; ++i) widths[i] = xo->font->widths[static_cast<unsigned char>(text[i])];
+  const BOOL rc = GpiCharStringPosAt(xo->hps, ppointl, nullptr, CHS_VECTOR, static_cast<LONG>(n), text,
+                                     widths) != GPI_ERROR;
+  if (!rc) QN_ERROR();
+  awtFree(widths);
+  AWT_EXIT(1, "rc=%s", rc ? "true" : "false");
+  return rc;
 }
 
 char *java2qn(char *string) {

@@ -1,12 +1,17 @@
 // Tracing and the error conventions: every trace record and every error
 // report of the library is written here.
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "kovai/kovai.h"
 #include "kovaz/kovaz.h"
 #include "oryn/oryn.h"
 #include "qn/qn.h"
+#include "qn/qn_gpi.h"
 #include "velk/awt_diag.h"
+#include "velk/awt_misc.h"
 
 namespace {
 
@@ -22,9 +27,120 @@ void writeMessage(ULONG mask, const char *text) {
   if (AwtTraceOn(mask)) ERZTRACE32(ERZ_KIND_MESSAGE, mask, text, nullptr, nullptr);
 }
 
+// One field of a font structure in a dump: its name as shown, where it is
+// and how its value is written.
+enum class DumpKind { Unsigned16, Signed16, Flags16, Long, Text, Byte };
+struct DumpField {
+  const char *name;
+  std::size_t offset;
+  DumpKind kind;
+  std::size_t size;  // of a Text field
+};
+
+#define DUMP_FIELD(record, field, kind) \
+  DumpField { #field, offsetof(record, field), DumpKind::kind, sizeof(record::field) }
+#define DUMP_FLAGS(record, field) \
+  DumpField { #field " (hex)", offsetof(record, field), DumpKind::Flags16, sizeof(record::field) }
+
+constexpr DumpField kFattrsFields[] = {
+    DUMP_FIELD(FATTRS, usRecordLength, Unsigned16), DUMP_FLAGS(FATTRS, fsSelection),
+    DUMP_FIELD(FATTRS, lMatch, Long),               DUMP_FIELD(FATTRS, szFacename, Text),
+    DUMP_FIELD(FATTRS, usCodePage, Unsigned16),     DUMP_FLAGS(FATTRS, fsFontUse),
+    DUMP_FIELD(FATTRS, lMaxBaselineExt, Long),      DUMP_FIELD(FATTRS, lAveCharWidth, Long),
+};
+
+constexpr DumpField kFontMetricsFields[] = {
+    DUMP_FIELD(FONTMETRICS, szFacename, Text),          DUMP_FIELD(FONTMETRICS, szFamilyname, Text),
+    DUMP_FIELD(FONTMETRICS, szFontFile, Text),          DUMP_FIELD(FONTMETRICS, lMatch, Long),
+    DUMP_FLAGS(FONTMETRICS, fsDefn),                    DUMP_FLAGS(FONTMETRICS, fsSelection),
+    DUMP_FIELD(FONTMETRICS, usCodePage, Unsigned16),    DUMP_FIELD(FONTMETRICS, usWeightClass, Unsigned16),
+    DUMP_FIELD(FONTMETRICS, sFirstChar, Signed16),      DUMP_FIELD(FONTMETRICS, sLastChar, Signed16),
+    DUMP_FIELD(FONTMETRICS, sDefaultChar, Signed16),    DUMP_FIELD(FONTMETRICS, sNominalPointSize, Signed16),
+    DUMP_FIELD(FONTMETRICS, sXDeviceRes, Signed16),     DUMP_FIELD(FONTMETRICS, sYDeviceRes, Signed16),
+    DUMP_FIELD(FONTMETRICS, lEmHeight, Long),           DUMP_FIELD(FONTMETRICS, lXHeight, Long),
+    DUMP_FIELD(FONTMETRICS, lMaxAscender, Long),        DUMP_FIELD(FONTMETRICS, lMaxDescender, Long),
+    DUMP_FIELD(FONTMETRICS, lInternalLeading, Long),    DUMP_FIELD(FONTMETRICS, lExternalLeading, Long),
+    DUMP_FIELD(FONTMETRICS, lMaxBaselineExt, Long),     DUMP_FIELD(FONTMETRICS, lAveCharWidth, Long),
+    DUMP_FIELD(FONTMETRICS, lMaxCharInc, Long),         DUMP_FIELD(FONTMETRICS, lUnderscoreSize, Long),
+    DUMP_FIELD(FONTMETRICS, lUnderscorePosition, Long),
+};
+
+constexpr DumpField kPanoseFields[] = {
+    DUMP_FIELD(PANOSE, bFamilyType, Byte),  DUMP_FIELD(PANOSE, bSerifStyle, Byte),
+    DUMP_FIELD(PANOSE, bWeight, Byte),      DUMP_FIELD(PANOSE, bProportion, Byte),
+    DUMP_FIELD(PANOSE, bContrast, Byte),    DUMP_FIELD(PANOSE, bStrokeVariation, Byte),
+    DUMP_FIELD(PANOSE, bArmStyle, Byte),    DUMP_FIELD(PANOSE, bLetterform, Byte),
+    DUMP_FIELD(PANOSE, bMidline, Byte),     DUMP_FIELD(PANOSE, bXHeight, Byte),
+};
+
+#undef DUMP_FIELD
+#undef DUMP_FLAGS
+
+// One message per field, the name left-justified to `width` columns after
+// `indent`.
+template <std::size_t N>
+void dumpFields(const void *record, const DumpField (&fields)[N], const char *indent, int width) {
+  const auto *base = static_cast<const unsigned char *>(record);
+  for (const DumpField &f : fields) {
+    const unsigned char *at = base + f.offset;
+    switch (f.kind) {
+      case DumpKind::Unsigned16: {
+        USHORT v;
+        std::memcpy(&v, at, sizeof v);
+        AWT_TRACE_MASK(AWT_MASK_FONT, "%s%-*s= %u", indent, width, f.name, (unsigned)v);
+        break;
+      }
+      case DumpKind::Signed16: {
+        SHORT v;
+        std::memcpy(&v, at, sizeof v);
+        AWT_TRACE_MASK(AWT_MASK_FONT, "%s%-*s= %d", indent, width, f.name, (int)v);
+        break;
+      }
+      case DumpKind::Flags16: {
+        USHORT v;
+        std::memcpy(&v, at, sizeof v);
+        AWT_TRACE_MASK(AWT_MASK_FONT, "%s%-*s= %x", indent, width, f.name, (unsigned)v);
+        break;
+      }
+      case DumpKind::Long: {
+        LONG v;
+        std::memcpy(&v, at, sizeof v);
+        AWT_TRACE_MASK(AWT_MASK_FONT, "%s%-*s= %li", indent, width, f.name, (long)v);
+        break;
+      }
+      case DumpKind::Text:
+        // A name that fills its array has no terminator.
+        AWT_TRACE_MASK(AWT_MASK_FONT, "%s%-*s= '%.*s'", indent, width, f.name, (int)f.size,
+                       reinterpret_cast<const char *>(at));
+        break;
+      case DumpKind::Byte:
+        AWT_TRACE_MASK(AWT_MASK_FONT, "%s%-*s= %x", indent, width, f.name, (unsigned)*at);
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" {
+
+void DumpFontAttrs(const FATTRS *pfa) {
+  AWT_ENTRY(AWT_MASK_FONT, "pfa=%p", static_cast<const void *>(pfa));
+  AWT_TRACE("FATTRS:");
+  if (pfa != nullptr) dumpFields(pfa, kFattrsFields, "", 21);
+  AWT_EXIT_VOID(1);
+}
+
+void DumpFontMetrics(const FONTMETRICS *pfm) {
+  AWT_ENTRY(AWT_MASK_FONT, "pfm=%p", static_cast<const void *>(pfm));
+  AWT_TRACE("FONTMETRICS:");
+  if (pfm != nullptr) {
+    dumpFields(pfm, kFontMetricsFields, "", 21);
+    AWT_TRACE("PANOSE structure (in hex):");
+    dumpFields(&pfm->panose, kPanoseFields, "    ", 19);
+  }
+  AWT_EXIT_VOID(1);
+}
 
 void AwtTraceMsgFmt(ULONG mask, char *text) {
   ERZTRACE32(ERZ_KIND_MESSAGE, mask, text, nullptr, nullptr);
