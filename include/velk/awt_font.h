@@ -6,6 +6,8 @@
 // All callers hold the server lock or run on the server thread.
 #pragma once
 
+#include <cstdint>
+
 #include "kovai/kovai.h"
 #include "oryn/os_types.h"
 #include "qn/qn.h"
@@ -47,6 +49,13 @@ extern "C" {
 
 // ---- awt_font ----------------------------------------------------------------
 
+// The server lock for the natives that run on the calling Java thread (the
+// monitor of WServer->hjava). AwtLockServer gives false, with
+// "java/lang/InternalError" pending, when there is no toolkit yet; only a
+// successful AwtLockServer is followed by AwtUnlockServer.
+bool AwtLockServer(void);
+void AwtUnlockServer(void);
+
 // Gives font a cached description in its pData. Null on success, else the
 // class name of the Java exception the caller must raise
 // ("java/lang/OutOfMemoryError"); font.pData is then 0 again, so that a
@@ -80,5 +89,20 @@ long velk_awt_oryn_OrynFontMetrics_charsWidth(HObject *self, HObject *str, long 
 long velk_awt_oryn_OrynFontMetrics_bytesWidth(HObject *self, HObject *str, long off, long len);
 
 }  // extern "C"
+
+// Holds the server lock for its scope, when it could be had.
+class AwtServerLock {
+ public:
+  AwtServerLock() : held_(AwtLockServer()) {}
+  ~AwtServerLock() {
+    if (held_) AwtUnlockServer();
+  }
+  AwtServerLock(const AwtServerLock &) = delete;
+  AwtServerLock &operator=(const AwtServerLock &) = delete;
+  [[nodiscard]] bool held() const { return held_; }
+
+ private:
+  bool held_;
+};
 
 #define SELECT_GRAPHICS_FONT(hps, fontData) SelectGraphicsFont((hps), (fontData), AWT_FILE, __LINE__)
