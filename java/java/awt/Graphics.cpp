@@ -1,0 +1,31 @@
+// java.awt.Graphics: the abstract drawing context. It declares no fields, so
+// that a toolkit's graphics class lays its own out from the first word;
+// the drawing operations themselves are the toolkit class's.
+//
+// Minimal for now: the AWT classes built later extend it (draw3DRect,
+// fill3DRect, drawPolygon(Polygon), drawImage, ...).
+#include "kovai/vm.hpp"
+
+namespace {
+
+const vm::ClassRegistration graphicsClass([] {
+  return vm::ClassBuilder("java/awt/Graphics")
+      .constructor("()V", [](vm::Call &) {})
+      // A copy translated to (x, y) and clipped to width x height there.
+      .method("create", "(IIII)Ljava/awt/Graphics;",
+              [](vm::Call &c) -> HObject * {
+                HObject *g = vm::call(c.self(), "create", "()Ljava/awt/Graphics;").as_ref();
+                if (g == nullptr || vm::exception_pending()) return nullptr;
+                vm::call(g, "translate", "(II)V", c.int_arg(0), c.int_arg(1));
+                vm::call(g, "clipRect", "(IIII)V", 0, 0, c.int_arg(2), c.int_arg(3));
+                return g;
+              })
+      .method("getFontMetrics", "()Ljava/awt/FontMetrics;",
+              [](vm::Call &c) -> HObject * {
+                HObject *font = vm::call(c.self(), "getFont", "()Ljava/awt/Font;").as_ref();
+                return vm::call(c.self(), "getFontMetrics", "(Ljava/awt/Font;)Ljava/awt/FontMetrics;", font)
+                    .as_ref();
+              });
+});
+
+}  // namespace
