@@ -1,11 +1,12 @@
 // java.awt.Component: the fields the native peers read and write, in the
 // order the natives expect them.
+#include "java/awt/ComponentEvents.hpp"
 #include "kovai/vm.hpp"
 
 namespace {
 
 const vm::ClassRegistration componentClass([] {
-  return vm::ClassBuilder("java/awt/Component")
+  vm::ClassBuilder b = vm::ClassBuilder("java/awt/Component")
       .field("peer", "Ljava/awt/peer/ComponentPeer;")
       .field("parent", "Ljava/awt/Container;")
       .field("x", "I")
@@ -23,6 +24,8 @@ const vm::ClassRegistration componentClass([] {
                      vm::set_bool(c.self(), "visible", true);
                      vm::set_bool(c.self(), "enabled", true);
                    });
+  java::awt::addComponentEventMethods(b);
+  return b;
 });
 
 }  // namespace

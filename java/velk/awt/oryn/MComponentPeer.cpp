@@ -1,11 +1,12 @@
 // velk.awt.oryn.MComponentPeer: the base of every component peer, with the
 // natives that all component peers share.
 #include "kovai/vm.hpp"
+#include "velk/awt/oryn/MComponentPeerCallbacks.hpp"
 
 namespace {
 
 const vm::ClassRegistration componentPeerClass([] {
-  return vm::ClassBuilder("velk/awt/oryn/MComponentPeer")
+  vm::ClassBuilder b = vm::ClassBuilder("velk/awt/oryn/MComponentPeer")
       .field("target", "Ljava/awt/Component;")
       .field("pData", "I")  // the native record's address
       .field("pWinMsg", "I")
@@ -30,6 +31,8 @@ const vm::ClassRegistration componentPeerClass([] {
       .native_method("requestFocus", "()V")
       .native_method("nextFocus", "()V")
       .native_method("setData", "(ILjava/awt/Event;)Ljava/awt/Event;");
+  velk::awt::oryn::addPeerCallbacks(b);
+  return b;
 });
 
 }  // namespace

@@ -1,0 +1,141 @@
+#include "velk/awt/oryn/MComponentPeerCallbacks.hpp"
+
+#include "java/awt/EventIds.hpp"
+#include "velk/awt/oryn/OrynGraphics.hpp"
+
+namespace velk::awt::oryn {
+namespace {
+
+namespace ev = java::awt::event;
+
+constexpr const char *kPostEventSig = "(Ljava/awt/Event;)Z";
+constexpr const char *kSetDataSig = "(ILjava/awt/Event;)Ljava/awt/Event;";
+
+HObject *targetOf(HObject *peer) { return vm::get_ref(peer, "target"); }
+
+HObject *newEvent(HObject *target, int64_t when, int32_t id, int32_t x, int32_t y, int32_t key,
+                  int32_t modifiers) {
+  return vm::construct(ev::kEventClass, ev::kEventConstructor, target, vm::JLong{when}, id, x, y, key,
+                       modifiers, static_cast<HObject *>(nullptr));
+}
+
+void post(HObject *target, HObject *e) {
+  if (target != nullptr && e != nullptr) vm::call(target, "postEvent", kPostEventSig, e);
+}
+
+// Frees a saved key message without delivering it: an event that is no key
+// event carries it back.
+void release(HObject *peer, HObject *target, vm::Word data) {
+  HObject *carrier = newEvent(target, 0, 0, 0, 0, 0, 0);
+  if (carrier == nullptr) return;
+  vm::call(peer, "setData", kSetDataSig, data, carrier);
+  if (!vm::exception_pending()) vm::call(peer, "handleEvent", kPostEventSig, carrier);
+}
+
+// (JIIIII)V: when, data, x, y, key, modifiers.
+void keyEvent(vm::Call &c, int32_t id) {
+  HObject *self = c.self();
+  HObject *target = targetOf(self);
+  // The saved message's address fills its word: read the word itself (the
+  // long `when` takes words 0 and 1).
+  const vm::Word data = c.words()[2];
+  HObject *e = newEvent(target, c.long_arg(0), id, c.int_arg(2), c.int_arg(3), c.int_arg(4), c.int_arg(5));
+  if (e == nullptr) return;
+  e = vm::call(self, "setData", kSetDataSig, data, e).as_ref();
+  if (vm::exception_pending() || e == nullptr) return;
+  post(target, e);
+  // The peer that took the event back cleared its data; still set, no peer
+  // did: a handler took the key.
+  if (!vm::exception_pending() && vm::get_word(e, "data") != 0) release(self, target, data);
+}
+
+// (JIIII)V: when, data, x, y, modifiers.
+void mouseEvent(vm::Call &c, int32_t id) {
+  HObject *target = targetOf(c.self());
+  post(target, newEvent(target, c.long_arg(0), id, c.int_arg(2), c.int_arg(3), 0, c.int_arg(4)));
+}
+
+// (JIIIII)V: when, data, x, y, clickCount, modifiers.
+void mouseDown(vm::Call &c) {
+  HObject *target = targetOf(c.self());
+  HObject *e = newEvent(target, c.long_arg(0), ev::MOUSE_DOWN, c.int_arg(2), c.int_arg(3), 0, c.int_arg(5));
+  if (e == nullptr) return;
+  vm::set_int(e, "clickCount", c.int_arg(4));
+  post(target, e);
+}
+
+// (JII)V: when, x, y.
+void crossingEvent(vm::Call &c, int32_t id) {
+  HObject *target = targetOf(c.self());
+  post(target, newEvent(target, c.long_arg(0), id, c.int_arg(1), c.int_arg(2), 0, 0));
+}
+
+void plainEvent(vm::Call &c, int32_t id) {
+  HObject *target = targetOf(c.self());
+  post(target, newEvent(target, 0, id, 0, 0, 0, 0));
+}
+
+// paint or update of the target, clipped to the area (Java coordinates).
+void paintArea(vm::Call &c, const char *method) {
+  HObject *self = c.self();
+  HObject *target = targetOf(self);
+  if (target == nullptr) return;
+  HObject *g = vm::call(self, "getGraphics", "()Ljava/awt/Graphics;").as_ref();
+  if (vm::exception_pending()) return;
+  if (g != nullptr) {
+    vm::call(g, "clipRect", "(IIII)V", c.int_arg(0), c.int_arg(1), c.int_arg(2), c.int_arg(3));
+    if (vm::exception_pending()) return;
+  }
+  vm::call(target, method, "(Ljava/awt/Graphics;)V", g);
+  if (g != nullptr && !vm::exception_pending()) vm::call(g, "dispose", "()V");
+}
+
+// Graphics for the peer's window in the target's colour and font.
+HObject *getGraphics(vm::Call &c) { return graphicsForPeer(c.self()); }
+
+void initialize(vm::Call &c) {
+  HObject *self = c.self();
+  HObject *target = targetOf(self);
+  if (target == nullptr) {
+    vm::throw_exception("java/lang/NullPointerException");
+    return;
+  }
+  HObject *parent = vm::get_ref(target, "parent");
+  HObject *parentPeer = parent != nullptr ? vm::get_ref(parent, "peer") : nullptr;
+  vm::call(self, "create", "(Lvelk/awt/oryn/MComponentPeer;)V", parentPeer);
+  if (vm::exception_pending()) return;
+  vm::call(self, "pInitialize", "()V");
+  if (vm::exception_pending()) return;
+  if (HObject *fg = vm::get_ref(target, "foreground")) vm::call(self, "setForeground", "(Ljava/awt/Color;)V", fg);
+  if (HObject *bg = vm::get_ref(target, "background")) vm::call(self, "setBackground", "(Ljava/awt/Color;)V", bg);
+  if (HObject *font = vm::get_ref(target, "font")) vm::call(self, "setFont", "(Ljava/awt/Font;)V", font);
+  if (vm::exception_pending()) return;
+  vm::call(self, "pReshape", "(IIII)V", vm::get_int(target, "x"), vm::get_int(target, "y"),
+           vm::get_int(target, "width"), vm::get_int(target, "height"));
+  if (!vm::exception_pending() && vm::get_bool(target, "visible")) vm::call(self, "pShow", "()V");
+}
+
+}  // namespace
+
+void addPeerCallbacks(vm::ClassBuilder &peer) {
+  peer.method("handleKeyPress", "(JIIIII)V", [](vm::Call &c) { keyEvent(c, ev::KEY_PRESS); })
+      .method("handleKeyRelease", "(JIIIII)V", [](vm::Call &c) { keyEvent(c, ev::KEY_RELEASE); })
+      .method("handleActionKey", "(JIIIII)V", [](vm::Call &c) { keyEvent(c, ev::KEY_ACTION); })
+      .method("handleActionKeyRelease", "(JIIIII)V",
+              [](vm::Call &c) { keyEvent(c, ev::KEY_ACTION_RELEASE); })
+      .method("handleMouseDown", "(JIIIII)V", mouseDown)
+      .method("handleMouseUp", "(JIIII)V", [](vm::Call &c) { mouseEvent(c, ev::MOUSE_UP); })
+      .method("handleMouseMoved", "(JIIII)V", [](vm::Call &c) { mouseEvent(c, ev::MOUSE_MOVE); })
+      .method("handleMouseDrag", "(JIIII)V", [](vm::Call &c) { mouseEvent(c, ev::MOUSE_DRAG); })
+      .method("handleMouseEnter", "(JII)V", [](vm::Call &c) { crossingEvent(c, ev::MOUSE_ENTER); })
+      .method("handleMouseExit", "(JII)V", [](vm::Call &c) { crossingEvent(c, ev::MOUSE_EXIT); })
+      .method("gotFocus", "(I)V", [](vm::Call &c) { plainEvent(c, ev::GOT_FOCUS); })
+      .method("lostFocus", "(I)V", [](vm::Call &c) { plainEvent(c, ev::LOST_FOCUS); })
+      .method("handleQuit", "()V", [](vm::Call &c) { plainEvent(c, ev::WINDOW_DESTROY); })
+      .method("handleExpose", "(IIII)V", [](vm::Call &c) { paintArea(c, "paint"); })
+      .method("handleRepaint", "(IIII)V", [](vm::Call &c) { paintArea(c, "update"); })
+      .method("getGraphics", "()Ljava/awt/Graphics;", getGraphics)
+      .method("initialize", "()V", initialize);
+}
+
+}  // namespace velk::awt::oryn

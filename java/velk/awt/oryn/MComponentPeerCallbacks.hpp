@@ -1,0 +1,21 @@
+// What every component peer does with the native side's callbacks: mouse,
+// key, focus and close reports become java.awt.Events posted to the target;
+// exposed and repainted areas are painted through the target's paint and
+// update. Key events go back to the peer's native handleEvent, so that a
+// handler that changes the key changes what the control gets, and one that
+// takes the event keeps the key from the control.
+#pragma once
+
+#include "kovai/vm.hpp"
+
+namespace velk::awt::oryn {
+
+// Adds the callback methods, getGraphics and initialize to the builder of
+// velk.awt.oryn.MComponentPeer.
+//
+// initialize()V sets a new peer up for its target: create(the parent's
+// peer) (the native of the peer's own class), pInitialize, the target's
+// colours and font, its bounds, and pShow when the target is visible.
+void addPeerCallbacks(vm::ClassBuilder &peer);
+
+}  // namespace velk::awt::oryn
