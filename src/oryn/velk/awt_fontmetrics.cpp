@@ -12,6 +12,7 @@
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
 #include "velk/java_records.h"
+#include "velk/libstubs.h"
 
 namespace {
 

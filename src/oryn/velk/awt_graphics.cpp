@@ -21,6 +21,7 @@
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
 #include "velk/awt_requests.h"
+#include "velk/libstubs.h"
 #include "velk/java_records.h"
 
 namespace {
