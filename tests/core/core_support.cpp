@@ -1,0 +1,213 @@
+#include "core_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include "velk/awt/oryn/MToolkit.hpp"
+#include "qn/qn.h"
+#include "velk/awt_memory.h"
+#include "velk/awt_diag.h"
+#include "velk/awt_misc.h"
+
+namespace core_test {
+
+void CallLog::add(std::string call) {
+  {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(call));
+  }
+  changed_.notify_all();
+}
+
+std::vector<std::string> CallLog::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+bool CallLog::wait_for(const std::string &call, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] {
+    for (const std::string &c : calls_)
+      if (c == call) return true;
+    return false;
+  });
+}
+
+void CallLog::clear() {
+  std::lock_guard lock(mutex_);
+  calls_.clear();
+}
+
+CallLog &callLog() {
+  static CallLog log;
+  return log;
+}
+
+namespace {
+
+std::mutex gateMutex;
+std::condition_variable gateChanged;
+bool gateOpen = true;
+
+std::string callText(const char *name, vm::Call &c) {
+  std::string text = std::string(name) + "(";
+  const auto words = c.words();
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += ",";
+    text += std::to_string(static_cast<int32_t>(words[i]));
+  }
+  return text + ")";
+}
+
+// Methods that only log: name, signature.
+constexpr const char *kLoggedMethods[][2] = {
+    {"handleRepaint", "(IIII)V"}, {"handleExpose", "(IIII)V"}, {"lineUp", "(I)V"},
+    {"lineDown", "(I)V"},         {"pageUp", "(I)V"},          {"pageDown", "(I)V"},
+    {"dragAbsolute", "(I)V"},     {"action", "()V"},           {"handleMouseDown", "(JIIIII)V"},
+    {"gotFocus", "(I)V"},         {"handleMoved", "(II)V"},
+};
+
+}  // namespace
+
+void closeGate() {
+  std::lock_guard lock(gateMutex);
+  gateOpen = false;
+}
+
+void openGate() {
+  {
+    std::lock_guard lock(gateMutex);
+    gateOpen = true;
+  }
+  gateChanged.notify_all();
+}
+
+void defineTestClasses() {
+  if (vm::find_class(kRecordingPeer) != nullptr) return;
+  vm::ClassBuilder b(kRecordingPeer);
+  b.extends("velk/awt/oryn/MComponentPeer");
+  for (const auto &m : kLoggedMethods) {
+    const char *name = m[0];
+    b.method(name, m[1], [name](vm::Call &c) { callLog().add(callText(name, c)); });
+  }
+  b.method("block", "()V", [](vm::Call &) {
+    callLog().add("block()");
+    std::unique_lock lock(gateMutex);
+    gateChanged.wait(lock, [] { return gateOpen; });
+  });
+  b.method("fail", "()V", [](vm::Call &) {
+    callLog().add("fail()");
+    vm::throw_exception("java/lang/IllegalStateException", "from a callback");
+  });
+  b.constructor("()V", [](vm::Call &) {});
+  ASSERT_NE(b.define(), nullptr);
+}
+
+HObject *newTargetWithoutPeer() { return vm::construct("java/awt/Component", "()V"); }
+
+HObject *newTargetWithPeer() {
+  defineTestClasses();
+  HObject *target = newTargetWithoutPeer();
+  HObject *peer = vm::construct(kRecordingPeer, "()V");
+  vm::set_ref(peer, "target", target);
+  vm::set_ref(target, "peer", peer);
+  return target;
+}
+
+CallBackData *newCallBack(HObject *target, const char *method, const char *sig,
+                          std::vector<intptr_t> words) {
+  auto *cd = static_cast<CallBackData *>(awtAlloc(sizeof(CallBackData)));
+  cd->jhnd = target;
+  cd->methodName = method;
+  cd->methodSig = sig;
+  cd->parmCount = static_cast<ULONG>(words.size());
+  intptr_t *slots[] = {&cd->p1, &cd->p2, &cd->p3, &cd->p4, &cd->p5, &cd->p6, &cd->p7};
+  for (size_t i = 0; i < words.size() && i < 7; ++i) *slots[i] = words[i];
+  return cd;
+}
+
+void runOnJavaThread(const std::function<void()> &body) {
+  vm::Thread t = vm::Thread::start("test-caller", body);
+  ASSERT_TRUE(t.wait_until_finished(std::chrono::seconds(30)));
+}
+
+HAB testThreadHab() {
+  thread_local HAB hab = [] {
+    HAB h = WinInitialize(0);
+    WinCreateMsgQueue(h, 0);
+    WinRegisterClass(h, "coreTestWindow", WinDefWindowProc, 0, 4);
+    return h;
+  }();
+  return hab;
+}
+
+HWND newTestWindow(HWND parent, LONG x, LONG y, LONG cx, LONG cy) {
+  testThreadHab();
+  return WinCreateWindow(parent, "coreTestWindow", "", WS_VISIBLE, x, y, cx, cy, NULLHANDLE, HWND_TOP, 0,
+                         nullptr, nullptr);
+}
+
+namespace {
+
+constexpr ULONG kRunMessage = WM_USER + 500;  // outside the request ids
+std::mutex hookMutex;
+ObjectHook objectHook;
+PFNWP objectProc = nullptr;
+
+MRESULT hookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == kRunMessage) {
+    auto *fn = static_cast<std::function<void()> *>(mp1);
+    (*fn)();
+    delete fn;
+    return nullptr;
+  }
+  ObjectHook hook;
+  {
+    std::lock_guard lock(hookMutex);
+    hook = objectHook;
+  }
+  if (hook && hook(msg, mp1, mp2)) return nullptr;
+  return objectProc(hwnd, msg, mp1, mp2);
+}
+
+void subclassObjectWindow() {
+  std::lock_guard lock(hookMutex);
+  if (objectProc == nullptr) objectProc = WinSubclassWindow(WServer->hwndObject, hookProc);
+  ASSERT_NE(objectProc, nullptr);
+}
+
+}  // namespace
+
+void setObjectHook(ObjectHook hook) {
+  subclassObjectWindow();
+  std::lock_guard lock(hookMutex);
+  objectHook = std::move(hook);
+}
+
+void startOnServerThread(std::function<void()> fn) {
+  subclassObjectWindow();
+  ASSERT_TRUE(WinPostMsg(WServer->hwndObject, kRunMessage, new std::function<void()>(std::move(fn)), nullptr));
+}
+
+void runOnServerThread(std::function<void()> fn) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  startOnServerThread([&] {
+    fn();
+    std::lock_guard lock(m);
+    done = true;
+    cv.notify_all();
+  });
+  std::unique_lock lock(m);
+  ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; }));
+}
+
+HObject *toolkitUp() {
+  if (HObject *tk = velk::awt::oryn::toolkit(); tk != nullptr) return tk;
+  defineTestClasses();
+  HObject *tk = vm::construct(velk::awt::oryn::kMToolkitClass, "()V");
+  if (vm::exception_pending()) vm::clear_exception();
+  return velk::awt::oryn::toolkit() != nullptr ? velk::awt::oryn::toolkit() : tk;
+}
+
+}  // namespace core_test
