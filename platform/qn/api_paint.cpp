@@ -1,0 +1,260 @@
+// Invalid regions, WM_PAINT, window presentation spaces and scrolling. The
+// spaces and pels themselves belong to the graphics engine (ps_bridge.h),
+// which is always called with the desktop's lock released.
+#include <algorithm>
+
+#include "desktop.h"
+#include "errors.h"
+#include "ps_bridge.h"
+#if __has_include("qn/qn_gpi.h")
+#include "qn/qn_gpi.h"
+#else
+// FIXME: until the graphics interface is committed.
+#define RGN_ERROR 0L
+#define RGN_NULL 1L
+#define RGN_RECT 2L
+#define RGN_COMPLEX 3L
+#define SYSCLR_WINDOW (-100L)
+#endif
+
+using namespace qn;
+
+namespace {
+
+gfx::Rect toRect(const RECTL &r) { return gfx::Rect{r.xLeft, r.yBottom, r.xRight, r.yTop}; }
+RECTL toRectl(const gfx::Rect &r) { return RECTL{r.x0, r.y0, r.x1, r.y1}; }
+
+LONG regionKind(const gfx::Region &r) {
+  if (r.isEmpty()) return RGN_NULL;
+  return r.rectCount() == 1 ? RGN_RECT : RGN_COMPLEX;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WinInvalidateRect(HWND hwnd, PRECTL prcl, BOOL fIncludeChildren) {
+  if (injectedFault("WinInvalidateRect")) return FALSE;
+  Desktop &d = Desktop::current();
+  Lock lk(d.mu);
+  Window *w = d.windowOrRoot(hwnd);
+  if (!w) return FALSE;
+  const gfx::Rect r = prcl ? toRect(*prcl) : gfx::Rect{0, 0, w->cx, w->cy};
+  if (!r.isEmpty()) d.invalidate(*w, gfx::Region(r), fIncludeChildren != 0);
+  return TRUE;
+}
+
+BOOL WinInvalidateRegion(HWND hwnd, HRGN hrgn, BOOL fIncludeChildren) {
+  if (injectedFault("WinInvalidateRegion")) return FALSE;
+  gfx::Region region;
+  if (hrgn && !gfx::regionOfHandle(hrgn, &region)) {
+    setLastError(QNERR_INVALID_HRGN);
+    return FALSE;
+  }
+  Desktop &d = Desktop::current();
+  Lock lk(d.mu);
+  Window *w = d.windowOrRoot(hwnd);
+  if (!w) return FALSE;
+  if (!hrgn) region.set(gfx::Rect{0, 0, w->cx, w->cy});
+  d.invalidate(*w, region, fIncludeChildren != 0);
+  return TRUE;
+}
+
+BOOL WinValidateRect(HWND hwnd, PRECTL prcl, BOOL fIncludeChildren) {
+  Desktop &d = Desktop::current();
+  Lock lk(d.mu);
+  Window *w = d.window(hwnd);
+  if (!w) return FALSE;
+  const gfx::Rect r = prcl ? toRect(*prcl) : gfx::Rect{0, 0, w->cx, w->cy};
+  std::function<void(Window &, gfx::Rect)> validate = [&](Window &x, gfx::Rect local) {
+    gfx::Region left = x.invalid;
+    left.subtract(local);
+    d.setInvalid(x, std::move(left));
+    if (!fIncludeChildren) return;
+    for (Window *c : x.children) validate(*c, local.translated(-c->x, -c->y));
+  };
+  validate(*w, r);
+  return TRUE;
+}
+
+BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl) {
+  Desktop &d = Desktop::current();
+  Lock lk(d.mu);
+  Window *w = d.window(hwnd);
+  if (!w) return FALSE;
+  const gfx::Rect e = w->invalid.extents();
+  if (prcl) *prcl = toRectl(e);
+  return !w->invalid.isEmpty();
+}
+
+HPS WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint) {
+  if (injectedFault("WinBeginPaint")) return 0;
+  Desktop &d = Desktop::current();
+  Lock lk(d.mu);
+  Window *w = d.windowOrRoot(hwnd);
+  if (!w) return 0;
+  gfx::Region area;
+  if (!d.tree.isRoot(*w)) {
+    area = w->invalid;
+    gfx::Region visible = d.tree.drawRegion(*w);
+    const POINTL origin = d.tree.rootOrigin(*w);
+    visible.offset(-origin.x, -origin.y);
+    area.intersect(visible);
+    d.setInvalid(*w, gfx::Region());
+  }
+  lk.unlock();
+  const HPS hps = gfx::createWindowPS(hwnd, &area);
+  RECTL bounds = toRectl(area.extents());
+  if (prclPaint) *prclPaint = bounds;
+  if (!hps) return 0;
+  if (!area.isEmpty() && WinSendMsg(hwnd, WM_ERASEBACKGROUND, reinterpret_cast<MPARAM>(static_cast<uintptr_t>(hps)), &bounds)) {
+    gfx::fillRectPS(hps, bounds, SYSCLR_WINDOW);
+  }
+  return hps;
+}
+
+BOOL WinEndPaint(HPS hps) {
+  if (injectedFault("WinEndPaint")) return FALSE;
+  if (!gfx::releaseWindowPS(hps)) {
+    setLastError(QNERR_INVALID_HPS);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
+  if (injectedFault("WinFillRect")) return FALSE;
+  if (!prcl) {
+    setLastError(QNERR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return gfx::fillRectPS(hps, *prcl, lColor) ? TRUE : FALSE;
+}
+
+HPS WinGetPS(HWND hwnd) {
+  if (injectedFault("WinGetPS")) return 0;
+  {
+    Desktop &d = Desktop::current();
+    Lock lk(d.mu);
+    if (!d.windowOrRoot(hwnd)) return 0;
+  }
+  return gfx::createWindowPS(hwnd, nullptr);
+}
+
+BOOL WinReleasePS(HPS hps) {
+  if (injectedFault("WinReleasePS")) return FALSE;
+  if (!gfx::releaseWindowPS(hps)) {
+    setLastError(QNERR_INVALID_HPS);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WinUpdateWindow(HWND hwnd) {
+  if (injectedFault("WinUpdateWindow")) return FALSE;
+  Desktop &d = Desktop::current();
+  Lock lk(d.mu);
+  Window *w = d.window(hwnd);
+  if (!w) return FALSE;
+  std::vector<HWND> order;
+  d.tree.forEachInSubtree(*w, [&](Window &x) {
+    if (!x.invalid.isEmpty() && d.tree.isOnScreen(x)) order.push_back(x.hwnd);
+  });
+  for (HWND h : order) {
+    Window *x = d.tree.find(h);
+    if (x && !x->invalid.isEmpty()) d.send(lk, h, WM_PAINT, nullptr, nullptr);
+  }
+  return TRUE;
+}
+
+HDC WinOpenWindowDC(HWND hwnd) {
+  if (injectedFault("WinOpenWindowDC")) return 0;
+  {
+    Desktop &d = Desktop::current();
+    Lock lk(d.mu);
+    if (!d.windowOrRoot(hwnd)) return 0;
+  }
+  return gfx::windowDC(hwnd);
+}
+
+HDC WinQueryWindowDC(HWND hwnd) { return WinOpenWindowDC(hwnd); }
+
+LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prclClip, HRGN hrgnUpdate,
+                     PRECTL prclUpdate, ULONG fs) {
+  if (injectedFault("WinScrollWindow")) return RGN_ERROR;
+  Desktop &d = Desktop::current();
+  Lock lk(d.mu);
+  Window *w = d.window(hwnd);
+  if (!w) return RGN_ERROR;
+  const gfx::Rect whole{0, 0, w->cx, w->cy};
+  gfx::Rect scroll = prclScroll ? toRect(*prclScroll).intersected(whole) : whole;
+  if (prclClip) scroll = scroll.intersected(toRect(*prclClip));
+
+  // The affected pels: the scroll rectangle as far as the window (with its
+  // children) is visible there. Pels whose source is in it too are copied;
+  // the rest is uncovered.
+  const POINTL origin = d.tree.rootOrigin(*w);
+  gfx::Region area = d.tree.visibleRegion(*w, IncludeChildren::Yes);
+  area.offset(-origin.x, -origin.y);
+  area.intersect(scroll);
+  gfx::Region copied = area;
+  copied.offset(dx, dy);
+  copied.intersect(area);
+  gfx::Region uncovered = area;
+  uncovered.subtract(copied);
+
+  // The invalid area inside the scroll rectangle travels with the pels.
+  {
+    gfx::Region inside = w->invalid;
+    inside.intersect(scroll);
+    gfx::Region rest = w->invalid;
+    rest.subtract(scroll);
+    inside.offset(dx, dy);
+    inside.intersect(scroll);
+    rest.unite(inside);
+    d.setInvalid(*w, std::move(rest));
+  }
+
+  std::vector<HWND> moved;
+  if (fs & SW_SCROLLCHILDREN) {
+    for (Window *c : w->children) {
+      const gfx::Rect r{c->x, c->y, c->x + c->cx, c->y + c->cy};
+      if (r.intersected(scroll).isEmpty()) continue;
+      c->x += dx;
+      c->y += dy;
+      moved.push_back(c->hwnd);
+    }
+    if (!moved.empty()) d.tree.bump();
+  }
+
+  gfx::Region copiedScreen = copied;
+  copiedScreen.offset(origin.x, origin.y);
+  const gfx::Rect source = area.extents().translated(origin.x, origin.y);
+  lk.unlock();
+  if (!copiedScreen.isEmpty()) gfx::scrollScreen(source, dx, dy, copiedScreen);
+  lk.lock();
+
+  w = d.tree.find(hwnd);
+  if (w && (fs & SW_INVALIDATERGN)) d.invalidate(*w, uncovered, true);
+  // A moved child repaints what of it the copy did not bring along.
+  for (HWND h : moved) {
+    Window *c = d.tree.find(h);
+    if (!c) continue;
+    gfx::Region missing = d.tree.visibleRegion(*c, IncludeChildren::Yes);
+    missing.subtract(copiedScreen);
+    if (missing.isEmpty()) continue;
+    const POINTL co = d.tree.rootOrigin(*c);
+    missing.offset(-co.x, -co.y);
+    d.invalidate(*c, missing, true);
+  }
+  lk.unlock();
+  for (HWND h : moved) WinSendMsg(h, WM_MOVE, nullptr, nullptr);
+  if (prclUpdate) *prclUpdate = toRectl(uncovered.extents());
+  if (hrgnUpdate && !gfx::setRegionOfHandle(hrgnUpdate, uncovered)) {
+    setLastError(QNERR_INVALID_HRGN);
+    return RGN_ERROR;
+  }
+  return regionKind(uncovered);
+}
+
+}  // extern "C"

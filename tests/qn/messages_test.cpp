@@ -1,0 +1,294 @@
+// Anchor blocks, queues, posting and sending within and across threads,
+// nested loops and timers.
+#include <atomic>
+
+#include "oryn/fault.h"
+
+#include "support.h"
+
+namespace qntest {
+namespace {
+
+using MessagesTest = QnTest;
+
+TEST_F(MessagesTest, QueueCodePageDefaultsTo850AndCanBeChanged) {
+  UiThread ui;
+  EXPECT_EQ(WinQueryCp(ui.hmq()), 850u);
+  EXPECT_TRUE(WinSetCp(ui.hmq(), 1004));
+  EXPECT_EQ(WinQueryCp(ui.hmq()), 1004u);
+  EXPECT_FALSE(WinSetCp(ui.hmq(), 1252));
+  EXPECT_EQ(WinGetLastError(0), QNERR_CODEPAGE_NOT_SUPPORTED);
+}
+
+TEST_F(MessagesTest, ConfiguredCodePageAppliesToNewQueues) {
+  auto cfg = defaultConfig();
+  cfg.codePage = 437;
+  ASSERT_TRUE(qn::config::reset_desktop(cfg));
+  UiThread ui;
+  EXPECT_EQ(WinQueryCp(ui.hmq()), 437u);
+}
+
+TEST_F(MessagesTest, PostToAFullQueueFailsUntilItIsServed) {
+  // The owner is busy in a task while others post: three fit, the fourth not.
+  UiThread ui(3);
+  const HWND w = ui.createWindow(HWND_OBJECT, 0, 0, 0, 0, 0);
+  std::mutex gate;
+  std::unique_lock hold(gate);
+  std::atomic<bool> inside{false};
+  std::thread busy([&] {
+    ui.run([&] {
+      inside = true;
+      std::lock_guard wait(gate);
+    });
+  });
+  while (!inside) std::this_thread::yield();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(WinPostMsg(w, WM_USER + 10 + i, nullptr, nullptr)) << i;
+  EXPECT_FALSE(WinPostMsg(w, WM_USER + 20, nullptr, nullptr));
+  EXPECT_EQ(WinGetLastError(0), QNERR_QUEUE_FULL);
+  EXPECT_FALSE(WinPostQueueMsg(ui.hmq(), WM_USER + 21, nullptr, nullptr));
+  hold.unlock();
+  busy.join();
+  ASSERT_TRUE(ui.waitIdle());
+  // The retry a caller makes once the queue drained goes through.
+  EXPECT_TRUE(WinPostMsg(w, WM_USER + 20, nullptr, nullptr));
+  ASSERT_TRUE(ui.waitIdle());
+  std::vector<ULONG> got;
+  for (const auto &r : Journal::instance().all()) {
+    if (r.hwnd == w && r.msg >= WM_USER) got.push_back(r.msg);
+  }
+  EXPECT_EQ(got, (std::vector<ULONG>{WM_USER + 10, WM_USER + 11, WM_USER + 12, WM_USER + 20}));
+}
+
+TEST_F(MessagesTest, CrossThreadPostIsDispatchedOnTheOwningThread) {
+  UiThread ui;
+  const HWND w = ui.createWindow(HWND_OBJECT, 0, 0, 0, 0, 0);
+  std::thread::id owner = ui.run([] { return std::this_thread::get_id(); });
+  std::thread::id seen;
+  Hook hook = [&](const Received &r) -> MRESULT {
+    if (r.msg == WM_USER + 5) seen = std::this_thread::get_id();
+    return nullptr;
+  };
+  ui.setHook(w, &hook);
+  std::thread poster([&] { EXPECT_TRUE(WinPostMsg(w, WM_USER + 5, MPFROMLONG(7), MPFROMLONG(8))); });
+  poster.join();
+  ASSERT_TRUE(ui.waitIdle());
+  ui.setHook(w, nullptr);
+  EXPECT_EQ(seen, owner);
+  auto got = Journal::instance().of(w, WM_USER + 5);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(LONGFROMMP(got[0].mp1), 7);
+  EXPECT_EQ(LONGFROMMP(got[0].mp2), 8);
+}
+
+TEST_F(MessagesTest, SameThreadSendIsADirectCall) {
+  UiThread ui;
+  const HWND w = ui.createWindow(HWND_OBJECT, 0, 0, 0, 0, 0);
+  Hook hook = [&](const Received &r) -> MRESULT {
+    return r.msg == WM_USER + 1 ? MRFROMLONG(LONGFROMMP(r.mp1) * 2) : nullptr;
+  };
+  ui.setHook(w, &hook);
+  // Nothing is queued: the answer comes back from inside the same call.
+  EXPECT_EQ(LONGFROMMR(ui.run([&] { return WinSendMsg(w, WM_USER + 1, MPFROMLONG(21), nullptr); })), 42);
+  EXPECT_TRUE(ui.gotMessages().empty() || ui.gotMessages().back().msg != WM_USER + 1);
+  ui.setHook(w, nullptr);
+}
+
+TEST_F(MessagesTest, CrossThreadSendWaitsForTheOwnerAndReturnsItsAnswer) {
+  UiThread ui;
+  const HWND w = ui.createWindow(HWND_OBJECT, 0, 0, 0, 0, 0);
+  const std::thread::id owner = ui.run([] { return std::this_thread::get_id(); });
+  std::thread::id ranOn;
+  Hook hook = [&](const Received &r) -> MRESULT {
+    if (r.msg != WM_USER + 2) return nullptr;
+    ranOn = std::this_thread::get_id();
+    return MRFROMLONG(99);
+  };
+  ui.setHook(w, &hook);
+  // From a thread with a queue of its own and from one without.
+  UiThread other;
+  EXPECT_EQ(LONGFROMMR(other.run([&] { return WinSendMsg(w, WM_USER + 2, nullptr, nullptr); })), 99);
+  EXPECT_EQ(ranOn, owner);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(w, WM_USER + 2, nullptr, nullptr)), 99);
+  ui.setHook(w, nullptr);
+}
+
+TEST_F(MessagesTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
+  UiThread a, b;
+  const HWND wa = a.createWindow(HWND_OBJECT, 0, 0, 0, 0, 0);
+  const HWND wb = b.createWindow(HWND_OBJECT, 0, 0, 0, 0, 0);
+  // a sends to b; while serving it b sends back to a, which is inside its
+  // own send and must serve it.
+  Hook hookB = [&](const Received &r) -> MRESULT {
+    if (r.msg != WM_USER + 3) return nullptr;
+    return MRFROMLONG(LONGFROMMR(WinSendMsg(wa, WM_USER + 4, nullptr, nullptr)) + 1);
+  };
+  Hook hookA = [&](const Received &r) -> MRESULT { return r.msg == WM_USER + 4 ? MRFROMLONG(10) : nullptr; };
+  a.setHook(wa, &hookA);
+  b.setHook(wb, &hookB);
+  EXPECT_EQ(LONGFROMMR(a.run([&] { return WinSendMsg(wb, WM_USER + 3, nullptr, nullptr); })), 11);
+  a.setHook(wa, nullptr);
+  b.setHook(wb, nullptr);
+}
+
+TEST_F(MessagesTest, SendToAWindowWhoseThreadEndsFailsCleanly) {
+  auto ui = std::make_unique<UiThread>();
+  const HWND w = ui->createWindow(HWND_OBJECT, 0, 0, 0, 0, 0);
+  std::mutex gate;
+  std::unique_lock hold(gate);
+  std::atomic<bool> inside{false};
+  std::thread busy([&] {
+    ui->run([&] {
+      inside = true;
+      std::lock_guard wait(gate);
+    });
+  });
+  while (!inside) std::this_thread::yield();
+  MRESULT answer = MRFROMLONG(-1);
+  std::atomic<bool> sent{false};
+  std::thread sender([&] {
+    answer = WinSendMsg(w, WM_USER + 6, nullptr, nullptr);
+    sent = true;
+  });
+  hold.unlock();
+  busy.join();
+  // The sender is served or fails when the queue goes; it never hangs.
+  ui.reset();
+  sender.join();
+  EXPECT_TRUE(sent);
+  EXPECT_FALSE(WinIsWindow(0, w));
+  EXPECT_EQ(WinSendMsg(w, WM_USER + 6, nullptr, nullptr), nullptr);
+  EXPECT_EQ(WinGetLastError(0), QNERR_INVALID_HWND);
+}
+
+TEST_F(MessagesTest, ModalLoopInsideAWindowProcedureKeepsTheQueueServed) {
+  UiThread ui;
+  const HWND w = ui.createWindow(HWND_OBJECT, 0, 0, 0, 0, 0);
+  constexpr ULONG kStartModal = WM_USER + 30, kPing = WM_USER + 31, kEndModal = WM_USER + 32;
+  std::atomic<bool> inModal{false};
+  std::atomic<int> pings{0};
+  Hook hook = [&](const Received &r) -> MRESULT {
+    if (r.msg == kStartModal) {
+      inModal = true;
+      QMSG q;
+      while (WinGetMsg(ui.hab(), &q, 0, 0, 0)) {
+        if (q.msg == kEndModal) break;
+        WinDispatchMsg(ui.hab(), &q);
+      }
+      inModal = false;
+    } else if (r.msg == kPing) {
+      ++pings;
+      return MRFROMLONG(5);
+    }
+    return nullptr;
+  };
+  ui.setHook(w, &hook);
+  ASSERT_TRUE(WinPostMsg(w, kStartModal, nullptr, nullptr));
+  ASSERT_TRUE(ui.waitIdle());
+  EXPECT_TRUE(inModal);
+  // Posted and sent messages are still served by the nested loop.
+  EXPECT_TRUE(WinPostMsg(w, kPing, nullptr, nullptr));
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(w, kPing, nullptr, nullptr)), 5);
+  ASSERT_TRUE(ui.waitIdle());
+  EXPECT_EQ(pings, 2);
+  EXPECT_TRUE(WinPostMsg(w, kEndModal, nullptr, nullptr));
+  ASSERT_TRUE(ui.waitIdle());
+  EXPECT_FALSE(inModal);
+  ui.setHook(w, nullptr);
+}
+
+TEST_F(MessagesTest, QuitEndsWinGetMsgAndPeekCanLeaveMessagesQueued) {
+  const HAB hab = WinInitialize(0);
+  const HMQ hmq = WinCreateMsgQueue(hab, 10);
+  ASSERT_NE(hmq, 0u);
+  EXPECT_EQ(WinCreateMsgQueue(hab, 10), 0u);
+  EXPECT_EQ(WinGetLastError(hab), QNERR_QUEUE_EXISTS);
+  QMSG q;
+  EXPECT_FALSE(WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE));
+  ASSERT_TRUE(WinPostQueueMsg(hmq, WM_USER + 1, nullptr, nullptr));
+  ASSERT_TRUE(WinPostQueueMsg(hmq, WM_QUIT, nullptr, nullptr));
+  EXPECT_TRUE(WinPeekMsg(hab, &q, 0, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(q.msg, WM_USER + 1u);
+  // A filter skips the first and finds WM_QUIT.
+  EXPECT_TRUE(WinPeekMsg(hab, &q, 0, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+  EXPECT_EQ(q.msg, WM_QUIT);
+  EXPECT_TRUE(WinGetMsg(hab, &q, 0, 0, 0));
+  EXPECT_EQ(q.msg, WM_USER + 1u);
+  EXPECT_EQ(q.time, 1000u);
+  EXPECT_FALSE(WinGetMsg(hab, &q, 0, 0, 0));
+  EXPECT_EQ(q.msg, WM_QUIT);
+  EXPECT_TRUE(WinDestroyMsgQueue(hmq));
+  EXPECT_TRUE(WinTerminate(hab));
+  EXPECT_FALSE(WinPostQueueMsg(hmq, WM_USER, nullptr, nullptr));
+  EXPECT_EQ(WinGetLastError(0), QNERR_INVALID_HMQ);
+}
+
+TEST_F(MessagesTest, ThreadWithoutQueueCannotMakeWindows) {
+  EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, kRecorderClass, "", 0, 0, 0, 1, 1, 0, HWND_TOP, 0, nullptr, nullptr),
+            0u);
+  EXPECT_EQ(WinGetLastError(0), QNERR_NO_MSG_QUEUE);
+}
+
+TEST_F(MessagesTest, WindowTimerTicksByTheClockAndNeverFloods) {
+  UiThread ui;
+  const HWND w = ui.createWindow(HWND_OBJECT, 0, 0, 0, 0, 0);
+  EXPECT_EQ(ui.run([&] { return WinStartTimer(ui.hab(), w, 12, 100); }), 12u);
+  ASSERT_TRUE(ui.waitIdle());
+  EXPECT_TRUE(Journal::instance().of(w, WM_TIMER).empty());
+  qn::clock::advance(100);
+  ASSERT_TRUE(ui.waitIdle());
+  ASSERT_EQ(Journal::instance().of(w, WM_TIMER).size(), 1u);
+  EXPECT_EQ(SHORT1FROMMP(Journal::instance().of(w, WM_TIMER)[0].mp1), 12);
+  // Ten periods late: one tick, not ten.
+  qn::clock::advance(1000);
+  ASSERT_TRUE(ui.waitIdle());
+  EXPECT_EQ(Journal::instance().of(w, WM_TIMER).size(), 2u);
+  EXPECT_TRUE(ui.run([&] { return WinStopTimer(ui.hab(), w, 12); }));
+  qn::clock::advance(1000);
+  ASSERT_TRUE(ui.waitIdle());
+  EXPECT_EQ(Journal::instance().of(w, WM_TIMER).size(), 2u);
+  EXPECT_FALSE(WinStopTimer(ui.hab(), w, 12));
+  EXPECT_EQ(WinGetLastError(0), QNERR_TIMER_NOT_FOUND);
+}
+
+TEST_F(MessagesTest, QueueTimerArrivesWithoutAWindowAndGetsItsOwnId) {
+  UiThread ui;
+  const ULONG id = ui.run([&] { return WinStartTimer(ui.hab(), 0, 0, 200); });
+  ASSERT_NE(id, 0u);
+  const ULONG second = ui.run([&] { return WinStartTimer(ui.hab(), 0, 0, 200); });
+  EXPECT_NE(second, id);
+  ui.run([&] { WinStopTimer(ui.hab(), 0, second); });
+  qn::clock::advance(200);
+  ASSERT_TRUE(ui.waitIdle());
+  int ticks = 0;
+  for (const QMSG &q : ui.gotMessages()) {
+    if (q.msg == WM_TIMER) {
+      ++ticks;
+      EXPECT_EQ(q.hwnd, 0u);
+      EXPECT_EQ(SHORT1FROMMP(q.mp1), id);
+    }
+  }
+  EXPECT_EQ(ticks, 1);
+}
+
+TEST_F(MessagesTest, CurrentTimeFollowsTheTestClock) {
+  EXPECT_EQ(WinGetCurrentTime(0), 1000u);
+  qn::clock::advance(250);
+  EXPECT_EQ(WinGetCurrentTime(0), 1250u);
+  qn::clock::set(7);
+  EXPECT_EQ(WinGetCurrentTime(0), 7u);
+}
+
+TEST_F(MessagesTest, InjectedFaultsFailByNameWithTheArmedCode) {
+  oryn::fault::fail_next("WinCreateMsgQueue", 0x4242);
+  const HAB hab = WinInitialize(0);
+  EXPECT_EQ(WinCreateMsgQueue(hab, 0), 0u);
+  EXPECT_EQ(WinGetLastError(hab), 0x4242u);
+  const HMQ hmq = WinCreateMsgQueue(hab, 0);
+  EXPECT_NE(hmq, 0u);
+  oryn::fault::clear();
+  WinDestroyMsgQueue(hmq);
+  WinTerminate(hab);
+}
+
+}  // namespace
+}  // namespace qntest
