@@ -35,6 +35,24 @@
 //   vm::set_ref(peer, label, vm::make_string("OK"));   // by precomputed index
 //   int32_t x = vm::get_int(component, "x");             // by name
 //
+// Constructors are not inherited: a class that declares none gets the
+// implicit "()V", which runs its superclass's; a constructor body that wants
+// its superclass's constructor calls c.call_super("<init>", "(...)V", ...).
+// c.call_super(name, sig, ...) also runs the superclass's version of an
+// overridden method.
+//
+// A program (or a test main):
+//
+//   int main() {
+//     if (!vm::start()) return 1;          // loads KOVAW_G; this thread is "main"
+//     ...
+//     vm::exit(0);  // exit functions, DllMain(0), then _exit: never waits for
+//   }               // the toolkit's threads, which do not return
+//
+// Threads: vm::Thread::start("name", body) runs body on a new Java thread;
+// request_suspend()/wait_until_suspended()/resume() drive sysThreadCheck.
+// Monitors: vm::Synchronized lock(obj); lock.wait(); lock.notify_all().
+//
 // Words: every argument, field and result is one pointer-sized word (int,
 // boolean and char sign- or zero-extended); a Java long or double takes two
 // words, low 32 bits first. Pass a Java long to call()/construct() as

@@ -35,7 +35,7 @@ Word run_native(ExecEnv* ee, const methodblock* mb, MethodInfo& mi, HObject* sel
   }
   const size_t self_words = mi.is_static ? 0 : 1;
   const size_t n = self_words + static_cast<size_t>(mi.sig.words);
-  std::vector<stack_item> stack(n > 0 ? n : 1);
+  SmallBuffer<stack_item> stack(n > 0 ? n : 1);
   if (!mi.is_static) stack[0].p = self;
   for (int k = 0; k < mi.sig.words; ++k) stack[self_words + static_cast<size_t>(k)].i = words[k];
   stack_item* p = stack.data();
@@ -54,16 +54,14 @@ Word run_native(ExecEnv* ee, const methodblock* mb, MethodInfo& mi, HObject* sel
 }
 
 // Reads the words of sig's arguments from a C variadic list.
-std::vector<Word> read_words(const Signature& sig, va_list ap) {
-  std::vector<Word> words(static_cast<size_t>(sig.words));
-  for (auto& w : words) w = va_arg(ap, intptr_t);
+void read_words(const Signature& sig, va_list ap, Word* words) {
+  for (int k = 0; k < sig.words; ++k) words[k] = va_arg(ap, intptr_t);
   for (size_t p = 0; p < sig.params.size(); ++p) {
     const char t = sig.params[p];
     if (t == 'J' || t == 'D') continue;
-    Word& w = words[static_cast<size_t>(sig.offsets[p])];
+    Word& w = words[sig.offsets[p]];
     w = canonical_word(t, w);
   }
-  return words;
 }
 
 ExecEnv* env_or_current(ExecEnv* ee) { return ee != nullptr ? ee : EE(); }
@@ -293,9 +291,10 @@ long execute_java_dynamic_method(ExecEnv* ee, HObject* obj, const char* name, co
     no_such_method(ee, obj->cls, name, sig);
     return 0;
   }
+  SmallBuffer<Word> words(static_cast<size_t>(info(mb)->sig.words));
   va_list ap;
   va_start(ap, sig);
-  const std::vector<Word> words = read_words(info(mb)->sig, ap);
+  read_words(info(mb)->sig, ap, words.data());
   va_end(ap);
   return static_cast<long>(invoke(ee, mb, obj, words.data()));
 }
@@ -330,9 +329,10 @@ long do_execute_java_method(ExecEnv* ee, void* obj, const char* name, const char
     SignalError(ee, "java/lang/NullPointerException", nullptr);
     return 0;
   }
+  SmallBuffer<Word> words(static_cast<size_t>(mi->sig.words));
   va_list ap;
   va_start(ap, isStaticCall);
-  const std::vector<Word> words = read_words(mi->sig, ap);
+  read_words(mi->sig, ap, words.data());
   va_end(ap);
   return static_cast<long>(invoke(ee, mb, mi->is_static ? nullptr : static_cast<HObject*>(obj),
                                   words.data()));
@@ -349,11 +349,11 @@ HObject* execute_java_constructor(ExecEnv* ee, const char* classname, ClassClass
   bool implicit = false;
   methodblock* ctor = find_constructor(ee, cc, sig != nullptr ? sig : "()V", implicit);
   if (ctor == nullptr && !implicit) return nullptr;
-  std::vector<Word> words;
+  SmallBuffer<Word> words(ctor != nullptr ? static_cast<size_t>(info(ctor)->sig.words) : 0);
   if (ctor != nullptr) {
     va_list ap;
     va_start(ap, sig);
-    words = read_words(info(ctor)->sig, ap);
+    read_words(info(ctor)->sig, ap, words.data());
     va_end(ap);
   }
   return run_constructor(ee, cc, ctor, words.data());

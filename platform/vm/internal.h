@@ -51,6 +51,23 @@ inline int64_t long_from_words(Word low, Word high) {
                               static_cast<uint32_t>(low));
 }
 
+// A few elements in place, more on the heap: most calls pass a few words.
+template <class T, size_t N = 16>
+class SmallBuffer {
+ public:
+  explicit SmallBuffer(size_t n) : n_(n) {
+    if (n > N) heap_.resize(n);
+  }
+  T* data() { return n_ > N ? heap_.data() : local_; }
+  size_t size() const { return n_; }
+  T& operator[](size_t i) { return data()[i]; }
+
+ private:
+  T local_[N] = {};
+  std::vector<T> heap_;
+  size_t n_;
+};
+
 // ---- classes ----------------------------------------------------------------
 
 struct ClassInfo;
