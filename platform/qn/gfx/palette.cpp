@@ -46,9 +46,12 @@ Palette::Palette() {
   for (uint32_t c : kClassic) entries_[n++] = c;
   for (uint32_t r = 0; r < 6; ++r)
     for (uint32_t g = 0; g < 6; ++g)
-      for (uint32_t b = 0; b < 6; ++b) entries_[n++] = (r * 51) << 16 | (g * 51) << 8 | (b * 51);
-  for (uint32_t i = 0; i < 24; ++i) {
-    uint32_t v = 8 + 10 * i;
+      for (uint32_t b = 0; b < 6; ++b) {
+        bool corner = (r == 0 || r == 5) && (g == 0 || g == 5) && (b == 0 || b == 5);
+        if (!corner) entries_[n++] = (r * 51) << 16 | (g * 51) << 8 | (b * 51);
+      }
+  for (uint32_t i = 0; i < 32; ++i) {
+    uint32_t v = 2 + 8 * i;
     entries_[n++] = v << 16 | v << 8 | v;
   }
   for (int i = 0; i < 256; ++i) {

@@ -2,10 +2,13 @@
 //
 //   0 .. 15    the sixteen classic colours, in the order of the CLR_ indexes
 //              (see kClassic in palette.cpp)
-//   16 .. 231  a 6 x 6 x 6 colour cube, channel levels 0, 51, 102, 153, 204, 255,
-//              index 16 + 36 r + 6 g + b
-//   232 .. 255 a grey ramp 8, 18, ..., 238
+//   16 .. 223  a 6 x 6 x 6 colour cube, channel levels 0, 51, 102, 153, 204, 255,
+//              red slowest, blue fastest, less the 8 corners already among
+//              the classic colours
+//   224 .. 255 a grey ramp 2, 10, ..., 250
 //
+// Every entry is distinct, so index -> colour -> index gives the index back
+// (XOR of indexes then has a well-defined colour).
 // Colour to index: an entry equal to the colour wins (the lowest such index);
 // otherwise the nearest entry by squared distance, looked up in a table
 // indexed by the top five bits of each channel.

@@ -27,6 +27,7 @@ std::unique_ptr<Surface> Surface::create(int32_t width, int32_t height, int bitC
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
   int bpp;
   switch (bitCount) {
+    case 1:
     case 8: bpp = 1; break;
     case 16: bpp = 2; break;
     case 24: bpp = 4; break;
@@ -46,9 +47,9 @@ Surface::Surface(int32_t width, int32_t height, int bitCount, size_t stride, uin
     : width_(width),
       height_(height),
       bitCount_(bitCount),
-      bytesPerPixel_(bitCount == 8 ? 1 : bitCount == 16 ? 2 : 4),
+      bytesPerPixel_(bitCount <= 8 ? 1 : bitCount == 16 ? 2 : 4),
       stride_(stride),
-      pixelMask_(bitCount == 8 ? 0xFFu : bitCount == 16 ? 0xFFFFu : 0xFFFFFFu),
+      pixelMask_(bitCount == 1 ? 1u : bitCount == 8 ? 0xFFu : bitCount == 16 ? 0xFFFFu : 0xFFFFFFu),
       data_(data) {
   if (bitCount == 8) palette_ = &Palette::standard();
 }
@@ -63,6 +64,15 @@ std::span<const uint32_t> Surface::palette() const {
 uint32_t Surface::pixelFromRgb(uint32_t rgb) const {
   rgb &= 0xFFFFFF;
   switch (bitCount_) {
+    case 1: {
+      // The nearer of the two colours; a tie goes to 1.
+      auto dist = [rgb](uint32_t c) {
+        int dr = int((rgb >> 16) & 255) - int((c >> 16) & 255), dg = int((rgb >> 8) & 255) - int((c >> 8) & 255),
+            db = int(rgb & 255) - int(c & 255);
+        return dr * dr + dg * dg + db * db;
+      };
+      return dist(monoColors_[1]) <= dist(monoColors_[0]) ? 1u : 0u;
+    }
     case 8: return palette_->indexOf(rgb);
     case 16: return ((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x001F);
     default: return rgb;
@@ -71,6 +81,7 @@ uint32_t Surface::pixelFromRgb(uint32_t rgb) const {
 
 uint32_t Surface::rgbFromPixel(uint32_t pixel) const {
   switch (bitCount_) {
+    case 1: return monoColors_[pixel & 1];
     case 8: return palette_->rgb(static_cast<uint8_t>(pixel));
     case 16: {
       uint32_t r = (pixel >> 11) & 31, g = (pixel >> 5) & 63, b = pixel & 31;
@@ -87,7 +98,7 @@ void Surface::fillRect(const Rect &area, uint32_t value) {
   for (int32_t y = r.y0; y < r.y1; ++y) {
     uint8_t *p = row(y);
     switch (bytesPerPixel_) {
-      case 1: std::memset(p + r.x0, static_cast<int>(value & 0xFF), n); break;
+      case 1: std::memset(p + r.x0, static_cast<int>(value & pixelMask_), n); break;
       case 2: std::fill_n(reinterpret_cast<uint16_t *>(p) + r.x0, n, static_cast<uint16_t>(value)); break;
       default: std::fill_n(reinterpret_cast<uint32_t *>(p) + r.x0, n, value & 0xFFFFFFu); break;
     }

@@ -5,6 +5,8 @@
 // multiple of 4 bytes.
 //
 // Pixel values ("device pixels") by depth:
+//   1 bit    0 or 1, one byte per pel, colours from a two-entry table (the
+//            1-bit bitmaps of the Gpi interface; not a display depth)
 //   8 bits   an index into the realised palette (see palette.h)
 //   16 bits  RGB 5:6:5 in a 16-bit word
 //   24 bits  0x00RRGGBB in a 32-bit word (the padding byte is always zero)
@@ -26,7 +28,7 @@ class Palette;
 class Surface {
  public:
   // Null when the size is not positive, too large, or the depth is not
-  // 8, 16 or 24.
+  // 1, 8, 16 or 24.
   [[nodiscard]] static std::unique_ptr<Surface> create(int32_t width, int32_t height, int bitCount);
 
   Surface(const Surface &) = delete;
@@ -56,7 +58,7 @@ class Surface {
   void setPixel(int32_t x, int32_t y, uint32_t value) {
     uint8_t *r = row(y);
     switch (bytesPerPixel_) {
-      case 1: r[x] = static_cast<uint8_t>(value); break;
+      case 1: r[x] = static_cast<uint8_t>(value & pixelMask_); break;
       case 2: reinterpret_cast<uint16_t *>(r)[x] = static_cast<uint16_t>(value); break;
       default: reinterpret_cast<uint32_t *>(r)[x] = value & 0xFFFFFFu; break;
     }
@@ -77,6 +79,14 @@ class Surface {
   // The realised palette of an 8-bit surface; empty for other depths.
   [[nodiscard]] std::span<const uint32_t> palette() const;
 
+  // The two colours of a 1-bit surface (pixel 0 and 1); black and white at
+  // creation.
+  [[nodiscard]] uint32_t monoColor(int index) const { return monoColors_[index & 1]; }
+  void setMonoColors(uint32_t color0, uint32_t color1) {
+    monoColors_[0] = color0 & 0xFFFFFF;
+    monoColors_[1] = color1 & 0xFFFFFF;
+  }
+
   // Fills a rectangle (clipped to the surface) with a device pixel.
   void fillRect(const Rect &r, uint32_t pixel);
   void fill(uint32_t pixel) { fillRect(bounds(), pixel); }
@@ -95,6 +105,7 @@ class Surface {
   uint32_t pixelMask_;
   uint8_t *data_;  // stride_ * height_ bytes, 16-byte aligned, zeroed at creation
   const Palette *palette_ = nullptr;  // shared, immutable; 8-bit only
+  uint32_t monoColors_[2] = {0x000000, 0xFFFFFF};
 };
 
 }  // namespace qn::gfx

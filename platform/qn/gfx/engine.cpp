@@ -1,0 +1,193 @@
+#include "engine.h"
+
+#include "palette.h"
+#include "window_bridge.h"
+
+namespace qn {
+// The window manager's WinGetLastError code (platform/qn/errors.h); weak so
+// that the engine also links without the window manager (its tests do).
+__attribute__((weak)) void setLastError(ERRORID code);
+}  // namespace qn
+
+namespace qn::gfx {
+
+namespace {
+thread_local ULONG tLastError = 0;
+
+constexpr uint32_t kSystemColorDefaults[] = {
+    // SYSCLR_DISABLEDTEXT (-118) up to SYSCLR_WINDOW (-100)
+    0x808080,  // DISABLEDTEXT
+    0xFFFFFF,  // ENTRYFIELD
+    0xC0C0C0,  // SCROLLBAR
+    0xC0C0C0,  // INACTIVETITLETEXT
+    0x808080,  // INACTIVETITLE
+    0xFFFFFF,  // ACTIVETITLETEXT
+    0x000080,  // ACTIVETITLE
+    0xFFFFFF,  // HILITEFOREGROUND
+    0x000080,  // HILITEBACKGROUND
+    0x000000,  // MENUTEXT
+    0xC0C0C0,  // MENU
+    0x808080,  // BUTTONDARK
+    0xFFFFFF,  // BUTTONLIGHT
+    0xC0C0C0,  // BUTTONMIDDLE
+    0xC0C0C0,  // DIALOGBACKGROUND
+    0x008080,  // BACKGROUND
+    0x808080,  // WINDOWFRAME
+    0x000000,  // WINDOWTEXT
+    0xFFFFFF,  // WINDOW
+};
+static_assert(std::size(kSystemColorDefaults) == SYSCLR_LAST - SYSCLR_FIRST + 1);
+}  // namespace
+
+void setError(ULONG code) {
+  tLastError = code;
+  if (qn::setLastError) qn::setLastError(code);
+}
+
+ULONG lastError() { return tLastError; }
+
+Mix mixOf(LONG fm) {
+  switch (fm) {
+    case FM_XOR: return Mix::Xor;
+    case FM_OR: return Mix::Or;
+    case FM_AND: return Mix::And;
+    case FM_LEAVEALONE: return Mix::LeaveAlone;
+    case FM_INVERT: return Mix::Invert;
+    default: return Mix::Overpaint;
+  }
+}
+
+Engine &Engine::instance() {
+  static Engine engine;
+  return engine;
+}
+
+Engine::Engine() {
+  for (size_t i = 0; i < systemColors.size(); ++i) systemColors[i] = kSystemColorDefaults[i];
+  auto entries = Palette::standard().entries();
+  defaultTable_.assign(entries.begin(), entries.begin() + 16);
+}
+
+Surface *Engine::surfaceOf(PresentationSpace &ps) {
+  if (ps.hwnd) return qn::wm::screenSurface();
+  if (Bitmap *b = bitmaps.get(ps.bitmap)) return b->surface.get();
+  return nullptr;
+}
+
+void Engine::deviceSize(PresentationSpace &ps, int32_t &cx, int32_t &cy) {
+  cx = cy = 0;
+  if (ps.hwnd) {
+    if (!qn::wm::windowSize(ps.hwnd, &cx, &cy)) cx = cy = 0;
+    return;
+  }
+  if (Bitmap *b = bitmaps.get(ps.bitmap)) {
+    cx = b->surface->width();
+    cy = b->surface->height();
+  }
+}
+
+void Engine::pageSize(PresentationSpace &ps, SIZEL &out) {
+  out = ps.page;
+  if (out.cx <= 0 || out.cy <= 0) {
+    int32_t cx, cy;
+    deviceSize(ps, cx, cy);
+    out.cx = cx;
+    out.cy = cy;
+  }
+}
+
+bool Engine::target(PresentationSpace &ps, Target &out) {
+  if (ps.windowGone) {
+    setError(QNERR_DEVICE_GONE);
+    return false;
+  }
+  RegionObject *clip = regions.get(ps.clipRegion);
+  uint64_t regionVersion = clip ? clip->version : 0;
+  if (ps.hwnd) {
+    Surface *screen = qn::wm::screenSurface();
+    if (!screen) return true;
+    uint64_t layout = qn::wm::layoutGeneration();
+    if (!ps.clipValid || layout != ps.cacheLayout || regionVersion != ps.cacheRegionVersion) {
+      qn::wm::WindowDrawInfo info;
+      if (!qn::wm::windowDrawInfo(ps.hwnd, &info)) {
+        ps.windowGone = true;
+        setError(QNERR_DEVICE_GONE);
+        return false;
+      }
+      Region r = std::move(info.visible);
+      if (ps.paintClip) r.intersect(*ps.paintClip);
+      if (clip) r.intersect(clip->region);
+      r.offset(info.screenX, info.screenY);
+      r.intersect(screen->bounds());
+      ps.clipCache = std::move(r);
+      ps.origin = Point{info.screenX, info.screenY};
+      ps.deviceWidth = info.cx;
+      ps.deviceHeight = info.cy;
+      ps.cacheLayout = info.generation ? info.generation : layout;
+      ps.cacheRegionVersion = regionVersion;
+      ps.clipValid = true;
+    }
+    out.surface = screen;
+    out.origin = ps.origin;
+    out.clip = ps.clipCache.rectangles();
+    out.screenLock = std::unique_lock<std::mutex>(qn::wm::screenMutex());
+    return true;
+  }
+  Bitmap *b = bitmaps.get(ps.bitmap);
+  if (!b) return true;
+  if (!ps.clipValid || ps.cacheBitmap != ps.bitmap || regionVersion != ps.cacheRegionVersion) {
+    ps.clipCache.set(b->surface->bounds());
+    if (clip) ps.clipCache.intersect(clip->region);
+    ps.cacheBitmap = ps.bitmap;
+    ps.cacheRegionVersion = regionVersion;
+    ps.clipValid = true;
+  }
+  out.surface = b->surface.get();
+  out.origin = Point{0, 0};
+  out.clip = ps.clipCache.rectangles();
+  return true;
+}
+
+bool Engine::rgbOfColor(const PresentationSpace &ps, LONG color, uint32_t &rgb) const {
+  if (color == CLR_DEFAULT || color == CLR_NEUTRAL) color = SYSCLR_WINDOWTEXT;
+  if (color == CLR_BACKGROUND) color = SYSCLR_WINDOW;
+  if (color == CLR_TRUE) {
+    rgb = 0xFFFFFF;
+    return true;
+  }
+  if (color == CLR_FALSE) {
+    rgb = 0;
+    return true;
+  }
+  if (color >= SYSCLR_FIRST && color <= SYSCLR_LAST) {
+    rgb = systemColors[static_cast<size_t>(color - SYSCLR_FIRST)];
+    return true;
+  }
+  if (color < 0) return false;
+  if (ps.rgbMode) {
+    if (color > 0xFFFFFF) return false;
+    rgb = static_cast<uint32_t>(color);
+    return true;
+  }
+  const std::vector<uint32_t> &table = ps.logicalTable.empty() ? defaultTable_ : ps.logicalTable;
+  if (static_cast<size_t>(color) >= table.size()) return false;
+  rgb = table[static_cast<size_t>(color)];
+  return true;
+}
+
+bool Engine::devicePixel(const PresentationSpace &ps, const Surface &s, LONG color, uint32_t &pixel) const {
+  if (color == CLR_TRUE) {
+    pixel = s.pixelMask();
+    return true;
+  }
+  if (color == CLR_FALSE) {
+    pixel = 0;
+    return true;
+  }
+  uint32_t rgb;
+  if (!rgbOfColor(ps, color, rgb)) return false;
+  pixel = s.pixelFromRgb(rgb);
+  return true;
+}
+
+}  // namespace qn::gfx

@@ -1,0 +1,480 @@
+// Lines, boxes, arcs, areas, pels and regions.
+#include <cmath>
+
+#include "gpi_internal.h"
+
+using namespace qn::gfx;
+
+namespace qn::gfx {
+
+bool paintSpans(PresentationSpace &ps, std::span<const Span> spans, LONG color, LONG mix) {
+  Engine &e = Engine::instance();
+  Target t;
+  if (!e.target(ps, t)) return false;
+  if (!t.surface) return true;
+  uint32_t pixel;
+  if (!e.devicePixel(ps, *t.surface, color, pixel)) {
+    setError(QNERR_INVALID_COLOR);
+    return false;
+  }
+  Painter p(*t.surface, t.clip, t.origin, pixel, mixOf(mix));
+  p.fillSpans(spans);
+  return true;
+}
+
+uint32_t patternPixel(const PresentationSpace &ps, const Surface &s) {
+  uint32_t pixel = 0;
+  LONG c = ps.area.usSymbol == PATSYM_BLANK ? ps.area.lBackColor : ps.area.lColor;
+  if (!Engine::instance().devicePixel(ps, s, c, pixel)) pixel = 0;
+  return pixel;
+}
+
+namespace {
+
+bool visibleLines(const PresentationSpace &ps) { return ps.lineType != LINETYPE_INVISIBLE; }
+
+ArcEllipse ellipseOf(const PresentationSpace &ps, Point centre, FIXED mult) {
+  auto half = [mult](LONG v) {
+    // 2 * |v| * mult / 2^16, rounded to whole half pels.
+    long double x = 2.0L * std::fabs(static_cast<long double>(v)) * static_cast<long double>(mult) / 65536.0L;
+    return static_cast<int64_t>(std::llround(x));
+  };
+  return ArcEllipse{centre, half(ps.arc.lP), half(ps.arc.lQ)};
+}
+
+LONG rgnKind(const Region &r) {
+  size_t n = r.rectCount();
+  return n == 0 ? RGN_NULL : n == 1 ? RGN_RECT : RGN_COMPLEX;
+}
+
+bool regionFromRects(Region &out, LONG lCount, const RECTL *rects) {
+  out.clear();
+  if (lCount < 0 || (lCount > 0 && !rects)) {
+    setError(QNERR_INVALID_PARAMETER);
+    return false;
+  }
+  for (LONG i = 0; i < lCount; ++i) {
+    const RECTL &r = rects[i];
+    if (!out.unite(Rect{r.xLeft, r.yBottom, r.xRight, r.yTop})) {
+      setError(QNERR_OUT_OF_MEMORY);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+}  // namespace qn::gfx
+
+extern "C" {
+
+BOOL GpiMove(HPS hps, PPOINTL pptlPoint) {
+  EngineLock lock(Engine::instance().mutex);
+  PresentationSpace *ps = lookupPS(hps);
+  if (!ps) return FALSE;
+  if (!pptlPoint) {
+    setError(QNERR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  ps->position = *pptlPoint;
+  if (ps->inArea) ps->areaPath.moveTo(toPoint(*pptlPoint));
+  return TRUE;
+}
+
+BOOL GpiQueryCurrentPosition(HPS hps, PPOINTL pptlPoint) {
+  EngineLock lock(Engine::instance().mutex);
+  PresentationSpace *ps = lookupPS(hps);
+  if (!ps || !pptlPoint) return FALSE;
+  *pptlPoint = ps->position;
+  return TRUE;
+}
+
+LONG GpiLine(HPS hps, PPOINTL pptlEndPoint) {
+  Engine &e = Engine::instance();
+  EngineLock lock(e.mutex);
+  PresentationSpace *ps = lookupPS(hps);
+  if (!ps) return GPI_ERROR;
+  if (!pptlEndPoint) {
+    setError(QNERR_INVALID_PARAMETER);
+    return GPI_ERROR;
+  }
+  Point a = toPoint(ps->position), b = toPoint(*pptlEndPoint);
+  ps->position = *pptlEndPoint;
+  if (ps->inArea) {
+    ps->areaPath.lineTo(b);
+    return GPI_OK;
+  }
+  if (!visibleLines(*ps)) return GPI_OK;
+  // One line never covers a pel twice: straight to the painter.
+  Target t;
+  if (!e.target(*ps, t)) return GPI_ERROR;
+  if (!t.surface) return GPI_OK;
+  uint32_t pixel;
+  if (!e.devicePixel(*ps, *t.surface, ps->color, pixel)) return GPI_ERROR;
+  Painter p(*t.surface, t.clip, t.origin, pixel, mixOf(ps->mix));
+  p.line(a, b);
+  return GPI_OK;
+}
+
+LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
+  EngineLock lock(Engine::instance().mutex);
+  PresentationSpace *ps = lookupPS(hps);
+  if (!ps) return GPI_ERROR;
+  if (lCount < 0 || (lCount > 0 && !aptlPoints)) {
+    setError(QNERR_INVALID_PARAMETER);
+    return GPI_ERROR;
+  }
+  if (lCount == 0) return GPI_OK;
+  if (ps->inArea) {
+    for (LONG i = 0; i < lCount; ++i) ps->areaPath.lineTo(toPoint(aptlPoints[i]));
+    ps->position = aptlPoints[lCount - 1];
+    return GPI_OK;
+  }
+  ps->spans.clear();
+  Point from = toPoint(ps->position);
+  for (LONG i = 0; i < lCount; ++i) {
+    Point to = toPoint(aptlPoints[i]);
+    addLine(ps->spans, from, to);
+    from = to;
+  }
+  ps->position = aptlPoints[lCount - 1];
+  if (!visibleLines(*ps)) return GPI_OK;
+  ps->spans.normalize();
+  return paintSpans(*ps, ps->spans.spans(), ps->color, ps->mix) ? GPI_OK : GPI_ERROR;
+}
+
+LONG GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LONG lVRound) {
+  Engine &e = Engine::instance();
+  EngineLock lock(e.mutex);
+  PresentationSpace *ps = lookupPS(hps);
+  if (!ps) return GPI_ERROR;
+  if (!pptlPoint || lControl < DRO_FILL || lControl > DRO_OUTLINEFILL) {
+    setError(QNERR_INVALID_PARAMETER);
+    return GPI_ERROR;
+  }
+  RowShape shape = RowShape::box(toPoint(ps->position), toPoint(*pptlPoint), lHRound, lVRound);
+  bool fill = lControl != DRO_OUTLINE, outline = lControl != DRO_FILL && visibleLines(*ps);
+  bool sameLook = ps->area.lColor == ps->color && ps->area.usMixMode == ps->mix;
+  bool ok = true;
+  ps->spans.clear();
+  if (fill && ps->area.usSymbol != PATSYM_BLANK) {
+    if (outline && sameLook) {
+      shape.addFill(ps->spans);
+      outline = false;
+    } else if (outline) {
+      shape.addInterior(ps->spans);
+    } else {
+      shape.addFill(ps->spans);
+    }
+    ok = paintSpans(*ps, ps->spans.spans(), ps->area.lColor, ps->area.usMixMode);
+  }
+  if (outline) {
+    ps->spans.clear();
+    shape.addOutline(ps->spans);
+    ok = paintSpans(*ps, ps->spans.spans(), ps->color, ps->mix) && ok;
+  }
+  return ok ? GPI_OK : GPI_ERROR;
+}
+
+BOOL GpiSetArcParams(HPS hps, PARCPARAMS parcpArcParams) {
+  EngineLock lock(Engine::instance().mutex);
+  PresentationSpace *ps = lookupPS(hps);
+  if (!ps) return FALSE;
+  if (!parcpArcParams) {
+    setError(QNERR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (parcpArcParams->lR != 0 || parcpArcParams->lS != 0) {
+    setError(QNERR_INVALID_ARC_PARAMS);
+    return FALSE;
+  }
+  ps->arc = *parcpArcParams;
+  return TRUE;
+}
+
+BOOL GpiQueryArcParams(HPS hps, PARCPARAMS parcpArcParams) {
+  EngineLock lock(Engine::instance().mutex);
+  PresentationSpace *ps = lookupPS(hps);
+  if (!ps || !parcpArcParams) return FALSE;
+  *parcpArcParams = ps->arc;
+  return TRUE;
+}
+
+LONG GpiPartialArc(HPS hps, PPOINTL pptlCenter, FIXED fxMultiplier, FIXED fxStartAngle, FIXED fxSweepAngle) {
+  EngineLock lock(Engine::instance().mutex);
+  PresentationSpace *ps = lookupPS(hps);
+  if (!ps) return GPI_ERROR;
+  if (!pptlCenter || fxMultiplier < 0 || fxSweepAngle < 0) {
+    setError(QNERR_INVALID_PARAMETER);
+    return GPI_ERROR;
+  }
+  ArcEllipse el = ellipseOf(*ps, toPoint(*pptlCenter), fxMultiplier);
+  double start = fxStartAngle / 65536.0, sweep = std::min(fxSweepAngle / 65536.0, 360.0);
+  Point startPel = el.pointAt(start), endPel = el.pointAt(start + sweep);
+  Point from = toPoint(ps->position);
+  ps->position = POINTL{endPel.x, endPel.y};
+  if (ps->inArea) {
+    ps->areaPath.arc(el, start, sweep);
+    return GPI_OK;
+  }
+  if (!visibleLines(*ps)) return GPI_OK;
+  ps->spans.clear();
+  addLine(ps->spans, from, startPel);
+  if (sweep > 0) addArc(ps->spans, el, start, sweep);
+  ps->spans.normalize();
+  return paintSpans(*ps, ps->spans.spans(), ps->color, ps->mix) ? GPI_OK : GPI_ERROR;
+}
+
+LONG GpiFullArc(HPS hps, LONG lControl, FIXED fxMultiplier) {
+  EngineLock lock(Engine::instance().mutex);
+  PresentationSpace *ps = lookupPS(hps);
+  if (!ps) return GPI_ERROR;
+  if (lControl < DRO_FILL || lControl > DRO_OUTLINEFILL || fxMultiplier < 0) {
+    setError(QNERR_INVALID_PARAMETER);
+    return GPI_ERROR;
+  }
+  ArcEllipse el = ellipseOf(*ps, toPoint(ps->position), fxMultiplier);
+  RowShape shape = RowShape::ellipse(el.centre, el.a2, el.b2);
+  ps->spans.clear();
+  bool ok = true;
+  if (lControl != DRO_OUTLINE) {
+    shape.addFill(ps->spans);
+    ok = paintSpans(*ps, ps->spans.spans(), ps->area.lColor, ps->area.usMixMode);
+  } else if (visibleLines(*ps)) {
+    shape.addOutline(ps->spans);
+    ok = paintSpans(*ps, ps->spans.spans(), ps->color, ps->mix);
+  }
+  return ok ? GPI_OK : GPI_ERROR;
+}
+
+BOOL GpiBeginArea(HPS hps, ULONG flOptions) {
+  EngineLock lock(Engine::instance().mutex);
+  PresentationSpace *ps = lookupPS(hps);
+  if (!ps) return FALSE;
+  if (ps->inArea) {
+    setError(QNERR_AREA_STATE);
+    return FALSE;
+  }
+  ps->inArea = true;
+  ps->areaPath.clear();
+  ps->areaPath.moveTo(toPoint(ps->position));
+  return TRUE;
+}
+
+LONG GpiEndArea(HPS hps) {
+  EngineLock lock(Engine::instance().mutex);
+  PresentationSpace *ps = lookupPS(hps);
+  if (!ps) return GPI_ERROR;
+  if (!ps->inArea) {
+    setError(QNERR_AREA_STATE);
+    return GPI_ERROR;
+  }
+  ps->inArea = false;
+  ps->spans.clear();
+  ps->areaPath.fill(ps->spans);
+  if (ps->area.usSymbol == PATSYM_BLANK) return GPI_OK;
+  return paintSpans(*ps, ps->spans.spans(), ps->area.lColor, ps->area.usMixMode) ? GPI_OK : GPI_ERROR;
+}
+
+LONG GpiSetPel(HPS hps, PPOINTL pptlPoint) {
+  EngineLock lock(Engine::instance().mutex);
+  PresentationSpace *ps = lookupPS(hps);
+  if (!ps) return GPI_ERROR;
+  if (!pptlPoint) {
+    setError(QNERR_INVALID_PARAMETER);
+    return GPI_ERROR;
+  }
+  Span s{pptlPoint->y, pptlPoint->x, pptlPoint->x + 1};
+  return paintSpans(*ps, std::span<const Span>(&s, 1), ps->color, ps->mix) ? GPI_OK : GPI_ERROR;
+}
+
+LONG GpiQueryPel(HPS hps, PPOINTL pptlPoint) {
+  Engine &e = Engine::instance();
+  EngineLock lock(e.mutex);
+  PresentationSpace *ps = lookupPS(hps);
+  if (!ps) return -1;
+  if (!pptlPoint) {
+    setError(QNERR_INVALID_PARAMETER);
+    return -1;
+  }
+  Target t;
+  if (!e.target(*ps, t)) return -1;
+  int64_t x = int64_t{pptlPoint->x} + t.origin.x, y = int64_t{pptlPoint->y} + t.origin.y;
+  // A memory space reads its whole bitmap; a window space only its own
+  // visible pels (the clip), never another window's.
+  bool inside = t.surface && !ps->hwnd && t.surface->bounds().contains(static_cast<int32_t>(x), static_cast<int32_t>(y));
+  for (const Rect &c : t.clip) inside = inside || (x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1);
+  if (!t.surface || !inside) {
+    setError(QNERR_INVALID_COORDS);
+    return -1;
+  }
+  uint32_t rgb = t.surface->rgbFromPixel(t.surface->pixel(static_cast<int32_t>(x), static_cast<int32_t>(y)));
+  t.screenLock = {};
+  if (ps->rgbMode) return static_cast<LONG>(rgb);
+  return GpiQueryColorIndex(hps, 0, static_cast<LONG>(rgb));
+}
+
+// ---- regions ----------------------------------------------------------------
+
+HRGN GpiCreateRegion(HPS hps, LONG lCount, PRECTL arclRectangles) {
+  Engine &e = Engine::instance();
+  EngineLock lock(e.mutex);
+  if (hps && !lookupPS(hps)) return 0;
+  auto r = std::make_unique<RegionObject>();
+  if (!regionFromRects(r->region, lCount, arclRectangles)) return 0;
+  HRGN h = e.regions.add(std::move(r));
+  if (!h) setError(QNERR_OUT_OF_MEMORY);
+  return h;
+}
+
+BOOL GpiDestroyRegion(HPS hps, HRGN hrgn) {
+  Engine &e = Engine::instance();
+  EngineLock lock(e.mutex);
+  RegionObject *r = lookupRegion(hrgn);
+  if (!r) return FALSE;
+  if (r->selectedIn && e.spaces.get(r->selectedIn)) {
+    setError(QNERR_INVALID_HRGN);
+    return FALSE;
+  }
+  e.regions.remove(hrgn);
+  return TRUE;
+}
+
+BOOL GpiSetRegion(HPS hps, HRGN hrgn, LONG lCount, PRECTL arclRectangles) {
+  Engine &e = Engine::instance();
+  EngineLock lock(e.mutex);
+  RegionObject *r = lookupRegion(hrgn);
+  if (!r) return FALSE;
+  Region nr;
+  if (!regionFromRects(nr, lCount, arclRectangles)) return FALSE;
+  r->region = std::move(nr);
+  r->version = ++e.regionVersions;
+  return TRUE;
+}
+
+LONG GpiCombineRegion(HPS hps, HRGN hrgnDest, HRGN hrgnSrc1, HRGN hrgnSrc2, LONG lMode) {
+  Engine &e = Engine::instance();
+  EngineLock lock(e.mutex);
+  RegionObject *d = lookupRegion(hrgnDest);
+  RegionObject *a = d ? lookupRegion(hrgnSrc1) : nullptr;
+  if (!d || !a) return RGN_ERROR;
+  RegionObject *b = nullptr;
+  if (lMode != CRGN_COPY) {
+    b = lookupRegion(hrgnSrc2);
+    if (!b) return RGN_ERROR;
+  }
+  Region result = a->region;
+  bool ok = true;
+  switch (lMode) {
+    case CRGN_COPY: break;
+    case CRGN_OR: ok = result.unite(b->region); break;
+    case CRGN_AND: ok = result.intersect(b->region); break;
+    case CRGN_XOR: ok = result.xorWith(b->region); break;
+    case CRGN_DIFF: ok = result.subtract(b->region); break;
+    default: setError(QNERR_INVALID_PARAMETER); return RGN_ERROR;
+  }
+  if (!ok) {
+    setError(QNERR_OUT_OF_MEMORY);
+    return RGN_ERROR;
+  }
+  d->region = std::move(result);
+  d->version = ++e.regionVersions;
+  return rgnKind(d->region);
+}
+
+BOOL GpiOffsetRegion(HPS hps, HRGN hrgn, PPOINTL pptlOffset) {
+  Engine &e = Engine::instance();
+  EngineLock lock(e.mutex);
+  RegionObject *r = lookupRegion(hrgn);
+  if (!r) return FALSE;
+  if (!pptlOffset) {
+    setError(QNERR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  r->region.offset(pptlOffset->x, pptlOffset->y);
+  r->version = ++e.regionVersions;
+  return TRUE;
+}
+
+LONG GpiQueryRegionBox(HPS hps, HRGN hrgn, PRECTL prclBound) {
+  EngineLock lock(Engine::instance().mutex);
+  RegionObject *r = lookupRegion(hrgn);
+  if (!r) return RGN_ERROR;
+  if (prclBound) {
+    Rect x = r->region.extents();
+    *prclBound = RECTL{x.x0, x.y0, x.x1, x.y1};
+  }
+  return rgnKind(r->region);
+}
+
+BOOL GpiQueryRegionRects(HPS hps, HRGN hrgn, PRECTL prclBound, PRGNRECT ctl, PRECTL arclRect) {
+  EngineLock lock(Engine::instance().mutex);
+  RegionObject *r = lookupRegion(hrgn);
+  if (!r) return FALSE;
+  if (!ctl || ctl->ircStart < 1 || (ctl->crc > 0 && !arclRect) ||
+      (ctl->ulDirection != RECTDIR_LFRT_TOPBOT && ctl->ulDirection != RECTDIR_LFRT_BOTTOP)) {
+    setError(QNERR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<Rect> rects;
+  if (ctl->ulDirection == RECTDIR_LFRT_TOPBOT) rects = r->region.rectanglesTopDown();
+  else rects.assign(r->region.rectangles().begin(), r->region.rectangles().end());
+  if (prclBound) {
+    Rect bound{prclBound->xLeft, prclBound->yBottom, prclBound->xRight, prclBound->yTop};
+    std::vector<Rect> kept;
+    for (const Rect &x : rects)
+      if (Rect c = x.intersected(bound); !c.isEmpty()) kept.push_back(c);
+    rects = std::move(kept);
+  }
+  if (ctl->crc == 0) {
+    ctl->crcReturned = static_cast<ULONG>(rects.size());
+    return TRUE;
+  }
+  ULONG n = 0;
+  for (size_t i = ctl->ircStart - 1; i < rects.size() && n < ctl->crc; ++i, ++n)
+    arclRect[n] = RECTL{rects[i].x0, rects[i].y0, rects[i].x1, rects[i].y1};
+  ctl->crcReturned = n;
+  return TRUE;
+}
+
+LONG GpiPtInRegion(HPS hps, HRGN hrgn, PPOINTL pptlPoint) {
+  EngineLock lock(Engine::instance().mutex);
+  RegionObject *r = lookupRegion(hrgn);
+  if (!r || !pptlPoint) return PRGN_ERROR;
+  return r->region.contains(pptlPoint->x, pptlPoint->y) ? PRGN_INSIDE : PRGN_OUTSIDE;
+}
+
+LONG GpiSetClipRegion(HPS hps, HRGN hrgn, HRGN *phrgnOld) {
+  Engine &e = Engine::instance();
+  EngineLock lock(e.mutex);
+  PresentationSpace *ps = lookupPS(hps);
+  if (!ps) return RGN_ERROR;
+  RegionObject *r = nullptr;
+  if (hrgn) {
+    r = lookupRegion(hrgn);
+    if (!r) return RGN_ERROR;
+    if (r->selectedIn && r->selectedIn != hps && e.spaces.get(r->selectedIn)) {
+      setError(QNERR_INVALID_HRGN);
+      return RGN_ERROR;
+    }
+  }
+  HRGN old = ps->clipRegion;
+  if (RegionObject *o = e.regions.get(old)) o->selectedIn = 0;
+  if (phrgnOld) *phrgnOld = e.regions.get(old) ? old : 0;
+  ps->clipRegion = hrgn;
+  ps->clipValid = false;
+  if (!r) return RGN_RECT;
+  r->selectedIn = hps;
+  return rgnKind(r->region);
+}
+
+HRGN GpiQueryClipRegion(HPS hps) {
+  Engine &e = Engine::instance();
+  EngineLock lock(e.mutex);
+  PresentationSpace *ps = lookupPS(hps);
+  if (!ps) return HRGN_ERROR;
+  return e.regions.get(ps->clipRegion) ? ps->clipRegion : 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,43 @@
+// Helpers shared by the Gpi/Dev entry points (gpi_*.cpp).
+#pragma once
+
+#include <mutex>
+
+#include "blit.h"
+#include "engine.h"
+
+namespace qn::gfx {
+
+using EngineLock = std::lock_guard<std::recursive_mutex>;
+
+inline PresentationSpace *lookupPS(HPS hps) {
+  PresentationSpace *ps = Engine::instance().spaces.get(hps);
+  if (!ps) setError(QNERR_INVALID_HPS);
+  return ps;
+}
+
+inline RegionObject *lookupRegion(HRGN hrgn) {
+  RegionObject *r = Engine::instance().regions.get(hrgn);
+  if (!r) setError(QNERR_INVALID_HRGN);
+  return r;
+}
+
+inline Point toPoint(const POINTL &p) { return Point{p.x, p.y}; }
+
+// An inclusive pair of corners as a half-open rectangle.
+inline Rect inclusiveRect(const POINTL &a, const POINTL &b) {
+  return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1};
+}
+
+// Paints spans (world coordinates) in a colour value and mix of ps.
+bool paintSpans(PresentationSpace &ps, std::span<const Span> spans, LONG color, LONG mix);
+// The pixel of the area pattern (P of blits and area fills) on surface s.
+uint32_t patternPixel(const PresentationSpace &ps, const Surface &s);
+// Colour table entries of a bitmap info as 0x00RRGGBB; count entries.
+size_t colorTable(const BITMAPINFO2 *info, uint32_t *out, size_t max);
+// Checks a bitmap header; false (error set) when unusable.
+bool validBitmapHeader(const BITMAPINFOHEADER2 *h);
+// The bit depth of the display (what bitmaps are stored in).
+int displayBitCount();
+
+}  // namespace qn::gfx

@@ -1,0 +1,62 @@
+// Paints pels of one surface in one device pixel value and mix, clipped to
+// a list of rectangles. Every primitive clips once (a span against the clip
+// band of its row) and then runs a row loop specialised for the pixel size
+// and mix; the *Reference functions do the same one pel at a time, for
+// tests that compare the two.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "rasterizer.h"
+#include "rect.h"
+#include "surface.h"
+
+namespace qn::gfx {
+
+enum class Mix : uint8_t { Overpaint, Xor, Or, And, LeaveAlone, Invert };
+
+// d' = mix(d, p) on device pixel values, masked to the pixel's bits.
+[[nodiscard]] inline uint32_t applyMix(Mix mix, uint32_t d, uint32_t p, uint32_t mask) {
+  switch (mix) {
+    case Mix::Overpaint: return p & mask;
+    case Mix::Xor: return (d ^ p) & mask;
+    case Mix::Or: return (d | p) & mask;
+    case Mix::And: return d & p & mask;
+    case Mix::LeaveAlone: return d;
+    case Mix::Invert: return ~d & mask;
+  }
+  return d;
+}
+
+class Painter {
+ public:
+  // clip: rectangles in surface coordinates, y-x banded (as Region keeps
+  // them), all inside the surface. origin: added to every coordinate given.
+  Painter(Surface &surface, std::span<const Rect> clip, Point origin, uint32_t pixel, Mix mix)
+      : surface_(surface), clip_(clip), origin_(origin), pixel_(pixel & surface.pixelMask()), mix_(mix) {}
+
+  void fillSpan(int32_t y, int32_t x0, int32_t x1);  // x1 exclusive
+  void fillRect(const Rect &r);
+  void fillSpans(std::span<const Span> spans) {
+    for (const Span &s : spans) fillSpan(s.y, s.x0, s.x1);
+  }
+  void line(Point a, Point b) {
+    forEachLineRun(a, b, [this](int32_t y, int32_t x0, int32_t x1) { fillSpan(y, x0, x1); });
+  }
+  void plot(int32_t x, int32_t y) { fillSpan(y, x, x + 1); }
+
+  // Pel-by-pel reference of fillSpan.
+  void fillSpanReference(int32_t y, int32_t x0, int32_t x1);
+
+ private:
+  void paintRow(int32_t y, int32_t x0, int32_t x1);  // surface coordinates, already clipped
+
+  Surface &surface_;
+  std::span<const Rect> clip_;
+  Point origin_;
+  uint32_t pixel_;
+  Mix mix_;
+};
+
+}  // namespace qn::gfx

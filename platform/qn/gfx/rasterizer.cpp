@@ -1,0 +1,318 @@
+#include "rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qn::gfx {
+
+namespace {
+
+int64_t floorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+int64_t ceilDiv(int64_t n, int64_t d) { return -floorDiv(-n, d); }
+
+int64_t isqrt(int64_t v) {
+  if (v <= 0) return 0;
+  auto r = static_cast<int64_t>(std::sqrt(static_cast<long double>(v)));
+  while (r > 0 && r * r > v) --r;
+  while ((r + 1) * (r + 1) <= v) ++r;
+  return r;
+}
+
+// The largest D >= 0 with D^2 ry^2 <= rx^2 (ry^2 - d^2): how far a point of
+// row offset d may lie from the centre of an ellipse of radii rx, ry (all in
+// the same unit). -1 when |d| > ry.
+int64_t maxOffset(int64_t rx, int64_t ry, int64_t d) {
+  if (d < 0) d = -d;
+  if (d > ry) return -1;
+  if (ry == 0) return rx;
+  __int128 rhs = static_cast<__int128>(rx) * rx * (static_cast<__int128>(ry) * ry - static_cast<__int128>(d) * d);
+  __int128 q = rhs / (static_cast<__int128>(ry) * ry);
+  return isqrt(static_cast<int64_t>(q));
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Rounds to the nearest integer, halves towards zero (so a point on an
+// ellipse of half-pel radius falls inside the filled set).
+int64_t roundHalfTowardZero(double v) { return v >= 0 ? static_cast<int64_t>(std::ceil(v - 0.5)) : static_cast<int64_t>(std::floor(v + 0.5)); }
+
+double normalizeDegrees(double d) {
+  d = std::fmod(d, 360.0);
+  if (d < 0) d += 360.0;
+  return d;
+}
+
+bool angleWithin(double theta, double start, double sweep) {
+  constexpr double eps = 1e-9;
+  double rel = normalizeDegrees(theta - start);
+  return rel <= sweep + eps || rel >= 360.0 - eps;
+}
+
+}  // namespace
+
+void SpanList::normalize() {
+  if (spans_.size() < 2) return;
+  std::sort(spans_.begin(), spans_.end(),
+            [](const Span &a, const Span &b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+  size_t out = 0;
+  for (size_t i = 1; i < spans_.size(); ++i) {
+    Span &last = spans_[out];
+    const Span &s = spans_[i];
+    if (s.y == last.y && s.x0 <= last.x1) {
+      last.x1 = std::max(last.x1, s.x1);
+    } else {
+      spans_[++out] = s;
+    }
+  }
+  spans_.resize(out + 1);
+}
+
+void addLine(SpanList &out, Point a, Point b) {
+  forEachLineRun(a, b, [&](int32_t y, int32_t x0, int32_t x1) { out.add(y, x0, x1); });
+}
+
+RowShape RowShape::box(Point a, Point b, int32_t hround, int32_t vround) {
+  RowShape s;
+  s.left_ = std::min(a.x, b.x);
+  s.right_ = std::max(a.x, b.x);
+  s.bottom_ = std::min(a.y, b.y);
+  s.top_ = std::max(a.y, b.y);
+  int64_t w = int64_t{s.right_} - s.left_, h = int64_t{s.top_} - s.bottom_;
+  // A diameter in pels is the radius in half pels.
+  s.rx2_ = std::min<int64_t>(std::abs(int64_t{hround}), w);
+  s.ry2_ = std::min<int64_t>(std::abs(int64_t{vround}), h);
+  if (s.rx2_ == 0 || s.ry2_ == 0) s.rx2_ = s.ry2_ = 0;
+  s.cxLeft2_ = 2 * int64_t{s.left_} + s.rx2_;
+  s.cxRight2_ = 2 * int64_t{s.right_} - s.rx2_;
+  s.cyBottom2_ = 2 * int64_t{s.bottom_} + s.ry2_;
+  s.cyTop2_ = 2 * int64_t{s.top_} - s.ry2_;
+  return s;
+}
+
+RowShape RowShape::ellipse(Point c, int64_t a2, int64_t b2) {
+  RowShape s;
+  a2 = std::abs(a2);
+  b2 = std::abs(b2);
+  s.rx2_ = a2;
+  s.ry2_ = b2;
+  s.cxLeft2_ = s.cxRight2_ = 2 * int64_t{c.x};
+  s.cyBottom2_ = s.cyTop2_ = 2 * int64_t{c.y};
+  s.left_ = static_cast<int32_t>(c.x - a2 / 2);
+  s.right_ = static_cast<int32_t>(c.x + a2 / 2);
+  s.bottom_ = static_cast<int32_t>(c.y - b2 / 2);
+  s.top_ = static_cast<int32_t>(c.y + b2 / 2);
+  return s;
+}
+
+bool RowShape::row(int32_t y, int32_t &x0, int32_t &x1) const {
+  if (y < bottom_ || y > top_) return false;
+  int64_t y2 = 2 * int64_t{y};
+  int64_t d = 0;
+  if (y2 < cyBottom2_) d = y2 - cyBottom2_;
+  if (y2 > cyTop2_) d = y2 - cyTop2_;
+  int64_t D = maxOffset(rx2_, ry2_, d);
+  if (D < 0) return false;
+  int64_t lo = ceilDiv(cxLeft2_ - D, 2), hi = floorDiv(cxRight2_ + D, 2);
+  lo = std::max<int64_t>(lo, left_);
+  hi = std::min<int64_t>(hi, right_);
+  if (lo > hi) return false;
+  x0 = static_cast<int32_t>(lo);
+  x1 = static_cast<int32_t>(hi);
+  return true;
+}
+
+void RowShape::addFill(SpanList &out) const {
+  int32_t x0, x1;
+  for (int64_t y = bottom_; y <= top_; ++y)
+    if (row(static_cast<int32_t>(y), x0, x1)) out.add(static_cast<int32_t>(y), x0, x1 + 1);
+}
+
+void RowShape::addOutline(SpanList &out) const {
+  for (int64_t yy = bottom_; yy <= top_; ++yy) {
+    auto y = static_cast<int32_t>(yy);
+    int32_t l, r, lu, ru, ld, rd;
+    if (!row(y, l, r)) continue;
+    bool up = yy < top_ && row(y + 1, lu, ru);
+    bool down = yy > bottom_ && row(y - 1, ld, rd);
+    if (!up || !down) {
+      out.add(y, l, r + 1);
+      continue;
+    }
+    int32_t il = std::max({l + 1, lu, ld}), ir = std::min({r - 1, ru, rd});
+    if (il > ir) {
+      out.add(y, l, r + 1);
+    } else {
+      out.add(y, l, il);
+      out.add(y, ir + 1, r + 1);
+    }
+  }
+}
+
+void RowShape::addInterior(SpanList &out) const {
+  for (int64_t yy = int64_t{bottom_} + 1; yy < top_; ++yy) {
+    auto y = static_cast<int32_t>(yy);
+    int32_t l, r, lu, ru, ld, rd;
+    if (!row(y, l, r) || !row(y + 1, lu, ru) || !row(y - 1, ld, rd)) continue;
+    int32_t il = std::max({l + 1, lu, ld}), ir = std::min({r - 1, ru, rd});
+    if (il <= ir) out.add(y, il, ir + 1);
+  }
+}
+
+Point ArcEllipse::pointAt(double degrees) const {
+  double d = normalizeDegrees(degrees);
+  double c, s;
+  // Exact values on the axes, so quarter points land on the axis pels.
+  if (d == 0) c = 1, s = 0;
+  else if (d == 90) c = 0, s = 1;
+  else if (d == 180) c = -1, s = 0;
+  else if (d == 270) c = 0, s = -1;
+  else c = std::cos(d * kPi / 180), s = std::sin(d * kPi / 180);
+  return Point{static_cast<int32_t>(centre.x + roundHalfTowardZero(static_cast<double>(a2) / 2 * c)),
+               static_cast<int32_t>(centre.y + roundHalfTowardZero(static_cast<double>(b2) / 2 * s))};
+}
+
+void addArc(SpanList &out, const ArcEllipse &e, double startDegrees, double sweepDegrees) {
+  RowShape shape = RowShape::ellipse(e.centre, e.a2, e.b2);
+  if (sweepDegrees >= 360.0) {
+    shape.addOutline(out);
+    return;
+  }
+  double start = normalizeDegrees(startDegrees);
+  int64_t a2 = std::abs(e.a2), b2 = std::abs(e.b2);
+  thread_local SpanList outline;  // scratch, keeps its memory
+  outline.clear();
+  shape.addOutline(outline);
+  for (const Span &s : outline.spans()) {
+    for (int32_t x = s.x0; x < s.x1; ++x) {
+      double dx = double(x) - e.centre.x, dy = double(s.y) - e.centre.y;
+      bool in;
+      if (a2 == 0 && b2 == 0) {
+        in = true;
+      } else if (b2 == 0) {
+        double t = std::acos(std::clamp(2 * dx / double(a2), -1.0, 1.0)) * 180 / kPi;
+        in = angleWithin(t, start, sweepDegrees) || angleWithin(360 - t, start, sweepDegrees);
+      } else if (a2 == 0) {
+        double t = std::asin(std::clamp(2 * dy / double(b2), -1.0, 1.0)) * 180 / kPi;
+        in = angleWithin(t, start, sweepDegrees) || angleWithin(180 - t, start, sweepDegrees);
+      } else if (dx == 0 && dy == 0) {
+        in = true;
+      } else {
+        double t = std::atan2(dy * double(a2), dx * double(b2)) * 180 / kPi;
+        in = angleWithin(t, start, sweepDegrees);
+      }
+      if (in) out.addPel(x, s.y);
+    }
+  }
+}
+
+void AreaPath::clear() {
+  lines_.clear();
+  arcs_.clear();
+  boundary_.clear();
+  figureOpen_ = false;
+}
+
+void AreaPath::moveTo(Point p) {
+  closeFigure();
+  figureStart_ = current_ = PointD{double(p.x), double(p.y)};
+  figureStartPel_ = currentPel_ = p;
+  figureOpen_ = true;
+}
+
+void AreaPath::addEdge(PointD a, PointD b, Point pa, Point pb) {
+  if (a.y != b.y) lines_.push_back(LineD{a, b});
+  addLine(boundary_, pa, pb);
+}
+
+void AreaPath::lineTo(Point p) {
+  if (!figureOpen_) moveTo(currentPel_);
+  PointD to{double(p.x), double(p.y)};
+  addEdge(current_, to, currentPel_, p);
+  current_ = to;
+  currentPel_ = p;
+}
+
+void AreaPath::arc(const ArcEllipse &e, double startDegrees, double sweepDegrees) {
+  if (!figureOpen_) moveTo(currentPel_);
+  double a = std::abs(double(e.a2)) / 2, b = std::abs(double(e.b2)) / 2;
+  auto exact = [&](double deg) {
+    double r = deg * kPi / 180;
+    double d = normalizeDegrees(deg);
+    double c = std::cos(r), s = std::sin(r);
+    if (d == 0) c = 1, s = 0;
+    if (d == 90) c = 0, s = 1;
+    if (d == 180) c = -1, s = 0;
+    if (d == 270) c = 0, s = -1;
+    return PointD{e.centre.x + a * c, e.centre.y + b * s};
+  };
+  double sweep = std::min(sweepDegrees, 360.0);
+  PointD startPoint = exact(startDegrees);
+  Point startPel = e.pointAt(startDegrees);
+  addEdge(current_, startPoint, currentPel_, startPel);
+  // Monotone pieces in y: split at 90 + 180 k degrees.
+  double t = startDegrees, end = startDegrees + sweep;
+  while (t < end) {
+    double next = std::floor((t - 90.0) / 180.0) * 180.0 + 270.0;  // next split strictly after t
+    if (next <= t) next += 180.0;
+    double t1 = std::min(next, end);
+    double mid = (t + t1) / 2 * kPi / 180;
+    if (b > 0) arcs_.push_back(ArcPiece{e, exact(t), exact(t1), std::cos(mid) >= 0 ? 1.0 : -1.0});
+    t = t1;
+  }
+  addArc(boundary_, e, startDegrees, sweep);
+  current_ = exact(end);
+  currentPel_ = e.pointAt(end);
+}
+
+void AreaPath::closeFigure() {
+  if (!figureOpen_) return;
+  if (current_.x != figureStart_.x || current_.y != figureStart_.y || !(currentPel_ == figureStartPel_))
+    addEdge(current_, figureStart_, currentPel_, figureStartPel_);
+  current_ = figureStart_;
+  currentPel_ = figureStartPel_;
+  figureOpen_ = false;
+}
+
+void AreaPath::fill(SpanList &out) {
+  closeFigure();
+  double lo = 1e300, hi = -1e300;
+  for (const LineD &l : lines_) {
+    lo = std::min({lo, l.a.y, l.b.y});
+    hi = std::max({hi, l.a.y, l.b.y});
+  }
+  for (const ArcPiece &p : arcs_) {
+    lo = std::min({lo, p.from.y, p.to.y});
+    hi = std::max({hi, p.from.y, p.to.y});
+  }
+  if (lo <= hi) {
+    auto y0 = static_cast<int64_t>(std::ceil(lo)), y1 = static_cast<int64_t>(std::floor(hi));
+    for (int64_t yy = y0; yy <= y1; ++yy) {
+      double y = double(yy);
+      crossings_.clear();
+      for (const LineD &l : lines_) {
+        double ya = std::min(l.a.y, l.b.y), yb = std::max(l.a.y, l.b.y);
+        if (y >= ya && y < yb) crossings_.push_back(l.a.x + (y - l.a.y) * (l.b.x - l.a.x) / (l.b.y - l.a.y));
+      }
+      for (const ArcPiece &p : arcs_) {
+        double ya = std::min(p.from.y, p.to.y), yb = std::max(p.from.y, p.to.y);
+        if (!(y >= ya && y < yb)) continue;
+        double a = std::abs(double(p.e.a2)) / 2, b = std::abs(double(p.e.b2)) / 2;
+        double dy = (y - p.e.centre.y) / b;
+        crossings_.push_back(p.e.centre.x + p.side * a * std::sqrt(std::max(0.0, 1 - dy * dy)));
+      }
+      std::sort(crossings_.begin(), crossings_.end());
+      for (size_t i = 0; i + 1 < crossings_.size(); i += 2) {
+        auto x0 = static_cast<int64_t>(std::ceil(crossings_[i] - 1e-9));
+        auto x1 = static_cast<int64_t>(std::floor(crossings_[i + 1] + 1e-9));
+        if (x0 <= x1) out.add(static_cast<int32_t>(yy), static_cast<int32_t>(x0), static_cast<int32_t>(x1 + 1));
+      }
+    }
+  }
+  for (const Span &s : boundary_.spans()) out.add(s.y, s.x0, s.x1);
+  out.normalize();
+  lines_.clear();
+  arcs_.clear();
+  boundary_.clear();
+}
+
+}  // namespace qn::gfx

@@ -1,0 +1,204 @@
+// Which pels a primitive covers. All coordinates are integer pel positions;
+// a pel is a point, not a square. These rules are exact (integer arithmetic)
+// and pinned by tests/qn_gfx/coverage_test.cpp.
+//
+// Line (a, b)       Both end points and one pel per step along the major
+//                   axis (the axis of the larger extent; x on a tie). At
+//                   major offset t from the end with the smaller major
+//                   coordinate, the minor offset is t * dminor / dmajor
+//                   rounded to nearest, halves rounded up (towards +y / +x).
+//                   So a line and its reverse cover the same pels.
+// Polyline          The union of its segments: a shared vertex, a crossing or
+//                   a closing point is painted once.
+// Box (a, b)        The corners are included: the filled box covers every pel
+//                   with min(ax,bx) <= x <= max(ax,bx), likewise y. The
+//                   outline covers the pels of the filled box that have a
+//                   4-neighbour outside it (for a square box: its frame).
+// Rounded box       Corner ellipses of full diameters h (x) and v (y), each at
+//                   most the box's extent (x1 - x0, y1 - y0). Filled: the pels
+//                   of the box that lie inside or on the corner ellipses where
+//                   they are in a corner zone. Outline: the 4-boundary of that,
+//                   as for boxes.
+// Ellipse           Centre c, semi-axes a = |P| * m / 2^16, b = |Q| * m / 2^16
+//                   (m the multiplier), a and b rounded to half pels. Filled:
+//                   every pel with (dx / a)^2 + (dy / b)^2 <= 1 (boundary
+//                   included; a = 0 or b = 0 gives a segment). Outline (a full
+//                   arc): the pels of the filled set with a 4-neighbour outside
+//                   it, so the outline lies inside the fill and outline plus
+//                   interior is exactly the fill.
+// Partial arc       The outline pels whose parametric angle atan2(dy / b, dx / a)
+//                   lies within [start, start + sweep] (sweep >= 360: all),
+//                   united with the line from the current position to the
+//                   start point. Start and end points are the pels nearest to
+//                   (cx + a cos t, cy + b sin t).
+// Area              Figures of lines and arcs, each closed by a line back to its
+//                   first point. A pel is covered when it lies inside (even-odd
+//                   rule over all figures) or on a boundary: the union of the
+//                   interior (boundary points included, arcs exact) and the
+//                   pels of every boundary line and arc by the rules above.
+//                   So a filled figure covers its own outline.
+// Set pel / text    One pel; glyph pels of the font's 1-bit rendering.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "rect.h"
+
+namespace qn::gfx {
+
+struct Point {
+  int32_t x = 0;
+  int32_t y = 0;
+  friend bool operator==(const Point &, const Point &) = default;
+};
+
+// A horizontal run of pels in row y, x0 inclusive, x1 exclusive.
+struct Span {
+  int32_t y;
+  int32_t x0;
+  int32_t x1;
+};
+
+// A set of pels built from spans that may overlap; normalize() sorts by row
+// and merges, so every pel is painted once. Keeps its memory between uses.
+class SpanList {
+ public:
+  void clear() { spans_.clear(); }
+  void add(int32_t y, int32_t x0, int32_t x1) {
+    if (x1 > x0) spans_.push_back(Span{y, x0, x1});
+  }
+  void addPel(int32_t x, int32_t y) { spans_.push_back(Span{y, x, x + 1}); }
+  void normalize();
+  [[nodiscard]] std::span<const Span> spans() const { return spans_; }
+  [[nodiscard]] bool empty() const { return spans_.empty(); }
+
+ private:
+  std::vector<Span> spans_;
+};
+
+// Calls run(y, x0, x1) for the runs of the line from a to b (x1 exclusive);
+// runs do not overlap.
+template <class Run>
+void forEachLineRun(Point a, Point b, Run &&run) {
+  int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+  int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  auto floorDiv = [](int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); };
+  if (adx >= ady) {
+    if (dx < 0) {
+      std::swap(a, b);
+      dx = -dx;
+      dy = -dy;
+    }
+    if (dx == 0) {
+      run(a.y, a.x, a.x + 1);
+      return;
+    }
+    int32_t runStart = a.x;
+    int64_t runY = a.y;
+    for (int64_t t = 1; t <= dx; ++t) {
+      int64_t y = a.y + floorDiv(2 * t * dy + dx, 2 * dx);
+      if (y != runY) {
+        run(static_cast<int32_t>(runY), runStart, static_cast<int32_t>(a.x + t));
+        runStart = static_cast<int32_t>(a.x + t);
+        runY = y;
+      }
+    }
+    run(static_cast<int32_t>(runY), runStart, b.x + 1);
+  } else {
+    if (dy < 0) {
+      std::swap(a, b);
+      dx = -dx;
+      dy = -dy;
+    }
+    for (int64_t t = 0; t <= dy; ++t) {
+      int64_t x = a.x + floorDiv(2 * t * dx + dy, 2 * dy);
+      run(static_cast<int32_t>(a.y + t), static_cast<int32_t>(x), static_cast<int32_t>(x + 1));
+    }
+  }
+}
+
+void addLine(SpanList &out, Point a, Point b);
+
+// A convex shape given by one run per row: the box, rounded box and ellipse.
+class RowShape {
+ public:
+  // Rounded box between corners a and b; hround, vround full diameters.
+  static RowShape box(Point a, Point b, int32_t hround, int32_t vround);
+  // Ellipse of centre c and semi-axes given in half pels (a2 = 2a, b2 = 2b).
+  static RowShape ellipse(Point c, int64_t a2, int64_t b2);
+
+  [[nodiscard]] int32_t bottom() const { return bottom_; }
+  [[nodiscard]] int32_t top() const { return top_; }  // inclusive
+  // The run of row y (x0, x1 inclusive); false when the row is empty.
+  [[nodiscard]] bool row(int32_t y, int32_t &x0, int32_t &x1) const;
+
+  void addFill(SpanList &out) const;
+  void addOutline(SpanList &out) const;
+  // The fill less the outline.
+  void addInterior(SpanList &out) const;
+
+ private:
+  RowShape() = default;
+  // In half pels: the corner (or ellipse) centres and radii.
+  int64_t cxLeft2_ = 0, cxRight2_ = 0, cyBottom2_ = 0, cyTop2_ = 0;
+  int64_t rx2_ = 0, ry2_ = 0;
+  int32_t left_ = 0, right_ = 0, bottom_ = 0, top_ = 1;  // bounding box, inclusive; top_ < bottom_ when empty
+};
+
+// The ellipse of an arc: centre and semi-axes in half pels.
+struct ArcEllipse {
+  Point centre;
+  int64_t a2 = 0;
+  int64_t b2 = 0;
+  // The pel nearest to the point at parametric angle degrees.
+  [[nodiscard]] Point pointAt(double degrees) const;
+};
+
+// Adds the outline pels of e whose parametric angle is within
+// [startDegrees, startDegrees + sweepDegrees] (sweep >= 360: the whole
+// outline). sweep must be >= 0.
+void addArc(SpanList &out, const ArcEllipse &e, double startDegrees, double sweepDegrees);
+
+// Boundary of an area under construction, and its fill by the area rule.
+// Keeps its memory between areas.
+class AreaPath {
+ public:
+  void clear();
+  void moveTo(Point p);
+  void lineTo(Point p);
+  // The line from the current point to the arc's start, then the arc of e
+  // from start over sweep (>= 0) degrees, counter-clockwise.
+  void arc(const ArcEllipse &e, double startDegrees, double sweepDegrees);
+  [[nodiscard]] Point currentPel() const { return currentPel_; }
+  // Closes every figure, adds the covered pels to out (normalized) and
+  // empties the path.
+  void fill(SpanList &out);
+
+ private:
+  struct PointD {
+    double x, y;
+  };
+  struct LineD {
+    PointD a, b;
+  };
+  // A piece of an arc along which y is monotone; side is +1 on the right
+  // half of the ellipse, -1 on the left.
+  struct ArcPiece {
+    ArcEllipse e;
+    PointD from, to;
+    double side;
+  };
+  void addEdge(PointD a, PointD b, Point pa, Point pb);
+  void closeFigure();
+  std::vector<LineD> lines_;  // non-horizontal edges, for the even-odd count
+  std::vector<ArcPiece> arcs_;
+  SpanList boundary_;          // pels of every boundary line and arc
+  std::vector<double> crossings_;
+  PointD figureStart_{0, 0}, current_{0, 0};
+  Point figureStartPel_{}, currentPel_{};
+  bool figureOpen_ = false;
+};
+
+}  // namespace qn::gfx

@@ -1,0 +1,8 @@
+// What tests may see of the engine beyond the public interface.
+#pragma once
+
+#include "engine.h"
+
+namespace testing_gfx {
+inline ULONG lastError() { return qn::gfx::lastError(); }
+}  // namespace testing_gfx
