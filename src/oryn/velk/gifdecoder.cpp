@@ -65,6 +65,7 @@
 
 #include "kovai/kovai.h"
 #include "velk/gifdecoder.h"
+#include "velk/libstubs.h"
 
 namespace {
 
@@ -456,10 +457,9 @@ long decode(Decoder &d, unsigned minCodeSize) {
 
 }  // namespace
 
-extern "C" long velk_awt_image_GifImageDecoder_parseImage(HObject *self, long width, long height,
-                                                          long interlaced, long minCodeSize,
-                                                          HObject *blockBuffer,
-                                                          HObject *rowBuffer) {
+long velk_awt_image_GifImageDecoder_parseImage(HObject *self, long width, long height,
+                                              long interlaced, long minCodeSize,
+                                              HObject *blockBuffer, HObject *rowBuffer) {
   ExecEnv *ee = EE();
   if (self == nullptr || blockBuffer == nullptr || rowBuffer == nullptr) {
     SignalError(nullptr, "java/lang/NullPointerException", nullptr);

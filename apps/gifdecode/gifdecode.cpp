@@ -1,0 +1,236 @@
+// gifdecode INPUT.gif OUTDIR [--png OUT.png]
+//
+// Decodes INPUT.gif through the VM stand-in, the Java-side GIF reader and
+// the library's parseImage, and writes each image's palette indices as
+// OUTDIR/0.pgm, OUTDIR/1.pgm, ... (binary PGM, the image descriptor's size,
+// maxval 255, one byte per pixel, rows top to bottom). --png also writes the
+// first image in colour (RGBA, its transparent index clear).
+//
+// Memory stays bounded by a row or two and the colour tables whatever size a
+// header claims: each row is written to its place in the PGM as it arrives
+// (interlaced rows too), the file being sized up front as a sparse file, and
+// the PNG is made afterwards from the PGM, row by row.
+//
+// Exit status: 0 when everything decoded; 1 when nothing could be (missing
+// or unreadable file, not a GIF, a bad output folder); 2 when the file is
+// damaged: what the decoder delivered is written, and the message says
+// what was wrong.
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "java/io/InputStream.hpp"
+#include "kovai/vm.hpp"
+#include "velk/awt/image/GifImageDecoder.hpp"
+
+namespace {
+
+struct Options {
+  std::string input, outdir, png;
+};
+
+bool parseArgs(int argc, char **argv, Options *o) {
+  std::vector<std::string> plain;
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    if (a == "--png" && k + 1 < argc) {
+      o->png = argv[++k];
+    } else if (a.starts_with("--")) {
+      return false;
+    } else {
+      plain.push_back(a);
+    }
+  }
+  if (plain.size() != 2) return false;
+  o->input = plain[0];
+  o->outdir = plain[1];
+  return true;
+}
+
+// Writes each image into its PGM as rows arrive.
+class PgmWriter : public velk_gif::GifConsumer {
+ public:
+  PgmWriter(std::string outdir, bool keepFirst) : outdir_(std::move(outdir)), keepFirst_(keepFirst) {}
+  ~PgmWriter() override { closeFile(); }
+
+  bool imageStart(const velk_gif::GifImage &image) override {
+    closeFile();
+    path_ = outdir_ + "/" + std::to_string(image.index) + ".pgm";
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd_ < 0) return fail(path_ + ": " + std::strerror(errno));
+    const std::string header =
+        "P5\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+    header_ = static_cast<off_t>(header.size());
+    const off_t size = header_ + static_cast<off_t>(image.width) * image.height;
+    if (::pwrite(fd_, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()) ||
+        ::ftruncate(fd_, size) != 0)
+      return fail(path_ + ": " + std::strerror(errno));
+    if (image.index == 0 && keepFirst_) {
+      first_ = image;
+      first_.model = nullptr;
+      firstPath_ = path_;
+    }
+    return true;
+  }
+
+  bool row(const velk_gif::GifImage &image, int y, std::span<const uint8_t> pixels) override {
+    const off_t at = header_ + static_cast<off_t>(y) * image.width;
+    if (::pwrite(fd_, pixels.data(), pixels.size(), at) != static_cast<ssize_t>(pixels.size()))
+      return fail(path_ + ": " + std::strerror(errno));
+    return true;
+  }
+
+  void imageEnd(const velk_gif::GifImage &image, velk_gif::ImageEnd end, int rows) override {
+    if (end != velk_gif::ImageEnd::Complete && end != velk_gif::ImageEnd::Stopped)
+      std::fprintf(stderr, "gifdecode: image %d: %s (%d of %d rows delivered)\n", image.index,
+                   velk_gif::describe(end), rows, image.height);
+    closeFile();
+  }
+
+  const std::string &error() const { return error_; }
+  bool haveFirst() const { return !firstPath_.empty(); }
+  const velk_gif::GifImage &first() const { return first_; }
+  const std::string &firstPath() const { return firstPath_; }
+
+ private:
+  bool fail(const std::string &text) {
+    if (error_.empty()) error_ = text;
+    return false;
+  }
+  void closeFile() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  std::string outdir_;
+  bool keepFirst_;
+  int fd_ = -1;
+  off_t header_ = 0;
+  std::string path_;
+  std::string error_;
+  velk_gif::GifImage first_;
+  std::string firstPath_;
+};
+
+// The first image in colour, from its PGM, one row at a time.
+bool writePng(const PgmWriter &w, const std::string &out, std::string *error) {
+  const velk_gif::GifImage &img = w.first();
+  FILE *pgm = std::fopen(w.firstPath().c_str(), "rb");
+  if (pgm == nullptr) {
+    *error = w.firstPath() + ": " + std::strerror(errno);
+    return false;
+  }
+  FILE *f = std::fopen(out.c_str(), "wb");
+  if (f == nullptr) {
+    *error = out + ": " + std::strerror(errno);
+    std::fclose(pgm);
+    return false;
+  }
+  // Skip the header: "P5\n<w> <h>\n255\n".
+  for (int lines = 0; lines < 3;) {
+    const int c = std::fgetc(pgm);
+    if (c == EOF) break;
+    if (c == '\n') ++lines;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<uint8_t> indices(static_cast<size_t>(img.width));
+  std::vector<uint8_t> rgba(static_cast<size_t>(img.width) * 4);
+  bool ok = true;
+  if (setjmp(png_jmpbuf(png))) {
+    ok = false;
+  } else {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(img.width), static_cast<png_uint_32>(img.height),
+                 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < img.height; ++y) {
+      if (std::fread(indices.data(), 1, indices.size(), pgm) != indices.size())
+        std::fill(indices.begin(), indices.end(), 0);
+      for (size_t x = 0; x < indices.size(); ++x) {
+        const uint8_t v = indices[x];
+        const uint32_t c = v < img.colors.size() ? img.colors[v] : 0;
+        rgba[4 * x] = static_cast<uint8_t>(c >> 16);
+        rgba[4 * x + 1] = static_cast<uint8_t>(c >> 8);
+        rgba[4 * x + 2] = static_cast<uint8_t>(c);
+        rgba[4 * x + 3] = v == img.transparent ? 0 : 255;
+      }
+      png_write_row(png, rgba.data());
+    }
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(&png, &info);
+  std::fclose(pgm);
+  if (std::fclose(f) != 0) ok = false;
+  if (!ok) *error = out + ": cannot write the PNG";
+  return ok;
+}
+
+int run(const Options &o) {
+  struct stat st {};
+  if (::stat(o.outdir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "gifdecode: %s: not a folder\n", o.outdir.c_str());
+    return 1;
+  }
+  HObject *stream = java_io::openFile(o.input);
+  if (stream == nullptr) {
+    const auto e = vm::pending_exception();
+    vm::clear_exception();
+    std::fprintf(stderr, "gifdecode: %s: cannot open: %s\n", o.input.c_str(),
+                 e && e->message ? e->message->c_str() : "unknown error");
+    return 1;
+  }
+  PgmWriter writer(o.outdir, !o.png.empty());
+  const velk_gif::DecodeResult r = velk_gif::decodeGif(stream, writer);
+  java_io::close(stream);
+  vm::clear_exception();
+
+  int status = 0;
+  if (!writer.error().empty()) {
+    std::fprintf(stderr, "gifdecode: %s\n", writer.error().c_str());
+    status = 1;
+  } else if (r.status == velk_gif::DecodeStatus::Failed) {
+    std::fprintf(stderr, "gifdecode: %s: %s\n", o.input.c_str(), r.message.c_str());
+    return 1;
+  } else if (r.status == velk_gif::DecodeStatus::Damaged) {
+    std::fprintf(stderr, "gifdecode: %s: damaged: %s; wrote what was decoded\n", o.input.c_str(),
+                 r.message.c_str());
+    status = 2;
+  }
+  if (!o.png.empty()) {
+    std::string error;
+    if (!writer.haveFirst()) {
+      std::fprintf(stderr, "gifdecode: %s: no image for %s\n", o.input.c_str(), o.png.c_str());
+      status = status != 0 ? status : 2;
+    } else if (!writePng(writer, o.png, &error)) {
+      std::fprintf(stderr, "gifdecode: %s\n", error.c_str());
+      status = 1;
+    }
+  }
+  std::printf("%s: %d image%s\n", o.input.c_str(), r.images, r.images == 1 ? "" : "s");
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  Options o;
+  if (!parseArgs(argc, argv, &o)) {
+    std::fprintf(stderr, "usage: gifdecode INPUT.gif OUTDIR [--png OUT.png]\n");
+    return 1;
+  }
+  const vm::Status started = vm::start();
+  if (!started) {
+    std::fprintf(stderr, "gifdecode: the VM did not start: %s\n", started.error.c_str());
+    return 1;
+  }
+  vm::exit(run(o));
+}

@@ -1,0 +1,76 @@
+// Test and benchmark fixtures for the GIF decoder: images made
+// deterministically, GIF files written by giflib's encoder, hand-made LZW
+// code streams, and the same files decoded by giflib for comparison.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gif_fixtures {
+
+// An image of palette indices, rows top to bottom.
+struct Indexed {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;  // width * height
+};
+
+// A detailed image like a photograph reduced to 256 colours: smooth
+// gradients with noise, so that strings stay short.
+Indexed photographic(int width, int height, uint32_t seed);
+// Large areas of a few colours, like a diagram or a screen shot: long strings.
+Indexed flat(int width, int height, uint32_t seed);
+// Uniform noise over 2^bits colours: the worst case for the string table.
+Indexed noise(int width, int height, int bits, uint32_t seed);
+
+struct Frame {
+  Indexed image;
+  int left = 0, top = 0;
+  bool interlaced = false;
+  int bits = 8;                  // colour table bits of the frame (local table or the global one)
+  bool localTable = false;       // write a local table of 2^bits colours
+  int transparent = -1;          // graphic control extension with this index, -1 for none
+  int delay = 0;
+};
+
+struct GifSpec {
+  int screenWidth = 0, screenHeight = 0;  // 0: the first frame's size
+  int globalBits = 8;                     // 0: no global table
+  std::vector<Frame> frames;
+  std::string comment;  // written as a comment extension when not empty
+};
+
+// The colour table the encoder writes for 2^bits entries (a fixed ramp).
+std::vector<uint32_t> palette(int bits);
+
+// Encodes with giflib's EGif API; nothing when giflib refuses.
+std::optional<std::vector<uint8_t>> encode(const GifSpec &spec);
+
+// A GIF with one image whose data is exactly the given LZW codes, packed
+// least significant bit first with the code width a decoder uses, in
+// sub-blocks of at most subBlock bytes.
+struct CodeStream {
+  int width = 1, height = 1;
+  bool interlaced = false;
+  int minCodeSize = 2;
+  std::vector<int> codes;
+  int subBlock = 255;
+  bool terminator = true;  // the zero-length block after the data
+  bool trailer = true;
+};
+// The image data alone: minimum code size byte excluded, sub-blocks and
+// (if asked) the terminator included.
+std::vector<uint8_t> packCodes(const CodeStream &s);
+std::vector<uint8_t> gifWithCodes(const CodeStream &s);
+
+// giflib's decoding of a file: each image's indices in image row order.
+struct Reference {
+  bool accepted = false;  // DGifSlurp succeeded
+  std::vector<Indexed> images;
+};
+Reference decodeWithGiflib(const std::vector<uint8_t> &file);
+
+std::vector<uint8_t> readFile(const std::string &path);
+
+}  // namespace gif_fixtures

@@ -1,0 +1,100 @@
+// Our decoding against giflib's: files written by giflib's encoder over a
+// range of sizes, depths and layouts, and the GIF files installed on the
+// machine. For every file giflib accepts, every image's indices are equal.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "gif_test_support.hpp"
+
+namespace {
+
+using gif_fixtures::Frame;
+using gif_fixtures::GifSpec;
+
+void expectSameAsGiflib(const std::vector<uint8_t> &file, const std::string &what) {
+  const auto ref = gif_fixtures::decodeWithGiflib(file);
+  const auto ours = gif_test::decodeBytes(file);
+  if (!ref.accepted) return;  // nothing to compare with; decoding it must merely not fail hard
+  ASSERT_EQ(ours.pixels.size(), ref.images.size()) << what << ": " << ours.result.message;
+  for (size_t i = 0; i < ref.images.size(); ++i) {
+    EXPECT_EQ(ours.pixels[i].width, ref.images[i].width) << what << " image " << i;
+    EXPECT_EQ(ours.pixels[i].height, ref.images[i].height) << what << " image " << i;
+    EXPECT_TRUE(ours.pixels[i].pixels == ref.images[i].pixels) << what << " image " << i;
+    EXPECT_EQ(ours.ends[i], velk_gif::ImageEnd::Complete) << what << " image " << i;
+  }
+}
+
+struct Generated {
+  std::string name;
+  GifSpec spec;
+};
+
+std::vector<Generated> generated() {
+  using gif_fixtures::flat;
+  using gif_fixtures::noise;
+  using gif_fixtures::photographic;
+  std::vector<Generated> g;
+  auto one = [](gif_fixtures::Indexed img, int bits, bool interlaced) {
+    GifSpec s;
+    s.globalBits = bits;
+    s.frames.push_back(Frame{.image = std::move(img), .interlaced = interlaced, .bits = bits});
+    return s;
+  };
+  for (int bits = 1; bits <= 8; ++bits)
+    g.push_back({"noise" + std::to_string(bits), one(noise(37, 29, bits, bits), bits, false)});
+  for (auto [w, h] : {std::pair{1, 1}, {1, 300}, {300, 1}, {7, 13}, {255, 3}, {256, 2}, {257, 5}})
+    g.push_back({"noise_" + std::to_string(w) + "x" + std::to_string(h),
+                 one(noise(w, h, 8, static_cast<uint32_t>(w * h)), 8, false)});
+  g.push_back({"photo", one(photographic(320, 240, 1), 8, false)});
+  g.push_back({"photo_interlaced", one(photographic(203, 117, 2), 8, true)});
+  g.push_back({"flat", one(flat(400, 300, 3), 8, false)});
+  g.push_back({"flat_interlaced", one(flat(61, 45, 4), 8, true)});
+  g.push_back({"flat_wide_run", one(flat(2000, 9, 5), 8, false)});
+  {
+    GifSpec s;
+    s.globalBits = 0;
+    s.comment = "frames with their own tables";
+    s.screenWidth = 64;
+    s.screenHeight = 48;
+    s.frames.push_back({.image = noise(64, 48, 3, 7), .bits = 3, .localTable = true, .delay = 5});
+    s.frames.push_back({.image = flat(20, 10, 8), .left = 5, .top = 7, .interlaced = true, .bits = 8,
+                        .localTable = true, .transparent = 255, .delay = 5});
+    s.frames.push_back({.image = noise(1, 1, 1, 9), .left = 63, .top = 47, .bits = 1,
+                        .localTable = true});
+    g.push_back({"animation", s});
+  }
+  return g;
+}
+
+TEST(GiflibComparison, FilesWrittenByGiflib) {
+  for (const Generated &gen : generated()) {
+    const auto file = gif_fixtures::encode(gen.spec);
+    ASSERT_TRUE(file.has_value()) << gen.name;
+    const auto ref = gif_fixtures::decodeWithGiflib(*file);
+    ASSERT_TRUE(ref.accepted) << gen.name;
+    // giflib's own round trip gives the images we wrote.
+    for (size_t i = 0; i < gen.spec.frames.size(); ++i)
+      ASSERT_TRUE(ref.images.at(i).pixels == gen.spec.frames[i].image.pixels) << gen.name;
+    expectSameAsGiflib(*file, gen.name);
+  }
+}
+
+TEST(GiflibComparison, InstalledGifFiles) {
+  std::set<std::string> seen;
+  int compared = 0;
+  std::ifstream list(KOVAW_INSTALLED_GIFS);
+  std::string path;
+  while (std::getline(list, path) && compared < 300) {
+    if (path.empty()) continue;
+    const auto bytes = gif_fixtures::readFile(path);
+    if (bytes.empty() || !seen.insert(std::string(bytes.begin(), bytes.end())).second) continue;
+    expectSameAsGiflib(bytes, path);  // the same file installed twice is compared once
+    ++compared;
+  }
+  if (compared == 0) GTEST_SKIP() << "no installed GIF files under " << KOVAW_GIF_SEARCH_DIRS;
+  RecordProperty("files", compared);
+}
+
+}  // namespace
