@@ -1,0 +1,28 @@
+// What both GIF fuzz targets share: the VM started once, and a consumer that
+// checks what the decoder promises about the rows it delivers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "velk/awt/image/GifImageDecoder.hpp"
+
+namespace gif_fuzz {
+
+// Starts the VM with the library on the first call; aborts if it cannot.
+void startVm();
+
+// Aborts when a row lies outside its image, has the wrong width, or comes
+// twice; touches every pixel so that a bad buffer shows under ASan.
+class CheckingConsumer : public velk_gif::GifConsumer {
+ public:
+  bool imageStart(const velk_gif::GifImage &image) override;
+  bool row(const velk_gif::GifImage &image, int y, std::span<const uint8_t> pixels) override;
+  void imageEnd(const velk_gif::GifImage &image, velk_gif::ImageEnd end, int rows) override;
+
+ private:
+  std::vector<bool> seen_;
+  unsigned sum_ = 0;
+};
+
+}  // namespace gif_fuzz
