@@ -176,32 +176,16 @@ void Collapse_BurstOfOneTarget(benchmark::State &state) {
 }
 BENCHMARK(Collapse_BurstOfOneTarget)->RangeMultiplier(4)->Range(16, 4096)->Complexity()->UseRealTime();
 
-// n waiting repaints of other components: a Collapse looks at them all and
-// merges none.
+// n waiting repaints of other components: Collapse looks at every one of
+// them and merges none.
 void Collapse_ScanOfOtherTargets(benchmark::State &state) {
   HObject *target = newTarget();
   HObject *other = newTarget();
   CallBackThreadHeld held(target);
   const long n = state.range(0);
   for (long i = 0; i < n; ++i) IssueCallBack(newCallBack(other, "handleRepaint", "(IIII)V", 4));
-  for (auto _ : state) {
-    state.PauseTiming();
-    // The request under test goes to the head of a queue of its own kind.
-    std::vector<CallBackData *> rest;
-    for (long i = 0; i < n; ++i) {
-      REQUESTDATA rq{};
-      ULONG cb = 0;
-      PVOID data = nullptr;
-      BYTE prio = 0;
-      DosReadQueue(callBackQueue, &rq, &cb, &data, 0, DCWW_NOWAIT, &prio, NULLHANDLE);
-      rest.push_back(static_cast<CallBackData *>(data));
-    }
-    IssueCallBack(newCallBack(target, "handleRepaint", "(IIII)V", 4));
-    for (CallBackData *cd : rest) IssueCallBack(cd);
-    state.ResumeTiming();
-    awtFree(collapseFirst());
-  }
-  for (long i = 0; i < n; ++i) awtFree(collapseFirst());
+  for (auto _ : state) awtFree(Collapse(newCallBack(target, "handleRepaint", "(IIII)V", 4)));
+  awtFree(collapseFirst());  // the waiting repaints merge into one
   state.SetComplexityN(n);
 }
 BENCHMARK(Collapse_ScanOfOtherTargets)->RangeMultiplier(4)->Range(16, 4096)->Complexity()->UseRealTime();

@@ -151,7 +151,7 @@ namespace {
 constexpr ULONG kRunMessage = WM_USER + 500;  // outside the request ids
 std::mutex hookMutex;
 ObjectHook objectHook;
-PFNWP objectProc = nullptr;
+bool subclassed = false;
 
 MRESULT hookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == kRunMessage) {
@@ -166,13 +166,15 @@ MRESULT hookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     hook = objectHook;
   }
   if (hook && hook(msg, mp1, mp2)) return nullptr;
-  return objectProc(hwnd, msg, mp1, mp2);
+  return ObjectWndProc(hwnd, msg, mp1, mp2);
 }
 
 void subclassObjectWindow() {
   std::lock_guard lock(hookMutex);
-  if (objectProc == nullptr) objectProc = WinSubclassWindow(WServer->hwndObject, hookProc);
-  ASSERT_NE(objectProc, nullptr);
+  if (subclassed) return;
+  // The object window's own procedure is ObjectWndProc, which hookProc calls.
+  ASSERT_EQ(WinSubclassWindow(WServer->hwndObject, hookProc), ObjectWndProc);
+  subclassed = true;
 }
 
 }  // namespace

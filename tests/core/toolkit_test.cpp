@@ -53,11 +53,15 @@ TEST_F(Toolkit, TheScreenIsTheDesktopsAt96DotsPerInch) {
 }
 
 TEST_F(Toolkit, AFailedMeasurementIsMadeAgainAndAGoodOneIsKept) {
+  EXPECT_EQ(call("getScreenResolution"), 96);
   screenWidth = 0;
-  oryn::fault::fail_next("DevQueryCaps", ERROR_INVALID_PARAMETER);
+  // No device context: the context and each of the three queries fail.
+  oryn::fault::fail_next("WinOpenWindowDC", ERROR_INVALID_PARAMETER);
   EXPECT_EQ(call("getScreenWidth"), 0);
-  EXPECT_EQ(oryn::test::beeps().size(), 1u);
+  EXPECT_EQ(oryn::test::beeps().size(), 4u);
   EXPECT_EQ(call("getScreenWidth"), qn::config::current().width);
+  // The resolution kept from before is not converted a second time.
+  EXPECT_EQ(call("getScreenResolution"), 96);
   screenWidth = 1234;
   EXPECT_EQ(call("getScreenWidth"), 1234);
   screenWidth = qn::config::current().width;
@@ -96,6 +100,16 @@ TEST_F(Toolkit, TheCallbackThreadCanBeSuspendedWhileItWaitsForRequests) {
   callbacks.request_suspend();
   EXPECT_TRUE(callbacks.wait_until_suspended(std::chrono::seconds(10)).has_value());
   callbacks.resume();
+}
+
+TEST_F(Toolkit, TicksGoOnAfterOneCouldNotBeQueued) {
+  Capture capture(AWT_MASK_SERVICE);
+  ASSERT_TRUE(capture.wait_for("Timer tick received"));
+  // The timer thread is the only writer of the queue now.
+  oryn::fault::fail_next("DosWriteQueue", ERROR_QUE_NO_MEMORY);
+  ASSERT_TRUE(capture.wait_for("*Error* File:awt_misc_callback Line:")) << capture.text();
+  capture.clear();
+  EXPECT_TRUE(capture.wait_for("Timer tick received"));
 }
 
 TEST_F(Toolkit, RequestIdsWithoutABuiltFunctionAreAnsweredButRunNothing) {

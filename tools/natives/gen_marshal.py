@@ -165,7 +165,8 @@ void awtMarshal(const AwtTrace &awt_trace_, ULONG requestId, Block &block,
       // thread cannot wait for an answer, so the request is not sent, and
       // the I-function never runs off the server thread.
       AWT_TRACE("No event semaphore for this thread: request not sent");
-      if (!exceptionOccurred(EE())) block.exception = "java/lang/InternalError";
+      ExecEnv *const ee = EE();
+      if (ee == nullptr || !exceptionOccurred(ee)) block.exception = "java/lang/InternalError";
     }
   } else if (WServer->hwndObject == NULLHANDLE) {
     block.exception = "java/lang/InternalError";

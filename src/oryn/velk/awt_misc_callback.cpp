@@ -261,7 +261,7 @@ void CallBackThread(void) {
       case CALLBACK_TIMER_TICK:
         AWT_TRACE_MASK(AWT_MASK_SERVICE, "Timer tick received");
         if (sysThreadSuspendRequested(self) != 0) sysThreadCheck(self);
-        tickPending.store(0, std::memory_order_relaxed);
+        tickPending.store(0, std::memory_order_release);
         break;
       case CALLBACK_REQUEST: {
         AWT_TRACE("Call back request");
@@ -295,10 +295,16 @@ void CallBackTimer(ULONG) {
   for (;;) {
     rc = DosWaitEventSem(sem, SEM_INDEFINITE_WAIT);
     if (rc != NO_ERROR) ORYN_ERROR(rc);
-    if (tickPending.load(std::memory_order_relaxed) == 0) {
+    // Marked pending before it is written: marked after, a tick read and
+    // cleared at once by the callback thread would leave the mark set with
+    // no tick queued, and no tick would ever be written again. For the same
+    // reason a tick that could not be written is not pending.
+    if (tickPending.exchange(1, std::memory_order_acq_rel) == 0) {
       rc = DosWriteQueue(callBackQueue, CALLBACK_TIMER_TICK, 0, nullptr, 0);
-      if (rc != NO_ERROR) ORYN_ERROR(rc);
-      tickPending.store(1, std::memory_order_relaxed);
+      if (rc != NO_ERROR) {
+        ORYN_ERROR(rc);
+        tickPending.store(0, std::memory_order_release);
+      }
     }
     ULONG postCount = 0;
     rc = DosResetEventSem(sem, &postCount);

@@ -168,12 +168,12 @@ void GetScreenCharacteristics(void) {
     screenHeight = value;
   else
     QN_ERROR();
+  // Pels per metre to dots per inch, truncated; only a value just measured
+  // is converted, never one kept from before.
   if (DevQueryCaps(hdc, CAPS_HORIZONTAL_RESOLUTION, 1, &value))
-    screenResolution = value;
+    screenResolution = static_cast<LONG>(static_cast<double>(value) * 25.4 / 1000.0);
   else
     QN_ERROR();
-  // Pels per metre to dots per inch, truncated.
-  screenResolution = static_cast<LONG>(static_cast<double>(screenResolution) * 25.4 / 1000.0);
   AWT_EXIT_VOID(1);
 }
 
