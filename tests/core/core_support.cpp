@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "velk/awt/oryn/MToolkit.hpp"
+#include "kovaz/kovaz_test.h"
 #include "qn/qn.h"
+#include "velk/awt_diag.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_diag.h"
 #include "velk/awt_misc.h"
@@ -207,8 +209,13 @@ void runOnServerThread(std::function<void()> fn) {
 HObject *toolkitUp() {
   if (HObject *tk = velk::awt::oryn::toolkit(); tk != nullptr) return tk;
   defineTestClasses();
+  // Up means also that the callback thread and its timer thread have made
+  // their semaphores, which tests make fail on purpose: the first timer tick
+  // reaching the callback thread shows that.
+  kovaz::test::Capture capture(AWT_MASK_SERVICE);
   HObject *tk = vm::construct(velk::awt::oryn::kMToolkitClass, "()V");
   if (vm::exception_pending()) vm::clear_exception();
+  EXPECT_TRUE(capture.wait_for("Timer tick received"));
   return velk::awt::oryn::toolkit() != nullptr ? velk::awt::oryn::toolkit() : tk;
 }
 

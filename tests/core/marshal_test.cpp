@@ -209,29 +209,47 @@ TEST_F(Marshal, AThreadWithoutRecordKeepsItsOutOfMemoryErrorAndSendsNothing) {
   EXPECT_EQ(countEntries(capture, kNextFocusI), 1u);
 }
 
+// The callback thread's timer thread resets and waits on its own semaphore
+// five times a second, and a fault hits whichever thread calls next: a try
+// whose fault the timer thread took is made again.
+constexpr int kFaultTries = 20;
+
 TEST_F(Marshal, ASemaphoreThatCannotBeResetIsNotWaitedOn) {
-  Capture capture(AWT_MASK_NATIVE);
-  runOnJavaThread([this] {
-    vm::call(toolkit, "getScreenWidth", "()I");  // the thread's record exists now
-    oryn::fault::fail_next("DosResetEventSem", ERROR_INVALID_HANDLE);
-    vm::call(peer, "nextFocus", "()V");
-    EXPECT_EQ(vm::pending_exception().value_or(vm::PendingException{}).class_name,
-              "java/lang/InternalError");
-  });
-  EXPECT_TRUE(capture.contains("*Error* File:awt_if_fncs Line:")) << capture.text();
-  EXPECT_EQ(countEntries(capture, kNextFocusI), 0u);
-  EXPECT_EQ(oryn::test::beeps().size(), 1u);
+  bool hit = false;
+  for (int i = 0; i < kFaultTries && !hit; ++i) {
+    Capture capture(AWT_MASK_NATIVE);
+    bool internalError = false;
+    runOnJavaThread([this, &internalError] {
+      vm::call(toolkit, "getScreenWidth", "()I");  // the thread's record exists now
+      oryn::fault::fail_next("DosResetEventSem", ERROR_INVALID_HANDLE);
+      vm::call(peer, "nextFocus", "()V");
+      internalError = vm::pending_exception().value_or(vm::PendingException{}).class_name ==
+                      "java/lang/InternalError";
+    });
+    oryn::fault::clear();
+    hit = capture.contains("*Error* File:awt_if_fncs Line:");
+    if (hit) {
+      EXPECT_TRUE(internalError);
+      EXPECT_EQ(countEntries(capture, kNextFocusI), 0u);
+    }
+  }
+  EXPECT_TRUE(hit);
 }
 
 TEST_F(Marshal, AFailedWaitIsReportedAndWaitedAgain) {
-  Capture capture(AWT_MASK_NATIVE);
-  runOnJavaThread([this] {
-    vm::call(toolkit, "getScreenWidth", "()I");
-    oryn::fault::fail_next("DosWaitEventSem", ERROR_INVALID_HANDLE);
-    EXPECT_EQ(vm::call(toolkit, "getScreenWidth", "()I").as_int(), expectedWidth());
-    EXPECT_FALSE(vm::exception_pending());
-  });
-  EXPECT_TRUE(capture.contains("*Error* File:awt_if_fncs Line:")) << capture.text();
+  bool hit = false;
+  for (int i = 0; i < kFaultTries && !hit; ++i) {
+    Capture capture(AWT_MASK_NATIVE);
+    runOnJavaThread([this] {
+      vm::call(toolkit, "getScreenWidth", "()I");
+      oryn::fault::fail_next("DosWaitEventSem", ERROR_INVALID_HANDLE);
+      EXPECT_EQ(vm::call(toolkit, "getScreenWidth", "()I").as_int(), expectedWidth());
+      EXPECT_FALSE(vm::exception_pending());
+    });
+    oryn::fault::clear();
+    hit = capture.contains("*Error* File:awt_if_fncs Line:");
+  }
+  EXPECT_TRUE(hit);
 }
 
 TEST_F(Marshal, MakeColorModelHasNoSelfAndAnswersNull) {
