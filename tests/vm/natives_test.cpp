@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_library.h"
+#include "oryn/oryn.h"
+#include "oryn/oryn_path.h"
 #include "support.hpp"
 
 namespace {
@@ -128,6 +130,15 @@ TEST(Library, LoadingFailsCleanly) {
   EXPECT_NE(s.error.find("NOSUCHLIB_G"), std::string::npos);
   EXPECT_TRUE(vm::load_library("VMFAKE"));  // loaded already: nothing happens
   EXPECT_EQ(fake_log()->dll_calls, 1);
+
+  // The same library by its host path ("/.../libVMFAKE.so").
+  char name[512];
+  ASSERT_EQ(DosQueryModuleName(vm::library_module(), sizeof name, name), NO_ERROR);
+  std::string host = oryn::path::to_host(name);  // ".../VMFAKE.DLL"
+  host = host.substr(0, host.rfind('/')) + "/libVMFAKE.so";
+  EXPECT_TRUE(vm::load_library(host)) << host;
+  EXPECT_EQ(fake_log()->dll_calls, 1);
+  EXPECT_FALSE(vm::load_library(host.substr(0, host.rfind('/')) + "/libNOSUCH.so"));
 }
 
 }  // namespace
