@@ -190,11 +190,12 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prcl
   gfx::Rect scroll = prclScroll ? toRect(*prclScroll).intersected(whole) : whole;
   if (prclClip) scroll = scroll.intersected(toRect(*prclClip));
 
-  // The affected pels: the scroll rectangle as far as the window (with its
-  // children) is visible there. Pels whose source is in it too are copied;
-  // the rest is uncovered.
+  // The affected pels: the scroll rectangle as far as the window is visible
+  // there, with its children when they move along. Pels whose source is in
+  // it too are copied; the rest is uncovered.
   const POINTL origin = d.tree.rootOrigin(*w);
-  gfx::Region area = d.tree.visibleRegion(*w, IncludeChildren::Yes);
+  gfx::Region area = d.tree.visibleRegion(
+      *w, (fs & SW_SCROLLCHILDREN) ? IncludeChildren::Yes : IncludeChildren::No);
   area.offset(-origin.x, -origin.y);
   area.intersect(scroll);
   gfx::Region copied = area;

@@ -50,6 +50,7 @@ void queueKey(bool down, UCHAR scan, USHORT ch, USHORT vk, input::Modifiers modi
     in.physScanCode[scan] &= static_cast<USHORT>(~0x8000u);
     if (vk) in.physVirtualKey[vk & 0xFF] &= static_cast<USHORT>(~0x8000u);
     if (isModifierKey(vk) && in.lastKeyDownVk == vk) fs |= KC_LONEKEY;
+    if (in.physScanCode[scan] & 0x0001) fs |= KC_TOGGLE;
   }
   USHORT mods = static_cast<USHORT>(heldModifiers(in) | modifierFlags(modifiers));
   // A modifier key's own message carries its state as it was pressed.

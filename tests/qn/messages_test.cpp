@@ -69,10 +69,10 @@ TEST_F(MessagesTest, CrossThreadPostIsDispatchedOnTheOwningThread) {
     return nullptr;
   };
   ui.setHook(w, &hook);
+  const HookReset reset1(ui, w);
   std::thread poster([&] { EXPECT_TRUE(WinPostMsg(w, WM_USER + 5, MPFROMLONG(7), MPFROMLONG(8))); });
   poster.join();
   ASSERT_TRUE(ui.waitIdle());
-  ui.setHook(w, nullptr);
   EXPECT_EQ(seen, owner);
   auto got = Journal::instance().of(w, WM_USER + 5);
   ASSERT_EQ(got.size(), 1u);
@@ -87,10 +87,10 @@ TEST_F(MessagesTest, SameThreadSendIsADirectCall) {
     return r.msg == WM_USER + 1 ? MRFROMLONG(LONGFROMMP(r.mp1) * 2) : nullptr;
   };
   ui.setHook(w, &hook);
+  const HookReset reset2(ui, w);
   // Nothing is queued: the answer comes back from inside the same call.
   EXPECT_EQ(LONGFROMMR(ui.run([&] { return WinSendMsg(w, WM_USER + 1, MPFROMLONG(21), nullptr); })), 42);
   EXPECT_TRUE(ui.gotMessages().empty() || ui.gotMessages().back().msg != WM_USER + 1);
-  ui.setHook(w, nullptr);
 }
 
 TEST_F(MessagesTest, CrossThreadSendWaitsForTheOwnerAndReturnsItsAnswer) {
@@ -104,12 +104,12 @@ TEST_F(MessagesTest, CrossThreadSendWaitsForTheOwnerAndReturnsItsAnswer) {
     return MRFROMLONG(99);
   };
   ui.setHook(w, &hook);
+  const HookReset reset3(ui, w);
   // From a thread with a queue of its own and from one without.
   UiThread other;
   EXPECT_EQ(LONGFROMMR(other.run([&] { return WinSendMsg(w, WM_USER + 2, nullptr, nullptr); })), 99);
   EXPECT_EQ(ranOn, owner);
   EXPECT_EQ(LONGFROMMR(WinSendMsg(w, WM_USER + 2, nullptr, nullptr)), 99);
-  ui.setHook(w, nullptr);
 }
 
 TEST_F(MessagesTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
@@ -124,10 +124,10 @@ TEST_F(MessagesTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
   };
   Hook hookA = [&](const Received &r) -> MRESULT { return r.msg == WM_USER + 4 ? MRFROMLONG(10) : nullptr; };
   a.setHook(wa, &hookA);
+  const HookReset reset4(a, wa);
   b.setHook(wb, &hookB);
+  const HookReset reset5(b, wb);
   EXPECT_EQ(LONGFROMMR(a.run([&] { return WinSendMsg(wb, WM_USER + 3, nullptr, nullptr); })), 11);
-  a.setHook(wa, nullptr);
-  b.setHook(wb, nullptr);
 }
 
 TEST_F(MessagesTest, SendToAWindowWhoseThreadEndsFailsCleanly) {
@@ -182,6 +182,7 @@ TEST_F(MessagesTest, ModalLoopInsideAWindowProcedureKeepsTheQueueServed) {
     return nullptr;
   };
   ui.setHook(w, &hook);
+  const HookReset reset6(ui, w);
   ASSERT_TRUE(WinPostMsg(w, kStartModal, nullptr, nullptr));
   ASSERT_TRUE(ui.waitIdle());
   EXPECT_TRUE(inModal);
@@ -193,7 +194,6 @@ TEST_F(MessagesTest, ModalLoopInsideAWindowProcedureKeepsTheQueueServed) {
   EXPECT_TRUE(WinPostMsg(w, kEndModal, nullptr, nullptr));
   ASSERT_TRUE(ui.waitIdle());
   EXPECT_FALSE(inModal);
-  ui.setHook(w, nullptr);
 }
 
 TEST_F(MessagesTest, QuitEndsWinGetMsgAndPeekCanLeaveMessagesQueued) {

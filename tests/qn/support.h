@@ -100,6 +100,22 @@ class UiThread {
   std::vector<QMSG> got_;
 };
 
+// Clears a window's hook when it goes out of scope: declare it after what
+// the hook uses, so that the hook never outlives it.
+class HookReset {
+ public:
+  HookReset(UiThread &ui, HWND hwnd) : ui_(ui), hwnd_(hwnd) {}
+  ~HookReset() {
+    if (WinIsWindow(0, hwnd_)) ui_.setHook(hwnd_, nullptr);
+  }
+  HookReset(const HookReset &) = delete;
+  HookReset &operator=(const HookReset &) = delete;
+
+ private:
+  UiThread &ui_;
+  HWND hwnd_;
+};
+
 // Every test starts on a fresh 1024 x 768 x 24 desktop with a manual clock
 // at 1000 ms and an empty journal.
 class QnTest : public ::testing::Test {
