@@ -136,7 +136,7 @@ TEST_F(Convert, AnEmptyTextIsNotTranslated) {
 
 TEST_F(Convert, StringLengthAddsTheCachedWidths) {
   FontData font{};
-  font.widths['a'] = 7;
+  font.widths[0x61] = 7;  // 'a'
   font.widths[0xE9] = 9;
   EXPECT_EQ(StringLength(&font, ""), 0);
   EXPECT_EQ(StringLength(&font, "aa"), 14);

@@ -131,6 +131,12 @@ HEV peekSem = NULLHANDLE;
 
 void CallBackThreadQ(void) {
   AWT_ENTRY_VOID(AWT_MASK_SERVICE);
+  // One queue per process: a toolkit started again (after a failed start)
+  // keeps the queue the callback thread already reads.
+  if (callBackQueue != NULLHANDLE) {
+    AWT_EXIT_VOID(2);
+    return;
+  }
   PTIB ptib = nullptr;
   PPIB ppib = nullptr;
   APIRET rc = DosGetInfoBlocks(&ptib, &ppib);

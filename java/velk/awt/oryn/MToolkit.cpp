@@ -11,6 +11,7 @@ std::mutex startMutex;
 HObject *firstToolkit = nullptr;
 vm::Thread firstServerThread;
 vm::Thread firstCallbackThread;
+std::once_flag callbackStarted;
 
 void construct(vm::Call &c) {
   HObject *self = c.self();
@@ -31,15 +32,19 @@ void construct(vm::Call &c) {
     });
     lock.wait();
   }
-  vm::Thread callbacks =
-      vm::Thread::start("AWT-Callback", [self] { vm::call(self, "callbackLoop", "()V"); });
+  // One callback thread per process reads the one callback queue, also when
+  // a toolkit is started again after a failed start.
+  vm::Thread callbacks;
+  std::call_once(callbackStarted, [self, &callbacks] {
+    callbacks = vm::Thread::start("AWT-Callback", [self] { vm::call(self, "callbackLoop", "()V"); });
+  });
 
   std::lock_guard guard(startMutex);
   if (firstToolkit == nullptr) {
     firstToolkit = self;
     firstServerThread = server;
-    firstCallbackThread = callbacks;
   }
+  if (callbacks) firstCallbackThread = callbacks;
 }
 
 const vm::ClassRegistration toolkitClass([] {
