@@ -6,16 +6,7 @@
 #include "desktop.h"
 #include "errors.h"
 #include "ps_bridge.h"
-#if __has_include("qn/qn_gpi.h")
 #include "qn/qn_gpi.h"
-#else
-// FIXME: until the graphics interface is committed.
-#define RGN_ERROR 0L
-#define RGN_NULL 1L
-#define RGN_RECT 2L
-#define RGN_COMPLEX 3L
-#define SYSCLR_WINDOW (-100L)
-#endif
 
 using namespace qn;
 

@@ -2,7 +2,6 @@
 // are linked in, these weak definitions fail cleanly; the real ones replace
 // them at link time.
 #include "errors.h"
-#include "ps_bridge.h"
 
 using namespace qn;
 
@@ -32,17 +31,3 @@ __attribute__((weak)) LONG WinDrawText(HPS, LONG, PCSZ, PRECTL, LONG, LONG, ULON
 }
 
 }  // extern "C"
-
-// FIXME: stand-ins for the graphics engine's bridge until the engine is
-// committed; its definitions replace these.
-namespace qn::gfx {
-__attribute__((weak)) HPS createWindowPS(HWND, const Region *) { return 0; }
-__attribute__((weak)) bool releaseWindowPS(HPS) { return false; }
-__attribute__((weak)) HWND windowOfPS(HPS) { return 0; }
-__attribute__((weak)) bool fillRectPS(HPS, const RECTL &, LONG) { return false; }
-__attribute__((weak)) bool regionOfHandle(HRGN, Region *) { return false; }
-__attribute__((weak)) bool setRegionOfHandle(HRGN, const Region &) { return false; }
-__attribute__((weak)) HDC windowDC(HWND) { return 0; }
-__attribute__((weak)) void windowDestroyed(HWND) {}
-__attribute__((weak)) void scrollScreen(const Rect &, int32_t, int32_t, const Region &) {}
-}  // namespace qn::gfx
