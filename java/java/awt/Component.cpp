@@ -1,6 +1,7 @@
 // java.awt.Component: the fields the native peers read and write, in the
 // order the natives expect them.
 #include "java/awt/ComponentEvents.hpp"
+#include "java/awt/ComponentState.hpp"
 #include "kovai/vm.hpp"
 
 namespace {
@@ -25,6 +26,7 @@ const vm::ClassRegistration componentClass([] {
                      vm::set_bool(c.self(), "enabled", true);
                    });
   java::awt::addComponentEventMethods(b);
+  java::awt::addComponentStateMethods(b);
   return b;
 });
 
