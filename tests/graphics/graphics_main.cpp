@@ -1,0 +1,19 @@
+// The tests run on a started VM with the library loaded and the toolkit up;
+// the process ends through the VM's exit, which does not wait for the
+// server and callback threads.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "graphics_support.hpp"
+#include "kovai/vm.hpp"
+
+int main(int argc, char **argv) {
+  testing::InitGoogleTest(&argc, argv);
+  const vm::Status started = vm::start();
+  if (!started) {
+    std::fprintf(stderr, "the VM did not start: %s\n", started.error.c_str());
+    return 1;
+  }
+  vm::exit(RUN_ALL_TESTS());
+}
