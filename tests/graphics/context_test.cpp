@@ -2,6 +2,8 @@
 // XOR mode, clip, copyArea, dispose, the frame transform.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -379,6 +381,76 @@ TEST_F(Context, AFailedWindowSystemCallIsReportedAndTheRestStillRuns) {
   // The line was still drawn, from wherever the position was.
   EXPECT_EQ(canvas_->pixel(12, 2), kRed);
   vm::call(g, "dispose", "()V");
+}
+
+TEST_F(Context, APeersGraphicsStartsInBlackAndDialog12) {
+  HObject *g = canvas_->graphics();
+  HObject *color = vm::call(g, "getColor", "()Ljava/awt/Color;").as_ref();
+  HObject *font = vm::call(g, "getFont", "()Ljava/awt/Font;").as_ref();
+  ASSERT_NE(color, nullptr);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(vm::get_int(color, "value") & 0xFFFFFF, 0);
+  EXPECT_EQ(vm::to_std_string(vm::get_ref(font, "name")), "Dialog");
+  EXPECT_EQ(vm::get_int(font, "size"), 12);
+  EXPECT_NE(graphicRecordOf(g)->gd.font, nullptr);
+  vm::call(g, "dispose", "()V");
+}
+
+TEST_F(Context, JavaThreadsDrawInTurnIntoOneCanvas) {
+  const uint32_t colours[] = {kRed, kBlue, 0x00FF00, 0xFFFF00};
+  std::vector<vm::Thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.push_back(vm::Thread::start("drawer", [t, &colours] {
+      HObject *g = canvas_->graphics();
+      vm::call(g, "setColor", "(Ljava/awt/Color;)V", newColor(colours[t]));
+      for (int i = 0; i < 200; ++i) vm::call(g, "fillRect", "(IIII)V", t * 30 + i % 20, i % 50, 10, 30);
+      vm::call(g, "dispose", "()V");
+    }));
+  for (vm::Thread &t : threads) ASSERT_TRUE(t.wait_until_finished(std::chrono::seconds(30)));
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(canvas_->boundsOf(colours[t]), (Bounds{t * 30, 0, 29, 79})) << t;
+}
+
+TEST_F(Context, ACopyOfAGraphicsWhoseCanvasIsGoneHasNoRecord) {
+  TestCanvas own(30, 20);
+  HObject *g = own.graphics();
+  vm::call(own.canvas(), "removeNotify", "()V");
+  HObject *copy = vm::call(g, "create", "()Ljava/awt/Graphics;").as_ref();
+  EXPECT_EQ(takeException(), "");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(graphicRecordOf(copy), nullptr);
+  vm::call(copy, "fillRect", "(IIII)V", 0, 0, 5, 5);
+  vm::call(copy, "dispose", "()V");
+  vm::call(g, "dispose", "()V");
+}
+
+TEST_F(Context, WithoutMemoryThereIsNoGraphicsAndNoPolygonBuffer) {
+  HObject *g = vm::new_object("velk/awt/oryn/OrynGraphics");
+  settle();
+  awtAllocFailAt(1);
+  vm::call(g, "createFromComponent", "(Lvelk/awt/oryn/MComponentPeer;)V", canvas_->peer());
+  awtAllocFailAt(0);
+  EXPECT_EQ(takeException(), "java/lang/OutOfMemoryError");
+  EXPECT_EQ(graphicRecordOf(g), nullptr);
+
+  HObject *red = redGraphics();
+  std::vector<int32_t> xs(7000, 5), ys(7000, 5);
+  xs[1] = 50;
+  ys[2] = 40;
+  awtAllocFailAt(1);
+  vm::call(red, "fillPolygon", "([I[II)V", newIntArray(xs), newIntArray(ys), 7000);
+  awtAllocFailAt(0);
+  EXPECT_EQ(takeException(), "java/lang/OutOfMemoryError");
+  EXPECT_EQ(canvas_->countOf(kRed), 0u);
+  // The buffer is gone; the next polygon has it made again.
+  kovaz::test::Capture capture(AWT_MASK_NATIVE);
+  vm::call(red, "fillPolygon", "([I[II)V", newIntArray({5, 15, 5}), newIntArray({5, 5, 15}), 3);
+  EXPECT_TRUE(capture.contains("Points memory block extended to 3 entries")) << capture.text();
+  EXPECT_GT(canvas_->countOf(kRed), 0u);
+  awtAllocFailAt(1);
+  vm::call(red, "drawString", "(Ljava/lang/String;II)V", vm::make_string("no"), 5, 40);
+  awtAllocFailAt(0);
+  EXPECT_EQ(takeException(), "java/lang/OutOfMemoryError");
+  vm::call(red, "dispose", "()V");
 }
 
 // Graphics on an image share the image's memory PS; here one is made by

@@ -106,6 +106,19 @@ TEST_F(Fonts, TheGraphicsAttributesNameAnOutlineFontAndItsBox) {
   EXPECT_GT(fd->widths['i'], 1);
 }
 
+TEST_F(Fonts, ANewDescriptionTracesHowItWasFound) {
+  kovaz::test::Capture capture(AWT_MASK_NATIVE | AWT_MASK_FONT);
+  FontData *fd = describe(newFont("TimesRoman", 3, 22));
+  ASSERT_NE(fd, nullptr);
+  for (const char *text : {"Java font 'TimesRoman' mapped to 'Tms Rmn'", "(Res=96) Java->QN height 22->16",
+                           "Bold set", "Italic set", "Graphics font name=Tms Rmn Bold Italic",
+                           "fonts found by GpiQueryFonts", "Dump of all found fonts...", "Font [0]",
+                           "Using font [", "Height in pels = 21", "Height in world coordinates = 21",
+                           "Adding new font definition to font cache"})
+    EXPECT_TRUE(capture.contains(text)) << text << "\n" << capture.text();
+  EXPECT_EQ(fd->sizef.cy, 21 << 16);
+}
+
 TEST_F(Fonts, EqualFontsShareOneDescription) {
   FontData *a = describe(newFont("Helvetica", 1, 13));
   kovaz::test::Capture capture(AWT_MASK_NATIVE);

@@ -84,6 +84,11 @@ TEST_F(Text, TheWidthVariantsMeasureWhatTheyDraw) {
 TEST_F(Text, CharactersAbove255AreDrawnAsTheirLowByte) {
   EXPECT_EQ(vm::call(g_, "drawCharsWidth", "([CIIII)I", newCharArray(u"\u0141\u0142"), 0, 2, 5, 30).as_int(),
             tableWidth("AB"));
+  const auto wide = canvas_->picture(0, 0, 40, 40, kRed);
+  canvas_->clear();
+  vm::call(g_, "drawString", "(Ljava/lang/String;II)V", vm::make_string("AB"), 5, 30);
+  EXPECT_EQ(canvas_->picture(0, 0, 40, 40, kRed), wide);
+  EXPECT_GT(canvas_->countOf(kRed), 0u);
 }
 
 struct ArrayCase {
