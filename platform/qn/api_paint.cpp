@@ -178,21 +178,24 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prcl
   Window *w = d.window(hwnd);
   if (!w) return RGN_ERROR;
   const gfx::Rect whole{0, 0, w->cx, w->cy};
-  gfx::Rect scroll = prclScroll ? toRect(*prclScroll).intersected(whole) : whole;
-  if (prclClip) scroll = scroll.intersected(toRect(*prclClip));
+  const gfx::Rect scroll = prclScroll ? toRect(*prclScroll).intersected(whole) : whole;
+  const gfx::Rect clip = prclClip ? scroll.intersected(toRect(*prclClip)) : scroll;
 
-  // The affected pels: the scroll rectangle as far as the window is visible
-  // there, with its children when they move along. Pels whose source is in
-  // it too are copied; the rest is uncovered.
+  // The pels that move: the scroll rectangle as far as the window is
+  // visible there, with its children when they move along. Only those
+  // inside the clip rectangle change: they get the pels from the scroll
+  // rectangle that land on them (copied) or, where none land, are uncovered.
   const POINTL origin = d.tree.rootOrigin(*w);
   gfx::Region area = d.tree.visibleRegion(
       *w, (fs & SW_SCROLLCHILDREN) ? IncludeChildren::Yes : IncludeChildren::No);
   area.offset(-origin.x, -origin.y);
   area.intersect(scroll);
+  gfx::Region target = area;
+  target.intersect(clip);
   gfx::Region copied = area;
   copied.offset(dx, dy);
-  copied.intersect(area);
-  gfx::Region uncovered = area;
+  copied.intersect(target);
+  gfx::Region uncovered = target;
   uncovered.subtract(copied);
 
   // The invalid area inside the scroll rectangle travels with the pels.
@@ -200,9 +203,9 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prcl
     gfx::Region inside = w->invalid;
     inside.intersect(scroll);
     gfx::Region rest = w->invalid;
-    rest.subtract(scroll);
+    rest.subtract(clip);
     inside.offset(dx, dy);
-    inside.intersect(scroll);
+    inside.intersect(clip);
     rest.unite(inside);
     d.setInvalid(*w, std::move(rest));
   }

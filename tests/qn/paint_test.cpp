@@ -238,6 +238,34 @@ TEST_F(PaintTest, ScrollMovesPelsAndInvalidatesWhatItUncovers) {
   EXPECT_EQ(pel(55, 2), kGreen);
 }
 
+TEST_F(PaintTest, ScrollClipRectangleTakesPelsFromOutsideIt) {
+  UiThread ui;
+  const HWND w = ui.createWindow(HWND_DESKTOP, 0, 0, 100, 20, 0);
+  Hook hook = [&](const Received &r) -> MRESULT {
+    if (r.msg != WM_PAINT) return nullptr;
+    RECTL rc;
+    const HPS hps = WinBeginPaint(r.hwnd, 0, &rc);
+    GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+    RECTL left{0, 0, 50, 20}, right{50, 0, 100, 20};
+    WinFillRect(hps, &left, static_cast<LONG>(kRed));
+    WinFillRect(hps, &right, static_cast<LONG>(kGreen));
+    WinEndPaint(hps);
+    return nullptr;
+  };
+  ui.setHook(w, &hook);
+  const HookReset reset(ui, w);
+  ui.run([&] { WinShowWindow(w, TRUE); });
+  ASSERT_TRUE(ui.waitIdle());
+  RECTL clip{50, 0, 100, 20};
+  RECTL uncovered{};
+  EXPECT_EQ(ui.run([&] { return WinScrollWindow(w, 10, 0, nullptr, &clip, 0, &uncovered, SW_INVALIDATERGN); }),
+            RGN_NULL);
+  EXPECT_EQ(pel(45, 5), kRed);    // outside the clip rectangle: untouched
+  EXPECT_EQ(pel(55, 5), kRed);    // came in from outside it
+  EXPECT_EQ(pel(60, 5), kGreen);
+  EXPECT_EQ(pel(99, 5), kGreen);
+}
+
 TEST_F(PaintTest, UpdateWindowPaintsAtOnceOnTheCallingThread) {
   UiThread ui;
   const HWND w = ui.createWindow(HWND_DESKTOP, 0, 0, 20, 20, 0);

@@ -1,6 +1,7 @@
 // Classes, the window tree, words, procedures and subclassing, destruction,
 // positions and their notifications.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "support.h"
@@ -332,6 +333,41 @@ TEST_F(WindowsTest, SystemValuesComeFromTheConfiguration) {
   EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME), 321);
   EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, 999), 0);
   EXPECT_EQ(WinGetLastError(0), QNERR_INVALID_PARAMETER);
+}
+
+TEST_F(WindowsTest, ConfigurationFromTheEnvironmentWithDefaultsForBadValues) {
+  struct Case {
+    const char *screen, *depth, *dblclk, *cp;
+    int32_t w, h;
+    int bits;
+    uint32_t dbl, codePage;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, nullptr, 1024, 768, 24, 500, 850},
+      {"640x480", "8", "250", "1004", 640, 480, 8, 250, 1004},
+      {"800X600", "16", "0", "437", 800, 600, 16, 0, 437},
+      {"640x", "12", "-5", "1252", 1024, 768, 24, 500, 850},
+      {"99999x10", "24x", "abc", "", 1024, 768, 24, 500, 850},
+  };
+  auto put = [](const char *name, const char *value) {
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  for (const Case &c : cases) {
+    put("QN_SCREEN", c.screen);
+    put("QN_DEPTH", c.depth);
+    put("QN_DBLCLKTIME", c.dblclk);
+    put("QN_CODEPAGE", c.cp);
+    const auto cfg = qn::config::from_environment();
+    EXPECT_EQ(cfg.width, c.w) << (c.screen ? c.screen : "-");
+    EXPECT_EQ(cfg.height, c.h);
+    EXPECT_EQ(cfg.bitCount, c.bits);
+    EXPECT_EQ(cfg.doubleClickTime, c.dbl);
+    EXPECT_EQ(cfg.codePage, c.codePage);
+  }
+  for (const char *name : {"QN_SCREEN", "QN_DEPTH", "QN_DBLCLKTIME", "QN_CODEPAGE"}) unsetenv(name);
 }
 
 TEST_F(WindowsTest, ResetIsRefusedWhileAQueueExists) {
