@@ -177,6 +177,8 @@ TEST_F(Fonts, MetricsOfNoFontRaiseNullPointer) {
 }
 
 TEST_F(Fonts, WithoutMemoryAFontIsLeftUndescribedAndTriesAgain) {
+  // Everything made once per thread or process is made first.
+  ASSERT_NE(describe(newFont("Symbol", 0, 12)), nullptr);
   // The allocations: the description itself, its presentation-parameter
   // text, the list of candidate fonts.
   for (unsigned long n : {1ul, 2ul, 3ul}) {
