@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "java/io/InputStream.hpp"
+#include "java/io/streams_internal.hpp"
 #include "kovai/vm.hpp"
 
 namespace {
@@ -35,6 +36,35 @@ void init(vm::Call &c, HObject *buf, int32_t offset, int32_t length) {
   vm::set_int(c.self(), "mark", offset);
 }
 
+}  // namespace
+
+namespace java_io {
+
+int32_t readBytes(HObject *self, HObject *b, int32_t off, int32_t len) {
+  if (b == nullptr) {
+    vm::throw_exception("java/lang/NullPointerException");
+    return -1;
+  }
+  if (off < 0 || len < 0 || static_cast<int64_t>(off) + len > obj_length(b)) {
+    vm::throw_exception("java/lang/ArrayIndexOutOfBoundsException");
+    return -1;
+  }
+  const int32_t pos = vm::get_int(self, fields().pos);
+  const int32_t left = vm::get_int(self, fields().count) - pos;
+  if (len == 0) return 0;
+  if (left <= 0) return -1;
+  const int32_t n = std::min(len, left);
+  HObject *buf = vm::get_ref(self, fields().buf);
+  std::memcpy(vm::byte_elements(b).data() + off, vm::byte_elements(buf).data() + pos,
+              static_cast<size_t>(n));
+  vm::set_int(self, fields().pos, pos + n);
+  return n;
+}
+
+}  // namespace java_io
+
+namespace {
+
 const vm::ClassRegistration byteArrayInputStreamClass([] {
   return vm::ClassBuilder("java/io/ByteArrayInputStream")
       .extends("java/io/InputStream")
@@ -58,27 +88,8 @@ const vm::ClassRegistration byteArrayInputStreamClass([] {
                 return static_cast<uint8_t>(vm::byte_elements(buf)[static_cast<size_t>(pos)]);
               })
       .method("read", "([BII)I",
-              [](vm::Call &c) -> int32_t {
-                HObject *b = c.ref_arg(0);
-                const int32_t off = c.int_arg(1), len = c.int_arg(2);
-                if (b == nullptr) {
-                  vm::throw_exception("java/lang/NullPointerException");
-                  return -1;
-                }
-                if (off < 0 || len < 0 || static_cast<int64_t>(off) + len > obj_length(b)) {
-                  vm::throw_exception("java/lang/ArrayIndexOutOfBoundsException");
-                  return -1;
-                }
-                const int32_t pos = vm::get_int(c.self(), fields().pos);
-                const int32_t left = vm::get_int(c.self(), fields().count) - pos;
-                if (len == 0) return 0;
-                if (left <= 0) return -1;
-                const int32_t n = std::min(len, left);
-                HObject *buf = vm::get_ref(c.self(), fields().buf);
-                std::memcpy(vm::byte_elements(b).data() + off, vm::byte_elements(buf).data() + pos,
-                            static_cast<size_t>(n));
-                vm::set_int(c.self(), fields().pos, pos + n);
-                return n;
+              [](vm::Call &c) {
+                return java_io::readBytes(c.self(), c.ref_arg(0), c.int_arg(1), c.int_arg(2));
               })
       .method("skip", "(I)I",
               [](vm::Call &c) -> int32_t {

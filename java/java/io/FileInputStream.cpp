@@ -7,6 +7,7 @@
 #include <string>
 
 #include "java/io/InputStream.hpp"
+#include "java/io/streams_internal.hpp"
 #include "kovai/vm.hpp"
 
 namespace {
@@ -22,6 +23,37 @@ void readFailed(FILE *f) {
   std::clearerr(f);
   vm::throw_exception("java/io/IOException", std::strerror(errno));
 }
+
+}  // namespace
+
+namespace java_io {
+
+int32_t readFile(HObject *self, HObject *b, int32_t off, int32_t len) {
+  FILE *f = fileOf(self);
+  if (f == nullptr) {
+    vm::throw_exception("java/io/IOException", "stream closed");
+    return -1;
+  }
+  if (b == nullptr) {
+    vm::throw_exception("java/lang/NullPointerException");
+    return -1;
+  }
+  if (off < 0 || len < 0 || static_cast<int64_t>(off) + len > obj_length(b)) {
+    vm::throw_exception("java/lang/ArrayIndexOutOfBoundsException");
+    return -1;
+  }
+  if (len == 0) return 0;
+  const size_t n = std::fread(vm::byte_elements(b).data() + off, 1, static_cast<size_t>(len), f);
+  if (n == 0 && std::ferror(f)) {
+    readFailed(f);
+    return -1;
+  }
+  return n > 0 ? static_cast<int32_t>(n) : -1;
+}
+
+}  // namespace java_io
+
+namespace {
 
 const vm::ClassRegistration fileInputStreamClass([] {
   return vm::ClassBuilder("java/io/FileInputStream")
@@ -58,30 +90,8 @@ const vm::ClassRegistration fileInputStreamClass([] {
                 return v == EOF ? -1 : v;
               })
       .method("read", "([BII)I",
-              [](vm::Call &c) -> int32_t {
-                FILE *f = fileOf(c.self());
-                HObject *b = c.ref_arg(0);
-                const int32_t off = c.int_arg(1), len = c.int_arg(2);
-                if (f == nullptr) {
-                  vm::throw_exception("java/io/IOException", "stream closed");
-                  return -1;
-                }
-                if (b == nullptr) {
-                  vm::throw_exception("java/lang/NullPointerException");
-                  return -1;
-                }
-                if (off < 0 || len < 0 || static_cast<int64_t>(off) + len > obj_length(b)) {
-                  vm::throw_exception("java/lang/ArrayIndexOutOfBoundsException");
-                  return -1;
-                }
-                if (len == 0) return 0;
-                const size_t n = std::fread(vm::byte_elements(b).data() + off, 1,
-                                            static_cast<size_t>(len), f);
-                if (n == 0 && std::ferror(f)) {
-                  readFailed(f);
-                  return -1;
-                }
-                return n > 0 ? static_cast<int32_t>(n) : -1;
+              [](vm::Call &c) {
+                return java_io::readFile(c.self(), c.ref_arg(0), c.int_arg(1), c.int_arg(2));
               })
       .method("skip", "(I)I",
               [](vm::Call &c) -> int32_t {

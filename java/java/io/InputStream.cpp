@@ -1,6 +1,7 @@
 // java.io.InputStream: the byte stream that readers such as the GIF decoder
 // pull from. Subclasses override read()I and, for speed, read([BII)I.
 #include "java/io/InputStream.hpp"
+#include "java/io/streams_internal.hpp"
 
 #include "kovai/vm.hpp"
 
@@ -71,6 +72,14 @@ namespace java_io {
 
 void close(HObject *stream) {
   if (stream != nullptr) vm::call(stream, "close", "()V");
+}
+
+int32_t read(HObject *stream, HObject *b, int32_t off, int32_t len) {
+  static const ClassClass *const fileClass = vm::find_class("java/io/FileInputStream");
+  static const ClassClass *const bytesClass = vm::find_class("java/io/ByteArrayInputStream");
+  if (stream != nullptr && obj_classblock(stream) == bytesClass) return readBytes(stream, b, off, len);
+  if (stream != nullptr && obj_classblock(stream) == fileClass) return readFile(stream, b, off, len);
+  return vm::call(stream, "read", "([BII)I", b, off, len).as_int();
 }
 
 }  // namespace java_io

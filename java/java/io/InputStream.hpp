@@ -27,4 +27,10 @@ HObject *fromBytes(std::span<const uint8_t> bytes);
 // stream.close().
 void close(HObject *stream);
 
+// stream.read(b, off, len): the same result and exceptions as the Java call.
+// For a FileInputStream or ByteArrayInputStream (those classes exactly, not
+// subclasses, which may override read) it runs without the VM's method
+// dispatch, which a reader calling it once per small block notices.
+int32_t read(HObject *stream, HObject *b, int32_t off, int32_t len);
+
 }  // namespace java_io

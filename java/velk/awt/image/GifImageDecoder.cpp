@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "java/awt/image/IndexColorModel.hpp"
+#include "java/io/InputStream.hpp"
 #include "kovai/vm.hpp"
 #include "velk/gifdecoder.h"
 
@@ -424,7 +425,7 @@ const vm::ClassRegistration gifImageDecoderClass([] {
                   return false;
                 }
                 while (left > 0) {
-                  const int32_t n = vm::call(input, "read", "([BII)I", buf, off, left).as_int();
+                  const int32_t n = java_io::read(input, buf, off, left);
                   if (vm::exception_pending() || n <= 0) return false;
                   off += n;
                   left -= n;

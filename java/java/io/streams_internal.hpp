@@ -1,0 +1,13 @@
+// The bodies of read([BII)I of the two streams, shared with java_io::read.
+#pragma once
+
+#include <cstdint>
+
+#include "kovai/kovai.h"
+
+namespace java_io {
+
+int32_t readFile(HObject *self, HObject *b, int32_t off, int32_t len);   // FileInputStream
+int32_t readBytes(HObject *self, HObject *b, int32_t off, int32_t len);  // ByteArrayInputStream
+
+}  // namespace java_io
