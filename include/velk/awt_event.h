@@ -50,13 +50,20 @@
 #define AWT_ACCEL_LAST 0x8005u
 
 // The saved copy of one keyboard message, owned by the Java event that
-// carries its address in `data` until the event comes back through the
-// peer's handleEvent.
+// carries it in `data` until the event comes back through the peer's
+// handleEvent.
+//
+// Java gets a token for it, not its address: `data` is a Java int, and an
+// int argument holds 32 bits however wide a word is, so an address would
+// not survive the trip. The token also lets a value Java made up, or one
+// handed back twice, be told from a live message.
 typedef struct InputEventData {
   HWND hwnd;  // the window the message was meant for
   ULONG msg;  // WM_CHAR
   MPARAM mp1;
   MPARAM mp2;
+  LONG token;                   // what Java holds: positive, unique among the saved messages
+  struct InputEventData *next;  // the next saved message still out in Java
 } InputEventData;
 
 extern "C" {
@@ -77,8 +84,11 @@ LONG getModifiers(ULONG flags);
 // The QN value of a Java key code.
 BYTE JavaChar2QN(LONG key);
 // Delivers the saved message of a Java event (with the key Java may have
-// changed) to its window, then frees it and clears the event's data.
+// changed) to its window, then frees it and clears the event's data. An
+// event whose data is no saved message's token is left alone.
 void DispatchInputEvent(HObject *event);
+// The saved message of a token, null when none is out in Java under it.
+InputEventData *FindInputEvent(LONG token);
 // A key press breaks a sequence of clicks on a canvas.
 void ResetClickCount(ComponentData *cd);
 

@@ -153,6 +153,36 @@ JavaKey javaKeyOfRelease(const KeyMessage &k, ULONG mask) {
   return {key, "handleKeyRelease"};
 }
 
+// The saved messages that are out in Java, newest first, and the token
+// the next one gets. Server thread only.
+InputEventData *savedMessages = nullptr;
+LONG lastToken = 0;
+
+constexpr LONG kMaxToken = 0x7FFFFFFF;
+
+LONG nextToken() {
+  // A token still out in Java is skipped; there are never 2^31 of them.
+  do {
+    lastToken = lastToken == kMaxToken ? 1 : lastToken + 1;
+  } while (FindInputEvent(lastToken) != nullptr);
+  return lastToken;
+}
+
+void keepSaved(InputEventData *saved) {
+  saved->token = nextToken();
+  saved->next = savedMessages;
+  savedMessages = saved;
+}
+
+void forgetSaved(InputEventData *saved) {
+  for (InputEventData **p = &savedMessages; *p != nullptr; p = &(*p)->next) {
+    if (*p == saved) {
+      *p = saved->next;
+      return;
+    }
+  }
+}
+
 // Steps shared by a press and a release: save the message, report it.
 BOOL reportKey(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const JavaKey &jk,
                const KeyMessage &k, ULONG mask) {
@@ -160,7 +190,7 @@ BOOL reportKey(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const JavaKey &jk,
 
   InputEventData *saved = static_cast<InputEventData *>(awtAlloc(sizeof(InputEventData)));
   CallBackData *cb = static_cast<CallBackData *>(awtAlloc(sizeof(CallBackData)));
-  if (saved != nullptr) *saved = {hwnd, msg, mp1, mp2};
+  if (saved != nullptr) *saved = {hwnd, msg, mp1, mp2, 0, nullptr};
   ComponentData *cd = recordOf(hwnd);
   if (cd == nullptr) {
     // Not a peer's window: nobody in Java to tell.
@@ -181,7 +211,8 @@ BOOL reportKey(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const JavaKey &jk,
     cb->parmCount = 7;
     cb->p1 = static_cast<intptr_t>(WinGetCurrentTime(WServer != nullptr ? WServer->hab : NULLHANDLE));
     cb->p2 = 0;
-    cb->p3 = reinterpret_cast<intptr_t>(saved);
+    keepSaved(saved);
+    cb->p3 = saved->token;
     cb->p4 = ptl.x;
     cb->p5 = grpY(cd->hwnd, ptl.y);
     cb->p6 = jk.key;
@@ -296,14 +327,16 @@ BYTE JavaChar2QN(LONG key) {
 void DispatchInputEvent(HObject *event) {
   AWT_ENTRY(AWT_MASK_WINPROC, "event=%p", static_cast<void *>(event));
   Classjava_awt_Event *e = unhandAs<Classjava_awt_Event>(event);
-  InputEventData *saved = reinterpret_cast<InputEventData *>(e->data);
+  InputEventData *saved = FindInputEvent(static_cast<LONG>(e->data));
   if (saved == nullptr) {
+    AWT_TRACE("No saved message %lx", (unsigned long)e->data);
     AWT_EXIT_VOID(2);
     return;
   }
   // The record is gone once this returns: an event handed back twice must
   // not deliver or free it again.
   e->data = 0;
+  forgetSaved(saved);
   const LONG id = static_cast<LONG>(e->id);
   if (id >= JAVA_KEY_EVENT_FIRST && id <= JAVA_KEY_EVENT_LAST) {
     const BYTE character = JavaChar2QN(static_cast<LONG>(e->key));
@@ -312,6 +345,13 @@ void DispatchInputEvent(HObject *event) {
   }
   awtFree(saved);
   AWT_EXIT_VOID(1);
+}
+
+InputEventData *FindInputEvent(LONG token) {
+  if (token <= 0) return nullptr;
+  for (InputEventData *p = savedMessages; p != nullptr; p = p->next)
+    if (p->token == token) return p;
+  return nullptr;
 }
 
 void ResetClickCount(ComponentData *cd) {

@@ -25,7 +25,7 @@ void post(HObject *target, HObject *e) {
 
 // Frees a saved key message without delivering it: an event that is no key
 // event carries it back.
-void release(HObject *peer, HObject *target, vm::Word data) {
+void release(HObject *peer, HObject *target, int32_t data) {
   HObject *carrier = newEvent(target, 0, 0, 0, 0, 0, 0);
   if (carrier == nullptr) return;
   vm::call(peer, "setData", kSetDataSig, data, carrier);
@@ -36,9 +36,7 @@ void release(HObject *peer, HObject *target, vm::Word data) {
 void keyEvent(vm::Call &c, int32_t id) {
   HObject *self = c.self();
   HObject *target = targetOf(self);
-  // The saved message's address fills its word: read the word itself (the
-  // long `when` takes words 0 and 1).
-  const vm::Word data = c.words()[2];
+  const int32_t data = c.int_arg(1);
   HObject *e = newEvent(target, c.long_arg(0), id, c.int_arg(2), c.int_arg(3), c.int_arg(4), c.int_arg(5));
   if (e == nullptr) return;
   e = vm::call(self, "setData", kSetDataSig, data, e).as_ref();
