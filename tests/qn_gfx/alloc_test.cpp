@@ -14,6 +14,10 @@ namespace {
 std::atomic<long> gAllocations{0};
 }
 
+// Our operator new takes its memory from malloc, so free is its match; GCC
+// cannot see that through the replacement.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void *operator new(std::size_t n) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void *p = std::malloc(n ? n : 1)) return p;

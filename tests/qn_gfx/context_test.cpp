@@ -4,6 +4,7 @@
 #include <set>
 
 #include "canvas.h"
+#include "oryn/fault.h"
 #include "fake_window_manager.h"
 #include "gfx_test_access.h"
 #include "palette.h"
@@ -105,4 +106,20 @@ TEST(Context, XorColourRecipeOfTheLibrary) {
   EXPECT_EQ(GpiQueryMix(c.ps), FM_XOR);
   p.x = 5;
   EXPECT_EQ(GpiQueryPel(c.ps, &p), -1);  // outside the bitmap
+}
+
+TEST(Context, InjectedFaultsFailWithTheArmedCode) {
+  HDC dc = DevOpenDC(0, OD_MEMORY, "*", 5, nullptr, 0);
+  oryn::fault::fail_next("GpiCreatePS", QNERR_OUT_OF_MEMORY);
+  EXPECT_EQ(GpiCreatePS(0, dc, nullptr, PU_PELS | GPIA_ASSOC), 0u);
+  EXPECT_EQ(testing_gfx::lastError(), QNERR_OUT_OF_MEMORY);
+  HPS ps = GpiCreatePS(0, dc, nullptr, PU_PELS | GPIA_ASSOC);
+  EXPECT_NE(ps, 0u);
+  oryn::fault::fail_next("GpiQueryColor", QNERR_INVALID_HPS);
+  EXPECT_EQ(GpiQueryColor(ps), CLR_ERROR);
+  EXPECT_EQ(oryn::fault::triggered("GpiQueryColor"), 1u);
+  oryn::fault::clear();
+  EXPECT_NE(GpiQueryColor(ps), CLR_ERROR);
+  GpiDestroyPS(ps);
+  DevCloseDC(dc);
 }

@@ -62,7 +62,7 @@ const CoverageCase kCases[] = {
     {"SinglePointLine", 3, 3, [](const Canvas &c) { line(c, 1, 1, 1, 1); }, rows({"...", ".#.", "..."})},
     {"ShallowLineRoundsHalvesUp", 5, 3, [](const Canvas &c) { line(c, 0, 0, 4, 2); }, rows({"...##", ".##..", "#...."})},
     {"ReversedLineCoversTheSamePels", 5, 3, [](const Canvas &c) { line(c, 4, 2, 0, 0); }, rows({"...##", ".##..", "#...."})},
-    {"SteepLine", 3, 5, [](const Canvas &c) { line(c, 0, 0, 2, 4); }, rows({"..#", ".#.", ".#.", "#..", "#.."})},
+    {"SteepLine", 3, 5, [](const Canvas &c) { line(c, 0, 0, 2, 4); }, rows({"..#", "..#", ".#.", ".#.", "#.."})},
     {"DiagonalLine", 4, 4, [](const Canvas &c) { line(c, 0, 3, 3, 0); }, rows({"#...", ".#..", "..#.", "...#"})},
     {"BoxOutlineIncludesBothCorners", 6, 5, [](const Canvas &c) { box(c, DRO_OUTLINE, 1, 1, 4, 3); },
      rows({"......", ".####.", ".#..#.", ".####.", "......"})},

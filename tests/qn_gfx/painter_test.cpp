@@ -1,6 +1,11 @@
 // The painter's clipped row loops against its pel-by-pel reference.
 #include "painter.h"
 
+#include <array>
+#include <vector>
+
+#include "pixel_fill.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -51,4 +56,88 @@ TEST(Painter, FillRectEqualsItsSpans) {
   for (int y = 2; y < 30; ++y) pb.fillSpanReference(y, -4, 15);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) ASSERT_EQ(a->pixel(x, y), b->pixel(x, y));
+}
+
+TEST(Painter, SteppedLinesMatchTheRunsOfTheLineRule) {
+  std::mt19937 rng(9);
+  for (int bits : {8, 16, 24})
+    for (Mix mix : {Mix::Overpaint, Mix::Xor})
+      for (int iter = 0; iter < 300; ++iter) {
+        auto a = Surface::create(40, 40, bits), b = Surface::create(40, 40, bits);
+        Rect all{0, 0, 40, 40};
+        Painter fast(*a, std::span<const Rect>(&all, 1), Point{1, 2}, 0x5A5A5A, mix);
+        Painter ref(*b, std::span<const Rect>(&all, 1), Point{1, 2}, 0x5A5A5A, mix);
+        Point p{int(rng() % 36), int(rng() % 36)}, q{int(rng() % 36), int(rng() % 36)};
+        fast.line(p, q);
+        ref.lineReference(p, q);
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(a->pixel(x, y), b->pixel(x, y)) << p.x << "," << p.y << " -> " << q.x << "," << q.y;
+      }
+}
+
+TEST(AreaFill, RowByRowPathMatchesTheReference) {
+  std::mt19937 rng(21);
+  for (int iter = 0; iter < 400; ++iter) {
+    AreaPath fast, ref;
+    int figures = 1 + int(rng() % 2);
+    for (int f = 0; f < figures; ++f) {
+      int n = 2 + int(rng() % 7);
+      Point p{int(rng() % 40) - 5, int(rng() % 40) - 5};
+      fast.moveTo(p);
+      ref.moveTo(p);
+      for (int k = 0; k < n; ++k) {
+        Point q{int(rng() % 40) - 5, int(rng() % 40) - 5};
+        fast.lineTo(q);
+        ref.lineTo(q);
+      }
+    }
+    SpanList a, b;
+    fast.fill(a);
+    ref.fillReference(b);
+    ASSERT_EQ(a.spans().size(), b.spans().size()) << iter;
+    for (size_t i = 0; i < a.spans().size(); ++i) {
+      ASSERT_EQ(a.spans()[i].y, b.spans()[i].y) << iter;
+      ASSERT_EQ(a.spans()[i].x0, b.spans()[i].x0) << iter;
+      ASSERT_EQ(a.spans()[i].x1, b.spans()[i].x1) << iter;
+    }
+  }
+}
+
+TEST(LineRule, SteppedRunsEqualTheDirectFormula) {
+  std::mt19937 rng(4);
+  for (int iter = 0; iter < 2000; ++iter) {
+    Point a{int(rng() % 200) - 100, int(rng() % 200) - 100}, b{int(rng() % 200) - 100, int(rng() % 200) - 100};
+    std::vector<std::array<int32_t, 2>> fast, ref;
+    forEachLineRun(a, b, [&](int32_t y, int32_t x0, int32_t x1) {
+      for (int32_t x = x0; x < x1; ++x) fast.push_back({x, y});
+    });
+    forEachLineRunReference(
+        a, b,
+        [](void *ctx, int32_t y, int32_t x0, int32_t x1) {
+          for (int32_t x = x0; x < x1; ++x) static_cast<std::vector<std::array<int32_t, 2>> *>(ctx)->push_back({x, y});
+        },
+        &ref);
+    std::sort(fast.begin(), fast.end());
+    std::sort(ref.begin(), ref.end());
+    ASSERT_EQ(fast, ref) << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+  }
+}
+
+TEST(PixelFill, EveryLengthAndAlignment) {
+  std::vector<uint32_t> buf(300);
+  for (size_t start = 0; start < 9; ++start)
+    for (size_t n = 0; n < 120; ++n) {
+      std::fill(buf.begin(), buf.end(), 7u);
+      fillPixels32(buf.data() + start, n, 0xABCDEFu);
+      for (size_t i = 0; i < buf.size(); ++i)
+        ASSERT_EQ(buf[i], (i >= start && i < start + n) ? 0xABCDEFu : 7u) << start << " " << n;
+    }
+  std::vector<uint16_t> b16(300);
+  for (size_t start = 0; start < 5; ++start)
+    for (size_t n = 0; n < 70; ++n) {
+      std::fill(b16.begin(), b16.end(), uint16_t{7});
+      fillPixels16(b16.data() + start, n, 0xBEEF);
+      for (size_t i = 0; i < b16.size(); ++i) ASSERT_EQ(b16[i], (i >= start && i < start + n) ? 0xBEEF : 7) << start << " " << n;
+    }
 }

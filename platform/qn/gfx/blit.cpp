@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "pixel_fill.h"
+
 namespace qn::gfx {
 
 uint32_t ropReference(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {
@@ -42,6 +44,10 @@ inline uint32_t ropWords(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {
   return r;
 }
 
+void fill(uint8_t *p, size_t n, uint32_t v) { fillPixels8(p, n, static_cast<uint8_t>(v)); }
+void fill(uint16_t *p, size_t n, uint32_t v) { fillPixels16(p, n, static_cast<uint16_t>(v)); }
+void fill(uint32_t *p, size_t n, uint32_t v) { fillPixels32(p, n, v); }
+
 template <class T>
 void ropRow(uint8_t rop, T *dst, const uint32_t *src, size_t n, uint32_t p, uint32_t mask) {
   switch (rop) {
@@ -49,7 +55,7 @@ void ropRow(uint8_t rop, T *dst, const uint32_t *src, size_t n, uint32_t p, uint
       for (size_t i = 0; i < n; ++i) dst[i] = static_cast<T>(src[i]);
       return;
     case 0xF0:
-      std::fill_n(dst, n, static_cast<T>(p));
+      fill(dst, n, p);
       return;
     case 0x96:
       for (size_t i = 0; i < n; ++i) dst[i] = static_cast<T>((p ^ src[i] ^ dst[i]) & mask);
@@ -221,6 +227,22 @@ void blit(Surface &target, std::span<const Rect> clip, const Rect &dstRect, cons
   if (valid.isEmpty()) return;
   uint32_t mask = target.pixelMask();
   patternPixel &= mask;
+  if (!src) {
+    // Pattern and destination only: each clip rectangle's rows in turn.
+    for (const Rect &c : clip) {
+      Rect d = valid.intersected(c);
+      auto len = static_cast<size_t>(d.width());
+      for (int32_t y = d.y0; y < d.y1; ++y) {
+        uint8_t *r = target.row(y);
+        switch (target.bytesPerPixel()) {
+          case 1: ropRow<uint8_t>(rop, r + d.x0, nullptr, len, patternPixel, mask); break;
+          case 2: ropRow<uint16_t>(rop, reinterpret_cast<uint16_t *>(r) + d.x0, nullptr, len, patternPixel, mask); break;
+          default: ropRow<uint32_t>(rop, reinterpret_cast<uint32_t *>(r) + d.x0, nullptr, len, patternPixel, mask); break;
+        }
+      }
+    }
+    return;
+  }
   thread_local std::vector<uint32_t> row;  // scratch, keeps its memory
   thread_local std::vector<int32_t> xs;
   auto n = static_cast<size_t>(valid.width());

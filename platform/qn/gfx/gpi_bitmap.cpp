@@ -111,6 +111,7 @@ size_t colorTable(const BITMAPINFO2 *info, uint32_t *out, size_t max) {
 extern "C" {
 
 HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER2 pbmpNew, ULONG flOptions, PBYTE pbInitData, PBITMAPINFO2 pbmiInfoTable) {
+  if (faultInjected("GpiCreateBitmap")) return 0;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = hps ? lookupPS(hps) : nullptr;
@@ -139,6 +140,7 @@ HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER2 pbmpNew, ULONG flOptions, PB
 }
 
 HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm) {
+  if (faultInjected("GpiSetBitmap")) return HBM_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -166,6 +168,7 @@ HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm) {
 }
 
 BOOL GpiDeleteBitmap(HBITMAP hbm) {
+  if (faultInjected("GpiDeleteBitmap")) return FALSE;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   Bitmap *b = lookupBitmap(hbm);
@@ -179,6 +182,7 @@ BOOL GpiDeleteBitmap(HBITMAP hbm) {
 }
 
 BOOL GpiQueryBitmapInfoHeader(HBITMAP hbm, PBITMAPINFOHEADER2 pbmpData) {
+  if (faultInjected("GpiQueryBitmapInfoHeader")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   Bitmap *b = lookupBitmap(hbm);
   if (!b) return FALSE;
@@ -200,6 +204,7 @@ BOOL GpiQueryBitmapInfoHeader(HBITMAP hbm, PBITMAPINFOHEADER2 pbmpData) {
 }
 
 LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBITMAPINFO2 pbmi) {
+  if (faultInjected("GpiQueryBitmapBits")) return GPI_ALTERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -252,6 +257,7 @@ LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, P
 }
 
 LONG GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBITMAPINFO2 pbmi) {
+  if (faultInjected("GpiSetBitmapBits")) return GPI_ALTERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -274,6 +280,7 @@ LONG GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBI
 }
 
 LONG GpiDrawBits(HPS hps, PVOID pBits, PBITMAPINFO2 pbmi, LONG lCount, PPOINTL aptl, LONG lRop, ULONG) {
+  if (faultInjected("GpiDrawBits")) return GPI_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -296,6 +303,7 @@ LONG GpiDrawBits(HPS hps, PVOID pBits, PBITMAPINFO2 pbmi, LONG lCount, PPOINTL a
 }
 
 LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptl, LONG lRop, ULONG) {
+  if (faultInjected("GpiBitBlt")) return GPI_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hpsTarget);
@@ -338,6 +346,7 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptl, LONG lRo
 }
 
 LONG GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, PPOINTL aptl, LONG lRop, ULONG) {
+  if (faultInjected("GpiWCBitBlt")) return GPI_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hpsTarget);

@@ -11,6 +11,23 @@ using namespace qn::gfx;
 
 namespace qn::gfx {
 
+LONG nearestLogicalIndex(const PresentationSpace &ps, uint32_t rgb) {
+  const std::vector<uint32_t> &table = ps.logicalTable.empty() ? Engine::instance().defaultTable() : ps.logicalTable;
+  LONG best = 0;
+  int64_t bestD = INT64_MAX;
+  for (size_t i = 0; i < table.size(); ++i) {
+    int64_t dr = int64_t((rgb >> 16) & 255) - int64_t((table[i] >> 16) & 255);
+    int64_t dg = int64_t((rgb >> 8) & 255) - int64_t((table[i] >> 8) & 255);
+    int64_t db = int64_t(rgb & 255) - int64_t(table[i] & 255);
+    int64_t d = dr * dr + dg * dg + db * db;
+    if (d < bestD) {
+      bestD = d;
+      best = static_cast<LONG>(i);
+    }
+  }
+  return best;
+}
+
 int displayBitCount() {
   Surface *s = qn::wm::screenSurface();
   return s ? s->bitCount() : 24;
@@ -101,6 +118,7 @@ void destroySpace(Engine &e, HPS hps) {
 extern "C" {
 
 HDC DevOpenDC(HAB, LONG lType, PCSZ, LONG lCount, PDEVOPENDATA, HDC hdcComp) {
+  if (faultInjected("DevOpenDC")) return 0;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   if ((lType != OD_MEMORY && lType != OD_INFO) || lCount < 0) {
@@ -119,6 +137,7 @@ HDC DevOpenDC(HAB, LONG lType, PCSZ, LONG lCount, PDEVOPENDATA, HDC hdcComp) {
 }
 
 LONG DevCloseDC(HDC hdc) {
+  if (faultInjected("DevCloseDC")) return DEV_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   DeviceContext *dc = e.dcs.get(hdc);
@@ -136,6 +155,7 @@ LONG DevCloseDC(HDC hdc) {
 }
 
 BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray) {
+  if (faultInjected("DevQueryCaps")) return FALSE;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   DeviceContext *dc = e.dcs.get(hdc);
@@ -152,6 +172,7 @@ BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray) {
 }
 
 HPS GpiCreatePS(HAB, HDC hdc, PSIZEL psizlSize, ULONG flOptions) {
+  if (faultInjected("GpiCreatePS")) return 0;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   DeviceContext *dc = e.dcs.get(hdc);
@@ -182,6 +203,7 @@ HPS GpiCreatePS(HAB, HDC hdc, PSIZEL psizlSize, ULONG flOptions) {
 }
 
 BOOL GpiDestroyPS(HPS hps) {
+  if (faultInjected("GpiDestroyPS")) return FALSE;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   if (!lookupPS(hps)) return FALSE;
@@ -190,6 +212,7 @@ BOOL GpiDestroyPS(HPS hps) {
 }
 
 ULONG GpiQueryPS(HPS hps, PSIZEL psizlSize) {
+  if (faultInjected("GpiQueryPS")) return GPI_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -199,6 +222,7 @@ ULONG GpiQueryPS(HPS hps, PSIZEL psizlSize) {
 }
 
 HDC GpiQueryDevice(HPS hps) {
+  if (faultInjected("GpiQueryDevice")) return HDC_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -207,6 +231,7 @@ HDC GpiQueryDevice(HPS hps) {
 }
 
 BOOL GpiSetCp(HPS hps, ULONG cp) {
+  if (faultInjected("GpiSetCp")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return FALSE;
@@ -219,12 +244,14 @@ BOOL GpiSetCp(HPS hps, ULONG cp) {
 }
 
 ULONG GpiQueryCp(HPS hps) {
+  if (faultInjected("GpiQueryCp")) return 0;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   return ps ? ps->codePage : 0;
 }
 
 BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart, LONG lCount, PLONG alTable) {
+  if (faultInjected("GpiCreateLogColorTable")) return FALSE;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -246,6 +273,7 @@ BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart,
 }
 
 BOOL GpiSetColor(HPS hps, LONG lColor) {
+  if (faultInjected("GpiSetColor")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps || !validColor(*ps, lColor)) return FALSE;
@@ -255,12 +283,14 @@ BOOL GpiSetColor(HPS hps, LONG lColor) {
 }
 
 LONG GpiQueryColor(HPS hps) {
+  if (faultInjected("GpiQueryColor")) return CLR_ERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   return ps ? ps->color : CLR_ERROR;
 }
 
 BOOL GpiSetBackColor(HPS hps, LONG lColor) {
+  if (faultInjected("GpiSetBackColor")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps || !validColor(*ps, lColor)) return FALSE;
@@ -270,12 +300,14 @@ BOOL GpiSetBackColor(HPS hps, LONG lColor) {
 }
 
 LONG GpiQueryBackColor(HPS hps) {
+  if (faultInjected("GpiQueryBackColor")) return CLR_ERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   return ps ? ps->backColor : CLR_ERROR;
 }
 
 LONG GpiQueryColorIndex(HPS hps, ULONG, LONG lRgbColor) {
+  if (faultInjected("GpiQueryColorIndex")) return GPI_ALTERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -285,24 +317,11 @@ LONG GpiQueryColorIndex(HPS hps, ULONG, LONG lRgbColor) {
     return GPI_ALTERROR;
   }
   if (ps->rgbMode) return lRgbColor;
-  const std::vector<uint32_t> &table = ps->logicalTable.empty() ? e.defaultTable() : ps->logicalTable;
-  auto rgb = static_cast<uint32_t>(lRgbColor);
-  LONG best = 0;
-  int64_t bestD = INT64_MAX;
-  for (size_t i = 0; i < table.size(); ++i) {
-    int64_t dr = int64_t((rgb >> 16) & 255) - int64_t((table[i] >> 16) & 255);
-    int64_t dg = int64_t((rgb >> 8) & 255) - int64_t((table[i] >> 8) & 255);
-    int64_t db = int64_t(rgb & 255) - int64_t(table[i] & 255);
-    int64_t d = dr * dr + dg * dg + db * db;
-    if (d < bestD) {
-      bestD = d;
-      best = static_cast<LONG>(i);
-    }
-  }
-  return best;
+  return nearestLogicalIndex(*ps, static_cast<uint32_t>(lRgbColor));
 }
 
 LONG GpiQueryRGBColor(HPS hps, ULONG, LONG lColorIndex) {
+  if (faultInjected("GpiQueryRGBColor")) return -1;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -319,6 +338,7 @@ LONG GpiQueryRGBColor(HPS hps, ULONG, LONG lColorIndex) {
 }
 
 LONG GpiQueryRealColors(HPS hps, ULONG, LONG lStart, LONG lCount, PLONG alColors) {
+  if (faultInjected("GpiQueryRealColors")) return GPI_ALTERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -335,6 +355,7 @@ LONG GpiQueryRealColors(HPS hps, ULONG, LONG lStart, LONG lCount, PLONG alColors
 }
 
 BOOL GpiSetMix(HPS hps, LONG lMixMode) {
+  if (faultInjected("GpiSetMix")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps || !validMix(lMixMode)) return FALSE;
@@ -344,12 +365,14 @@ BOOL GpiSetMix(HPS hps, LONG lMixMode) {
 }
 
 LONG GpiQueryMix(HPS hps) {
+  if (faultInjected("GpiQueryMix")) return FM_ERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   return ps ? ps->mix : FM_ERROR;
 }
 
 BOOL GpiSetBackMix(HPS hps, LONG lMixMode) {
+  if (faultInjected("GpiSetBackMix")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return FALSE;
@@ -362,12 +385,14 @@ BOOL GpiSetBackMix(HPS hps, LONG lMixMode) {
 }
 
 LONG GpiQueryBackMix(HPS hps) {
+  if (faultInjected("GpiQueryBackMix")) return FM_ERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   return ps ? ps->backMix : FM_ERROR;
 }
 
 BOOL GpiSetPattern(HPS hps, LONG lPatternSymbol) {
+  if (faultInjected("GpiSetPattern")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return FALSE;
@@ -380,12 +405,14 @@ BOOL GpiSetPattern(HPS hps, LONG lPatternSymbol) {
 }
 
 LONG GpiQueryPattern(HPS hps) {
+  if (faultInjected("GpiQueryPattern")) return GPI_ALTERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   return ps ? ps->area.usSymbol : GPI_ALTERROR;
 }
 
 BOOL GpiSetAttrs(HPS hps, LONG lPrimType, ULONG flAttrMask, ULONG flDefMask, PVOID ppbunAttrs) {
+  if (faultInjected("GpiSetAttrs")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return FALSE;
@@ -432,6 +459,7 @@ BOOL GpiSetAttrs(HPS hps, LONG lPrimType, ULONG flAttrMask, ULONG flDefMask, PVO
 }
 
 LONG GpiQueryAttrs(HPS hps, LONG lPrimType, ULONG flAttrMask, PVOID ppbunAttrs) {
+  if (faultInjected("GpiQueryAttrs")) return GPI_ALTERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return GPI_ALTERROR;
@@ -445,6 +473,7 @@ LONG GpiQueryAttrs(HPS hps, LONG lPrimType, ULONG flAttrMask, PVOID ppbunAttrs) 
 }
 
 BOOL GpiSetLineType(HPS hps, LONG lLineType) {
+  if (faultInjected("GpiSetLineType")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return FALSE;
@@ -457,12 +486,14 @@ BOOL GpiSetLineType(HPS hps, LONG lLineType) {
 }
 
 LONG GpiQueryLineType(HPS hps) {
+  if (faultInjected("GpiQueryLineType")) return GPI_ALTERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   return ps ? ps->lineType : GPI_ALTERROR;
 }
 
 BOOL GpiConvert(HPS hps, LONG lSrc, LONG lTarg, LONG lCount, PPOINTL aptlPoints) {
+  if (faultInjected("GpiConvert")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   if (!lookupPS(hps)) return FALSE;
   auto valid = [](LONG c) { return c == CVTC_WORLD || c == CVTC_PAGE || c == CVTC_DEVICE; };

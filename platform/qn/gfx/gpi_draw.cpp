@@ -70,6 +70,7 @@ bool regionFromRects(Region &out, LONG lCount, const RECTL *rects) {
 extern "C" {
 
 BOOL GpiMove(HPS hps, PPOINTL pptlPoint) {
+  if (faultInjected("GpiMove")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return FALSE;
@@ -83,6 +84,7 @@ BOOL GpiMove(HPS hps, PPOINTL pptlPoint) {
 }
 
 BOOL GpiQueryCurrentPosition(HPS hps, PPOINTL pptlPoint) {
+  if (faultInjected("GpiQueryCurrentPosition")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps || !pptlPoint) return FALSE;
@@ -91,6 +93,7 @@ BOOL GpiQueryCurrentPosition(HPS hps, PPOINTL pptlPoint) {
 }
 
 LONG GpiLine(HPS hps, PPOINTL pptlEndPoint) {
+  if (faultInjected("GpiLine")) return GPI_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -118,6 +121,7 @@ LONG GpiLine(HPS hps, PPOINTL pptlEndPoint) {
 }
 
 LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
+  if (faultInjected("GpiPolyLine")) return GPI_ERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return GPI_ERROR;
@@ -145,6 +149,7 @@ LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
 }
 
 LONG GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LONG lVRound) {
+  if (faultInjected("GpiBox")) return GPI_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -178,6 +183,7 @@ LONG GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LONG lVRoun
 }
 
 BOOL GpiSetArcParams(HPS hps, PARCPARAMS parcpArcParams) {
+  if (faultInjected("GpiSetArcParams")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return FALSE;
@@ -194,6 +200,7 @@ BOOL GpiSetArcParams(HPS hps, PARCPARAMS parcpArcParams) {
 }
 
 BOOL GpiQueryArcParams(HPS hps, PARCPARAMS parcpArcParams) {
+  if (faultInjected("GpiQueryArcParams")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps || !parcpArcParams) return FALSE;
@@ -202,6 +209,7 @@ BOOL GpiQueryArcParams(HPS hps, PARCPARAMS parcpArcParams) {
 }
 
 LONG GpiPartialArc(HPS hps, PPOINTL pptlCenter, FIXED fxMultiplier, FIXED fxStartAngle, FIXED fxSweepAngle) {
+  if (faultInjected("GpiPartialArc")) return GPI_ERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return GPI_ERROR;
@@ -227,6 +235,7 @@ LONG GpiPartialArc(HPS hps, PPOINTL pptlCenter, FIXED fxMultiplier, FIXED fxStar
 }
 
 LONG GpiFullArc(HPS hps, LONG lControl, FIXED fxMultiplier) {
+  if (faultInjected("GpiFullArc")) return GPI_ERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return GPI_ERROR;
@@ -249,6 +258,7 @@ LONG GpiFullArc(HPS hps, LONG lControl, FIXED fxMultiplier) {
 }
 
 BOOL GpiBeginArea(HPS hps, ULONG flOptions) {
+  if (faultInjected("GpiBeginArea")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return FALSE;
@@ -263,6 +273,7 @@ BOOL GpiBeginArea(HPS hps, ULONG flOptions) {
 }
 
 LONG GpiEndArea(HPS hps) {
+  if (faultInjected("GpiEndArea")) return GPI_ERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return GPI_ERROR;
@@ -278,6 +289,7 @@ LONG GpiEndArea(HPS hps) {
 }
 
 LONG GpiSetPel(HPS hps, PPOINTL pptlPoint) {
+  if (faultInjected("GpiSetPel")) return GPI_ERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return GPI_ERROR;
@@ -290,6 +302,7 @@ LONG GpiSetPel(HPS hps, PPOINTL pptlPoint) {
 }
 
 LONG GpiQueryPel(HPS hps, PPOINTL pptlPoint) {
+  if (faultInjected("GpiQueryPel")) return -1;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -312,12 +325,13 @@ LONG GpiQueryPel(HPS hps, PPOINTL pptlPoint) {
   uint32_t rgb = t.surface->rgbFromPixel(t.surface->pixel(static_cast<int32_t>(x), static_cast<int32_t>(y)));
   t.screenLock = {};
   if (ps->rgbMode) return static_cast<LONG>(rgb);
-  return GpiQueryColorIndex(hps, 0, static_cast<LONG>(rgb));
+  return nearestLogicalIndex(*ps, rgb);
 }
 
 // ---- regions ----------------------------------------------------------------
 
 HRGN GpiCreateRegion(HPS hps, LONG lCount, PRECTL arclRectangles) {
+  if (faultInjected("GpiCreateRegion")) return 0;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   if (hps && !lookupPS(hps)) return 0;
@@ -329,6 +343,7 @@ HRGN GpiCreateRegion(HPS hps, LONG lCount, PRECTL arclRectangles) {
 }
 
 BOOL GpiDestroyRegion(HPS hps, HRGN hrgn) {
+  if (faultInjected("GpiDestroyRegion")) return FALSE;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   RegionObject *r = lookupRegion(hrgn);
@@ -342,6 +357,7 @@ BOOL GpiDestroyRegion(HPS hps, HRGN hrgn) {
 }
 
 BOOL GpiSetRegion(HPS hps, HRGN hrgn, LONG lCount, PRECTL arclRectangles) {
+  if (faultInjected("GpiSetRegion")) return FALSE;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   RegionObject *r = lookupRegion(hrgn);
@@ -354,6 +370,7 @@ BOOL GpiSetRegion(HPS hps, HRGN hrgn, LONG lCount, PRECTL arclRectangles) {
 }
 
 LONG GpiCombineRegion(HPS hps, HRGN hrgnDest, HRGN hrgnSrc1, HRGN hrgnSrc2, LONG lMode) {
+  if (faultInjected("GpiCombineRegion")) return RGN_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   RegionObject *d = lookupRegion(hrgnDest);
@@ -384,6 +401,7 @@ LONG GpiCombineRegion(HPS hps, HRGN hrgnDest, HRGN hrgnSrc1, HRGN hrgnSrc2, LONG
 }
 
 BOOL GpiOffsetRegion(HPS hps, HRGN hrgn, PPOINTL pptlOffset) {
+  if (faultInjected("GpiOffsetRegion")) return FALSE;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   RegionObject *r = lookupRegion(hrgn);
@@ -398,6 +416,7 @@ BOOL GpiOffsetRegion(HPS hps, HRGN hrgn, PPOINTL pptlOffset) {
 }
 
 LONG GpiQueryRegionBox(HPS hps, HRGN hrgn, PRECTL prclBound) {
+  if (faultInjected("GpiQueryRegionBox")) return RGN_ERROR;
   EngineLock lock(Engine::instance().mutex);
   RegionObject *r = lookupRegion(hrgn);
   if (!r) return RGN_ERROR;
@@ -409,6 +428,7 @@ LONG GpiQueryRegionBox(HPS hps, HRGN hrgn, PRECTL prclBound) {
 }
 
 BOOL GpiQueryRegionRects(HPS hps, HRGN hrgn, PRECTL prclBound, PRGNRECT ctl, PRECTL arclRect) {
+  if (faultInjected("GpiQueryRegionRects")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   RegionObject *r = lookupRegion(hrgn);
   if (!r) return FALSE;
@@ -439,6 +459,7 @@ BOOL GpiQueryRegionRects(HPS hps, HRGN hrgn, PRECTL prclBound, PRGNRECT ctl, PRE
 }
 
 LONG GpiPtInRegion(HPS hps, HRGN hrgn, PPOINTL pptlPoint) {
+  if (faultInjected("GpiPtInRegion")) return PRGN_ERROR;
   EngineLock lock(Engine::instance().mutex);
   RegionObject *r = lookupRegion(hrgn);
   if (!r || !pptlPoint) return PRGN_ERROR;
@@ -446,6 +467,7 @@ LONG GpiPtInRegion(HPS hps, HRGN hrgn, PPOINTL pptlPoint) {
 }
 
 LONG GpiSetClipRegion(HPS hps, HRGN hrgn, HRGN *phrgnOld) {
+  if (faultInjected("GpiSetClipRegion")) return RGN_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -470,6 +492,7 @@ LONG GpiSetClipRegion(HPS hps, HRGN hrgn, HRGN *phrgnOld) {
 }
 
 HRGN GpiQueryClipRegion(HPS hps) {
+  if (faultInjected("GpiQueryClipRegion")) return HRGN_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);

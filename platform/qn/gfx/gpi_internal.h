@@ -3,12 +3,23 @@
 
 #include <mutex>
 
+#include "oryn/fault.h"
+
 #include "blit.h"
 #include "engine.h"
 
 namespace qn::gfx {
 
 using EngineLock = std::lock_guard<std::recursive_mutex>;
+
+// True (with the error set) when a test armed a fault for this call
+// (oryn::fault); every Gpi/Dev entry point asks first.
+inline bool faultInjected(const char *name) {
+  APIRET rc = oryn::fault::check(name);
+  if (rc == 0) return false;
+  setError(rc);
+  return true;
+}
 
 inline PresentationSpace *lookupPS(HPS hps) {
   PresentationSpace *ps = Engine::instance().spaces.get(hps);
@@ -37,6 +48,8 @@ uint32_t patternPixel(const PresentationSpace &ps, const Surface &s);
 size_t colorTable(const BITMAPINFO2 *info, uint32_t *out, size_t max);
 // Checks a bitmap header; false (error set) when unusable.
 bool validBitmapHeader(const BITMAPINFOHEADER2 *h);
+// The index of the logical colour table nearest to rgb.
+LONG nearestLogicalIndex(const PresentationSpace &ps, uint32_t rgb);
 // The bit depth of the display (what bitmaps are stored in).
 int displayBitCount();
 

@@ -47,6 +47,7 @@ extern "C" {
 
 LONG GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts, LONG lMetricsLength,
                    PFONTMETRICS afmMetrics) {
+  if (faultInjected("GpiQueryFonts")) return GPI_ALTERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   if (!lookupPS(hps)) return GPI_ALTERROR;
@@ -90,6 +91,7 @@ LONG GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts,
 }
 
 LONG GpiCreateLogFont(HPS hps, PCSZ, LONG lLcid, PFATTRS pfatAttrs) {
+  if (faultInjected("GpiCreateLogFont")) return GPI_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -113,6 +115,7 @@ LONG GpiCreateLogFont(HPS hps, PCSZ, LONG lLcid, PFATTRS pfatAttrs) {
 }
 
 BOOL GpiDeleteSetId(HPS hps, LONG lLcid) {
+  if (faultInjected("GpiDeleteSetId")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps || !validLcid(lLcid)) return FALSE;
@@ -125,6 +128,7 @@ BOOL GpiDeleteSetId(HPS hps, LONG lLcid) {
 }
 
 BOOL GpiSetCharSet(HPS hps, LONG lLcid) {
+  if (faultInjected("GpiSetCharSet")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return FALSE;
@@ -137,12 +141,14 @@ BOOL GpiSetCharSet(HPS hps, LONG lLcid) {
 }
 
 LONG GpiQueryCharSet(HPS hps) {
+  if (faultInjected("GpiQueryCharSet")) return GPI_ALTERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   return ps ? ps->charSet : GPI_ALTERROR;
 }
 
 BOOL GpiSetCharBox(HPS hps, PSIZEF psizfxBox) {
+  if (faultInjected("GpiSetCharBox")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return FALSE;
@@ -155,6 +161,7 @@ BOOL GpiSetCharBox(HPS hps, PSIZEF psizfxBox) {
 }
 
 BOOL GpiQueryCharBox(HPS hps, PSIZEF psizfxSize) {
+  if (faultInjected("GpiQueryCharBox")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps || !psizfxSize) return FALSE;
@@ -163,6 +170,7 @@ BOOL GpiQueryCharBox(HPS hps, PSIZEF psizfxSize) {
 }
 
 BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics) {
+  if (faultInjected("GpiQueryFontMetrics")) return FALSE;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -184,6 +192,7 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics) 
 
 BOOL GpiQueryCharStringPos(HPS hps, ULONG flOptions, LONG lCount, PCSZ pchString, PLONG alXincrements,
                            PPOINTL aptlPositions) {
+  if (faultInjected("GpiQueryCharStringPos")) return FALSE;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -205,6 +214,7 @@ BOOL GpiQueryCharStringPos(HPS hps, ULONG flOptions, LONG lCount, PCSZ pchString
 
 LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOptions, LONG lCount, PCSZ pchString,
                         PLONG alAdx) {
+  if (faultInjected("GpiCharStringPosAt")) return GPI_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -262,10 +272,12 @@ LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOpt
 }
 
 LONG GpiCharStringAt(HPS hps, PPOINTL pptlStart, LONG lCount, PCSZ pchString) {
+  if (faultInjected("GpiCharStringAt")) return GPI_ERROR;
   return GpiCharStringPosAt(hps, pptlStart, nullptr, 0, lCount, pchString, nullptr);
 }
 
 LONG GpiCharString(HPS hps, LONG lCount, PCSZ pchString) {
+  if (faultInjected("GpiCharString")) return GPI_ERROR;
   return GpiCharStringPosAt(hps, nullptr, nullptr, 0, lCount, pchString, nullptr);
 }
 

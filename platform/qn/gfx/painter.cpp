@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pixel_fill.h"
+
 namespace qn::gfx {
 
 namespace {
 
+void fill(uint8_t *p, size_t n, uint8_t v) { fillPixels8(p, n, v); }
+void fill(uint16_t *p, size_t n, uint16_t v) { fillPixels16(p, n, v); }
+void fill(uint32_t *p, size_t n, uint32_t v) { fillPixels32(p, n, v); }
+
 template <class T>
 void rowLoop(T *p, size_t n, Mix mix, T pixel, T mask) {
   switch (mix) {
-    case Mix::Overpaint: std::fill_n(p, n, pixel); break;
+    case Mix::Overpaint: fill(p, n, pixel); break;
     case Mix::Xor:
       for (size_t i = 0; i < n; ++i) p[i] = static_cast<T>(p[i] ^ pixel);
       break;
@@ -65,6 +71,19 @@ void Painter::fillSpan(int32_t y, int32_t x0, int32_t x1) {
   }
 }
 
+void Painter::fillSpans(std::span<const Span> spans) {
+  if (clip_.size() != 1) {
+    for (const Span &s : spans) fillSpan(s.y, s.x0, s.x1);
+    return;
+  }
+  const Rect c = clip_[0].translated(-origin_.x, -origin_.y);
+  for (const Span &s : spans) {
+    if (s.y < c.y0 || s.y >= c.y1) continue;
+    int32_t a = std::max(s.x0, c.x0), b = std::min(s.x1, c.x1);
+    if (a < b) paintRow(s.y + origin_.y, a + origin_.x, b + origin_.x);
+  }
+}
+
 void Painter::fillRect(const Rect &r) {
   Rect s = r.translated(origin_.x, origin_.y);
   for (const Rect &c : clip_) {
@@ -72,6 +91,61 @@ void Painter::fillRect(const Rect &r) {
     if (d.isEmpty()) continue;
     for (int32_t y = d.y0; y < d.y1; ++y) paintRow(y, d.x0, d.x1);
   }
+}
+
+template <class T>
+void Painter::lineUnclipped(Point a, Point b) {
+  // The same pels as forEachLineRun: from the end with the smaller major
+  // coordinate, minor offset floor((2 t dminor + dmajor) / (2 dmajor)),
+  // kept as a quotient and a remainder in [0, 2 dmajor).
+  int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+  bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  if ((xMajor && dx < 0) || (!xMajor && dy < 0)) {
+    std::swap(a, b);
+    dx = -dx;
+    dy = -dy;
+  }
+  auto stride = static_cast<ptrdiff_t>(surface_.stride());
+  auto *p = reinterpret_cast<T *>(surface_.row(a.y)) + a.x;
+  auto value = static_cast<T>(pixel_);
+  bool x = mix_ == Mix::Xor;
+  int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;  // major >= |minor|
+  ptrdiff_t majorStep = xMajor ? ptrdiff_t{sizeof(T)} : stride;
+  ptrdiff_t minorStep = xMajor ? stride : ptrdiff_t{sizeof(T)};
+  int64_t twoMajor = 2 * major, r = major;  // remainder of 2 t minor + major at t = 0
+  auto *bytes = reinterpret_cast<uint8_t *>(p);
+  for (int64_t t = 0;; ++t) {
+    T *q = reinterpret_cast<T *>(bytes);
+    *q = x ? static_cast<T>(*q ^ value) : value;
+    if (t == major) break;
+    bytes += majorStep;
+    r += 2 * minor;
+    if (r >= twoMajor) {
+      r -= twoMajor;
+      bytes += minorStep;
+    } else if (r < 0) {
+      r += twoMajor;
+      bytes -= minorStep;
+    }
+  }
+}
+
+void Painter::line(Point a, Point b) {
+  if (clip_.size() == 1 && (mix_ == Mix::Overpaint || mix_ == Mix::Xor)) {
+    int64_t x0 = int64_t{std::min(a.x, b.x)} + origin_.x, x1 = int64_t{std::max(a.x, b.x)} + origin_.x;
+    int64_t y0 = int64_t{std::min(a.y, b.y)} + origin_.y, y1 = int64_t{std::max(a.y, b.y)} + origin_.y;
+    const Rect &c = clip_[0];
+    if (x0 >= c.x0 && x1 < c.x1 && y0 >= c.y0 && y1 < c.y1) {
+      Point sa{a.x + origin_.x, a.y + origin_.y}, sb{b.x + origin_.x, b.y + origin_.y};
+      switch (surface_.bytesPerPixel()) {
+        case 1: lineUnclipped<uint8_t>(sa, sb); break;
+        case 2: lineUnclipped<uint16_t>(sa, sb); break;
+        default: lineUnclipped<uint32_t>(sa, sb); break;
+      }
+      return;
+    }
+  }
+  forEachLineRun(a, b, [this](int32_t y, int32_t x0, int32_t x1) { fillSpan(y, x0, x1); });
 }
 
 void Painter::fillSpanReference(int32_t y, int32_t x0, int32_t x1) {

@@ -38,11 +38,13 @@ class Painter {
 
   void fillSpan(int32_t y, int32_t x0, int32_t x1);  // x1 exclusive
   void fillRect(const Rect &r);
-  void fillSpans(std::span<const Span> spans) {
-    for (const Span &s : spans) fillSpan(s.y, s.x0, s.x1);
-  }
-  void line(Point a, Point b) {
-    forEachLineRun(a, b, [this](int32_t y, int32_t x0, int32_t x1) { fillSpan(y, x0, x1); });
+  // Spans of one figure; a single clip rectangle takes a tighter loop.
+  void fillSpans(std::span<const Span> spans);
+  // A line by the line rule of rasterizer.h. When it lies inside a single
+  // clip rectangle it is stepped pel by pel without clipping.
+  void line(Point a, Point b);
+  void lineReference(Point a, Point b) {
+    forEachLineRun(a, b, [this](int32_t y, int32_t x0, int32_t x1) { fillSpanReference(y, x0, x1); });
   }
   void plot(int32_t x, int32_t y) { fillSpan(y, x, x + 1); }
 
@@ -50,6 +52,8 @@ class Painter {
   void fillSpanReference(int32_t y, int32_t x0, int32_t x1);
 
  private:
+  template <class T>
+  void lineUnclipped(Point a, Point b);
   void paintRow(int32_t y, int32_t x0, int32_t x1);  // surface coordinates, already clipped
 
   Surface &surface_;

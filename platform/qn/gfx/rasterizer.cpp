@@ -32,6 +32,17 @@ int64_t maxOffset(int64_t rx, int64_t ry, int64_t d) {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// floor and ceil of values well inside the int64 range, without a libm call
+// (the hot loops of area fills use them on every row).
+inline int64_t floorToInt(double v) {
+  auto i = static_cast<int64_t>(v);
+  return static_cast<double>(i) > v ? i - 1 : i;
+}
+inline int64_t ceilToInt(double v) {
+  auto i = static_cast<int64_t>(v);
+  return static_cast<double>(i) < v ? i + 1 : i;
+}
+
 // Rounds to the nearest integer, halves towards zero (so a point on an
 // ellipse of half-pel radius falls inside the filled set).
 int64_t roundHalfTowardZero(double v) { return v >= 0 ? static_cast<int64_t>(std::ceil(v - 0.5)) : static_cast<int64_t>(std::floor(v + 0.5)); }
@@ -52,8 +63,35 @@ bool angleWithin(double theta, double start, double sweep) {
 
 void SpanList::normalize() {
   if (spans_.size() < 2) return;
-  std::sort(spans_.begin(), spans_.end(),
-            [](const Span &a, const Span &b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+  auto before = [](const Span &a, const Span &b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; };
+  if (!std::is_sorted(spans_.begin(), spans_.end(), before)) {
+    int32_t lo = spans_[0].y, hi = spans_[0].y;
+    for (const Span &s : spans_) {
+      lo = std::min(lo, s.y);
+      hi = std::max(hi, s.y);
+    }
+    uint64_t rows = static_cast<uint64_t>(int64_t{hi} - lo) + 1;
+    if (rows > 4 * spans_.size() + 4096) {
+      std::sort(spans_.begin(), spans_.end(), before);
+    } else {
+      // Bucket by row (spans of one figure cover few rows each), then order
+      // the few spans of each row by x.
+      counts_.assign(rows + 1, 0);
+      for (const Span &s : spans_) ++counts_[static_cast<size_t>(s.y - lo) + 1];
+      for (size_t r = 1; r <= rows; ++r) counts_[r] += counts_[r - 1];
+      scratch_.resize(spans_.size());
+      for (const Span &s : spans_) scratch_[counts_[static_cast<size_t>(s.y - lo)]++] = s;
+      size_t start = 0;
+      for (size_t i = 1; i <= scratch_.size(); ++i) {
+        if (i == scratch_.size() || scratch_[i].y != scratch_[start].y) {
+          for (size_t j = start + 1; j < i; ++j)
+            for (size_t k = j; k > start && scratch_[k].x0 < scratch_[k - 1].x0; --k) std::swap(scratch_[k], scratch_[k - 1]);
+          start = i;
+        }
+      }
+      spans_.swap(scratch_);
+    }
+  }
   size_t out = 0;
   for (size_t i = 1; i < spans_.size(); ++i) {
     Span &last = spans_[out];
@@ -65,6 +103,24 @@ void SpanList::normalize() {
     }
   }
   spans_.resize(out + 1);
+}
+
+void forEachLineRunReference(Point a, Point b, void (*run)(void *, int32_t, int32_t, int32_t), void *context) {
+  int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+  int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  if (adx >= ady) {
+    if (dx < 0) std::swap(a, b), dx = -dx, dy = -dy;
+    if (dx == 0) return run(context, a.y, a.x, a.x + 1);
+    for (int64_t t = 0; t <= dx; ++t)
+      run(context, static_cast<int32_t>(a.y + floorDiv(2 * t * dy + dx, 2 * dx)), static_cast<int32_t>(a.x + t),
+          static_cast<int32_t>(a.x + t + 1));
+  } else {
+    if (dy < 0) std::swap(a, b), dx = -dx, dy = -dy;
+    for (int64_t t = 0; t <= dy; ++t) {
+      auto x = static_cast<int32_t>(a.x + floorDiv(2 * t * dx + dy, 2 * dy));
+      run(context, static_cast<int32_t>(a.y + t), x, x + 1);
+    }
+  }
 }
 
 void addLine(SpanList &out, Point a, Point b) {
@@ -205,12 +261,15 @@ void addArc(SpanList &out, const ArcEllipse &e, double startDegrees, double swee
   }
 }
 
-void AreaPath::clear() {
-  lines_.clear();
+void AreaPath::reset() {
+  edges_.clear();
+  pieces_.clear();
   arcs_.clear();
   boundary_.clear();
   figureOpen_ = false;
 }
+
+void AreaPath::clear() { reset(); }
 
 void AreaPath::moveTo(Point p) {
   closeFigure();
@@ -219,10 +278,7 @@ void AreaPath::moveTo(Point p) {
   figureOpen_ = true;
 }
 
-void AreaPath::addEdge(PointD a, PointD b, Point pa, Point pb) {
-  if (a.y != b.y) lines_.push_back(LineD{a, b});
-  addLine(boundary_, pa, pb);
-}
+void AreaPath::addEdge(PointD a, PointD b, Point pa, Point pb) { edges_.push_back(Edge{a, b, pa, pb}); }
 
 void AreaPath::lineTo(Point p) {
   if (!figureOpen_) moveTo(currentPel_);
@@ -256,10 +312,10 @@ void AreaPath::arc(const ArcEllipse &e, double startDegrees, double sweepDegrees
     if (next <= t) next += 180.0;
     double t1 = std::min(next, end);
     double mid = (t + t1) / 2 * kPi / 180;
-    if (b > 0) arcs_.push_back(ArcPiece{e, exact(t), exact(t1), std::cos(mid) >= 0 ? 1.0 : -1.0});
+    if (b > 0) pieces_.push_back(ArcPiece{e, exact(t), exact(t1), std::cos(mid) >= 0 ? 1.0 : -1.0});
     t = t1;
   }
-  addArc(boundary_, e, startDegrees, sweep);
+  arcs_.push_back(Arc{e, startDegrees, sweep});
   current_ = exact(end);
   currentPel_ = e.pointAt(end);
 }
@@ -273,46 +329,148 @@ void AreaPath::closeFigure() {
   figureOpen_ = false;
 }
 
-void AreaPath::fill(SpanList &out) {
-  closeFigure();
+void AreaPath::boundsOfRows(int64_t &y0, int64_t &y1) const {
   double lo = 1e300, hi = -1e300;
-  for (const LineD &l : lines_) {
-    lo = std::min({lo, l.a.y, l.b.y});
-    hi = std::max({hi, l.a.y, l.b.y});
+  for (const Edge &l : edges_) {
+    lo = std::min({lo, l.a.y, l.b.y, double(l.pa.y), double(l.pb.y)});
+    hi = std::max({hi, l.a.y, l.b.y, double(l.pa.y), double(l.pb.y)});
   }
-  for (const ArcPiece &p : arcs_) {
+  for (const ArcPiece &p : pieces_) {
     lo = std::min({lo, p.from.y, p.to.y});
     hi = std::max({hi, p.from.y, p.to.y});
   }
-  if (lo <= hi) {
-    auto y0 = static_cast<int64_t>(std::ceil(lo)), y1 = static_cast<int64_t>(std::floor(hi));
-    for (int64_t yy = y0; yy <= y1; ++yy) {
-      double y = double(yy);
-      crossings_.clear();
-      for (const LineD &l : lines_) {
-        double ya = std::min(l.a.y, l.b.y), yb = std::max(l.a.y, l.b.y);
-        if (y >= ya && y < yb) crossings_.push_back(l.a.x + (y - l.a.y) * (l.b.x - l.a.x) / (l.b.y - l.a.y));
-      }
-      for (const ArcPiece &p : arcs_) {
-        double ya = std::min(p.from.y, p.to.y), yb = std::max(p.from.y, p.to.y);
-        if (!(y >= ya && y < yb)) continue;
-        double a = std::abs(double(p.e.a2)) / 2, b = std::abs(double(p.e.b2)) / 2;
-        double dy = (y - p.e.centre.y) / b;
-        crossings_.push_back(p.e.centre.x + p.side * a * std::sqrt(std::max(0.0, 1 - dy * dy)));
-      }
-      std::sort(crossings_.begin(), crossings_.end());
-      for (size_t i = 0; i + 1 < crossings_.size(); i += 2) {
-        auto x0 = static_cast<int64_t>(std::ceil(crossings_[i] - 1e-9));
-        auto x1 = static_cast<int64_t>(std::floor(crossings_[i + 1] + 1e-9));
-        if (x0 <= x1) out.add(static_cast<int32_t>(yy), static_cast<int32_t>(x0), static_cast<int32_t>(x1 + 1));
-      }
+  for (const Arc &a : arcs_) {
+    lo = std::min(lo, double(a.e.centre.y) - double(std::abs(a.e.b2)) / 2);
+    hi = std::max(hi, double(a.e.centre.y) + double(std::abs(a.e.b2)) / 2);
+  }
+  y0 = lo <= hi ? static_cast<int64_t>(std::floor(lo)) : 1;
+  y1 = lo <= hi ? static_cast<int64_t>(std::ceil(hi)) : 0;
+}
+
+namespace {
+
+// The exact x of an edge crossing row y (the edge is not horizontal).
+template <class E>
+double crossingX(const E &l, double y) {
+  return l.a.x + (y - l.a.y) * (l.b.x - l.a.x) / (l.b.y - l.a.y);
+}
+
+bool countsAt(double ya, double yb, double y) { return y >= std::min(ya, yb) && y < std::max(ya, yb); }
+
+}  // namespace
+
+void AreaPath::addInterior(SpanList &out, int64_t y0, int64_t y1) {
+  for (int64_t yy = y0; yy <= y1; ++yy) {
+    double y = double(yy);
+    crossings_.clear();
+    for (const Edge &l : edges_)
+      if (l.a.y != l.b.y && countsAt(l.a.y, l.b.y, y)) crossings_.push_back(crossingX(l, y));
+    for (const ArcPiece &p : pieces_) {
+      if (!countsAt(p.from.y, p.to.y, y)) continue;
+      double a = std::abs(double(p.e.a2)) / 2, b = std::abs(double(p.e.b2)) / 2;
+      double dy = (y - p.e.centre.y) / b;
+      crossings_.push_back(p.e.centre.x + p.side * a * std::sqrt(std::max(0.0, 1 - dy * dy)));
+    }
+    std::sort(crossings_.begin(), crossings_.end());
+    for (size_t i = 0; i + 1 < crossings_.size(); i += 2) {
+      int64_t x0 = ceilToInt(crossings_[i] - 1e-9);
+      int64_t x1 = floorToInt(crossings_[i + 1] + 1e-9);
+      if (x0 <= x1) out.add(static_cast<int32_t>(yy), static_cast<int32_t>(x0), static_cast<int32_t>(x1 + 1));
     }
   }
-  for (const Span &s : boundary_.spans()) out.add(s.y, s.x0, s.x1);
+}
+
+void AreaPath::fillReference(SpanList &out) {
+  closeFigure();
+  int64_t y0, y1;
+  boundsOfRows(y0, y1);
+  addInterior(out, y0, y1);
+  for (const Edge &l : edges_) addLine(out, l.pa, l.pb);
+  for (const Arc &a : arcs_) addArc(out, a.e, a.start, a.sweep);
   out.normalize();
-  lines_.clear();
-  arcs_.clear();
-  boundary_.clear();
+  reset();
+}
+
+void AreaPath::fill(SpanList &out) {
+  closeFigure();
+  if (!arcs_.empty()) {
+    fillReference(out);
+    return;
+  }
+  // Lines only: walk the rows with the edges that reach each row (sorted by
+  // their lowest row), build the row's interior and boundary runs, and put
+  // them out in order.
+  int64_t y0, y1;
+  boundsOfRows(y0, y1);
+  order_.resize(edges_.size());
+  runs_.clear();
+  for (uint32_t i = 0; i < order_.size(); ++i) {
+    Edge &e = edges_[i];
+    e.lowest = std::min({e.a.y, e.b.y, double(e.pa.y), double(e.pb.y)});
+    e.highest = std::max({e.a.y, e.b.y, double(e.pa.y), double(e.pb.y)});
+    e.slope = e.a.y != e.b.y ? (e.b.x - e.a.x) / (e.b.y - e.a.y) : 0;
+    // Its boundary runs, lowest row first (a line has one run per row).
+    e.run = static_cast<uint32_t>(runs_.size());
+    forEachLineRun(e.pa, e.pb, [this](int32_t ry, int32_t rx0, int32_t rx1) { runs_.push_back(Span{ry, rx0, rx1}); });
+    e.runEnd = static_cast<uint32_t>(runs_.size());
+    if (e.runEnd - e.run > 1 && runs_[e.run].y > runs_[e.runEnd - 1].y)
+      std::reverse(runs_.begin() + e.run, runs_.begin() + e.runEnd);
+    order_[i] = i;
+  }
+  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return edges_[a].lowest < edges_[b].lowest; });
+  active_.clear();
+  size_t next = 0;
+  for (int64_t yy = y0; yy <= y1; ++yy) {
+    double y = double(yy);
+    while (next < order_.size() && edges_[order_[next]].lowest <= y) active_.push_back(order_[next++]);
+    size_t keep = 0;
+    for (uint32_t i : active_)
+      if (edges_[i].highest >= y) active_[keep++] = i;
+    active_.resize(keep);
+    crossings_.clear();
+    row_.clear();
+    // Most rows of most figures cross two edges: keep those in registers.
+    double first = 0, second = 0;
+    size_t count = 0;
+    for (uint32_t i : active_) {
+      Edge &l = edges_[i];
+      if (l.a.y != l.b.y && countsAt(l.a.y, l.b.y, y)) {
+        double x = l.a.x + (y - l.a.y) * l.slope;
+        if (count == 0) first = x;
+        else if (count == 1) second = x;
+        else {
+          if (count == 2) {
+            crossings_.push_back(first);
+            crossings_.push_back(second);
+          }
+          crossings_.push_back(x);
+        }
+        ++count;
+      }
+      while (l.run < l.runEnd && runs_[l.run].y < yy) ++l.run;
+      if (l.run < l.runEnd && runs_[l.run].y == yy) row_.push_back(runs_[l.run++]);
+    }
+    auto interior = [&](double xa, double xb) {
+      int64_t x0 = ceilToInt(xa - 1e-9), x1 = floorToInt(xb + 1e-9);
+      if (x0 <= x1) row_.push_back(Span{static_cast<int32_t>(yy), static_cast<int32_t>(x0), static_cast<int32_t>(x1 + 1)});
+    };
+    if (count == 2) {
+      if (second < first) std::swap(first, second);
+      interior(first, second);
+    } else if (count > 2) {
+      for (size_t j = 1; j < crossings_.size(); ++j)
+        for (size_t k = j; k > 0 && crossings_[k] < crossings_[k - 1]; --k) std::swap(crossings_[k], crossings_[k - 1]);
+      for (size_t j = 0; j + 1 < crossings_.size(); j += 2) interior(crossings_[j], crossings_[j + 1]);
+    }
+    for (size_t j = 1; j < row_.size(); ++j)
+      for (size_t k = j; k > 0 && row_[k].x0 < row_[k - 1].x0; --k) std::swap(row_[k], row_[k - 1]);
+    for (size_t j = 0; j < row_.size();) {
+      Span s = row_[j++];
+      while (j < row_.size() && row_[j].x0 <= s.x1) s.x1 = std::max(s.x1, row_[j++].x1);
+      out.add(s.y, s.x0, s.x1);
+    }
+  }
+  reset();  // rows went out in order, each merged: out is normalized
 }
 
 }  // namespace qn::gfx

@@ -76,15 +76,18 @@ class SpanList {
 
  private:
   std::vector<Span> spans_;
+  std::vector<Span> scratch_;     // for the bucket sort by row
+  std::vector<uint32_t> counts_;  // spans per row
 };
 
 // Calls run(y, x0, x1) for the runs of the line from a to b (x1 exclusive);
 // runs do not overlap.
 template <class Run>
 void forEachLineRun(Point a, Point b, Run &&run) {
+  // Minor offset at major step t: floor((2 t dminor + dmajor) / (2 dmajor)),
+  // kept as a quotient and a remainder in [0, 2 dmajor) as t advances.
   int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
   int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-  auto floorDiv = [](int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); };
   if (adx >= ady) {
     if (dx < 0) {
       std::swap(a, b);
@@ -95,29 +98,49 @@ void forEachLineRun(Point a, Point b, Run &&run) {
       run(a.y, a.x, a.x + 1);
       return;
     }
-    int32_t runStart = a.x;
-    int64_t runY = a.y;
+    int32_t runStart = a.x, y = a.y;
+    int64_t r = dx, twoDx = 2 * dx;
     for (int64_t t = 1; t <= dx; ++t) {
-      int64_t y = a.y + floorDiv(2 * t * dy + dx, 2 * dx);
-      if (y != runY) {
-        run(static_cast<int32_t>(runY), runStart, static_cast<int32_t>(a.x + t));
+      r += 2 * dy;
+      int32_t step = 0;
+      if (r >= twoDx) {
+        r -= twoDx;
+        step = 1;
+      } else if (r < 0) {
+        r += twoDx;
+        step = -1;
+      }
+      if (step != 0) {
+        run(y, runStart, static_cast<int32_t>(a.x + t));
         runStart = static_cast<int32_t>(a.x + t);
-        runY = y;
+        y += step;
       }
     }
-    run(static_cast<int32_t>(runY), runStart, b.x + 1);
+    run(y, runStart, b.x + 1);
   } else {
     if (dy < 0) {
       std::swap(a, b);
       dx = -dx;
       dy = -dy;
     }
+    int32_t x = a.x;
+    int64_t r = dy, twoDy = 2 * dy;
     for (int64_t t = 0; t <= dy; ++t) {
-      int64_t x = a.x + floorDiv(2 * t * dx + dy, 2 * dy);
-      run(static_cast<int32_t>(a.y + t), static_cast<int32_t>(x), static_cast<int32_t>(x + 1));
+      run(static_cast<int32_t>(a.y + t), x, x + 1);
+      r += 2 * dx;
+      if (r >= twoDy) {
+        r -= twoDy;
+        ++x;
+      } else if (r < 0) {
+        r += twoDy;
+        --x;
+      }
     }
   }
 }
+
+// The same runs by direct evaluation of the rule at every step (reference).
+void forEachLineRunReference(Point a, Point b, void (*run)(void *, int32_t, int32_t, int32_t), void *context);
 
 void addLine(SpanList &out, Point a, Point b);
 
@@ -172,16 +195,25 @@ class AreaPath {
   // from start over sweep (>= 0) degrees, counter-clockwise.
   void arc(const ArcEllipse &e, double startDegrees, double sweepDegrees);
   [[nodiscard]] Point currentPel() const { return currentPel_; }
-  // Closes every figure, adds the covered pels to out (normalized) and
-  // empties the path.
+  // Closes every figure, puts the covered pels into out (which should be
+  // empty; it comes back normalized) and empties the path. Areas of lines only take a row-by-row path that
+  // produces each row's spans in order; fillReference is the general path
+  // (boundary pels drawn by the line rule, then sorted in).
   void fill(SpanList &out);
+  void fillReference(SpanList &out);
 
  private:
   struct PointD {
     double x, y;
   };
-  struct LineD {
+  // A boundary line: exact end points for the even-odd count, pel end
+  // points for its boundary pels.
+  struct Edge {
     PointD a, b;
+    Point pa, pb;
+    double lowest = 0, highest = 0;  // rows it reaches (exact and pel ends)
+    double slope = 0;                // dx / dy of the exact line
+    uint32_t run = 0, runEnd = 0;    // its boundary runs in runs_, by row
   };
   // A piece of an arc along which y is monotone; side is +1 on the right
   // half of the ellipse, -1 on the left.
@@ -190,12 +222,24 @@ class AreaPath {
     PointD from, to;
     double side;
   };
+  struct Arc {
+    ArcEllipse e;
+    double start, sweep;
+  };
   void addEdge(PointD a, PointD b, Point pa, Point pb);
   void closeFigure();
-  std::vector<LineD> lines_;  // non-horizontal edges, for the even-odd count
-  std::vector<ArcPiece> arcs_;
-  SpanList boundary_;          // pels of every boundary line and arc
+  void addInterior(SpanList &out, int64_t y0, int64_t y1);
+  void boundsOfRows(int64_t &y0, int64_t &y1) const;
+  void reset();
+  std::vector<Edge> edges_;
+  std::vector<ArcPiece> pieces_;
+  std::vector<Arc> arcs_;
+  SpanList boundary_;
   std::vector<double> crossings_;
+  std::vector<Span> row_;
+  std::vector<Span> runs_;
+  std::vector<uint32_t> order_;  // edges by lowest row
+  std::vector<uint32_t> active_;
   PointD figureStart_{0, 0}, current_{0, 0};
   Point figureStartPel_{}, currentPel_{};
   bool figureOpen_ = false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "palette.h"
+#include "pixel_fill.h"
 
 namespace qn::gfx {
 
@@ -98,9 +99,9 @@ void Surface::fillRect(const Rect &area, uint32_t value) {
   for (int32_t y = r.y0; y < r.y1; ++y) {
     uint8_t *p = row(y);
     switch (bytesPerPixel_) {
-      case 1: std::memset(p + r.x0, static_cast<int>(value & pixelMask_), n); break;
-      case 2: std::fill_n(reinterpret_cast<uint16_t *>(p) + r.x0, n, static_cast<uint16_t>(value)); break;
-      default: std::fill_n(reinterpret_cast<uint32_t *>(p) + r.x0, n, value & 0xFFFFFFu); break;
+      case 1: fillPixels8(p + r.x0, n, static_cast<uint8_t>(value & pixelMask_)); break;
+      case 2: fillPixels16(reinterpret_cast<uint16_t *>(p) + r.x0, n, static_cast<uint16_t>(value)); break;
+      default: fillPixels32(reinterpret_cast<uint32_t *>(p) + r.x0, n, value & 0xFFFFFFu); break;
     }
   }
 }
