@@ -270,11 +270,26 @@ ClassClass* array_class(int type) {
 methodblock* find_virtual(const ClassClass* cc, std::string_view name, std::string_view sig) {
   const ClassInfo* ci = info(cc);
   if (ci == nullptr) return nullptr;
-  const std::string n(name), s(sig);
-  auto [lo, hi] = ci->dispatch.equal_range(NameAndTypeToHash(n.c_str(), s.c_str()));
+  auto [lo, hi] = ci->dispatch.equal_range(name_and_type_hash(name, sig));
   for (auto it = lo; it != hi; ++it)
-    if (it->second->fb.name == n && it->second->fb.signature == s) return it->second;
+    if (it->second->fb.name == name && it->second->fb.signature == sig) return it->second;
   return nullptr;
+}
+
+// FNV-1a over the name, a separator and the signature.
+unsigned name_and_type_hash(std::string_view name, std::string_view sig) {
+  uint32_t h = 2166136261u;
+  auto mix = [&h](std::string_view s) {
+    for (char c : s) {
+      h ^= static_cast<unsigned char>(c);
+      h *= 16777619u;
+    }
+  };
+  mix(name);
+  h ^= 0xFFu;
+  h *= 16777619u;
+  mix(sig);
+  return h;
 }
 
 methodblock* find_declared(const ClassClass* cc, std::string_view name, std::string_view sig) {
@@ -413,20 +428,8 @@ ClassClass* FindClass(ExecEnv* ee, const char* name, bool resolve) {
   return vm::find_class(name);
 }
 
-// FNV-1a over the name, a separator and the signature.
 unsigned NameAndTypeToHash(const char* name, const char* sig) {
-  uint32_t h = 2166136261u;
-  auto mix = [&h](const char* s) {
-    for (; s != nullptr && *s != '\0'; ++s) {
-      h ^= static_cast<unsigned char>(*s);
-      h *= 16777619u;
-    }
-  };
-  mix(name);
-  h ^= 0xFFu;
-  h *= 16777619u;
-  mix(sig);
-  return h;
+  return vm::internal::name_and_type_hash(name != nullptr ? name : "", sig != nullptr ? sig : "");
 }
 
 }  // extern "C"

@@ -115,6 +115,8 @@ methodblock* find_virtual(const ClassClass* cc, std::string_view name, std::stri
 methodblock* find_declared(const ClassClass* cc, std::string_view name, std::string_view sig);
 methodblock* find_static(const ClassClass* cc, std::string_view name, std::string_view sig);
 const fieldblock* find_field(const ClassClass* cc, std::string_view name);
+// NameAndTypeToHash without the terminators.
+unsigned name_and_type_hash(std::string_view name, std::string_view sig);
 // "(II)" -> "(II)V".
 std::string normalised_signature(std::string_view sig);
 
