@@ -256,7 +256,10 @@ static void sleepOn(Desktop &d, Lock &lk, MessageQueue &q, const MessageFilter &
   bool timed = false;
   uint32_t due = 0;
   if (!d.clock.isManual()) {
+    // Timers already due that the filter keeps out must not wake us at once.
+    const uint32_t now = d.clock.now();
     for (const Timer &t : q.timers) {
+      if (timeReached(now, t.due)) continue;
       if (!timed || timeReached(due, t.due + 1)) due = t.due;
       timed = true;
     }

@@ -68,7 +68,14 @@ MRESULT recorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_WINDOWPOSCHANGED && mp1) r.swp = *static_cast<const SWP *>(mp1);
   Journal::instance().add(r);
   if (auto *hook = static_cast<Hook *>(WinQueryWindowPtr(hwnd, 4))) {
-    if (*hook) return (*hook)(r);
+    if (*hook) {
+      const MRESULT result = (*hook)(r);
+      // A hook that ignores WM_PAINT must not leave the window invalid, or
+      // the window would be painted for ever.
+      RECTL rc;
+      if (msg == WM_PAINT && WinQueryUpdateRect(hwnd, &rc)) WinDefWindowProc(hwnd, msg, mp1, mp2);
+      return result;
+    }
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
