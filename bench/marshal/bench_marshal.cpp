@@ -35,8 +35,11 @@ HObject *gPeer = nullptr;
 std::atomic<long> gCalls{0};
 std::mutex gGateMutex;
 std::condition_variable gGateChanged;
-bool gGateOpen = true;
-std::atomic<bool> gBlocked{false};
+// Under gGateMutex: calls of block() so far, and releases so far. A call of
+// block() returns at the first release after it began, so a release cannot
+// be missed however soon the gate is held again.
+long gBlockEntries = 0;
+long gReleases = 0;
 
 void defineBenchClasses() {
   vm::ClassBuilder b("bench/CountingPeer");
@@ -46,10 +49,10 @@ void defineBenchClasses() {
   b.method("action", "()V", [](vm::Call &) { gCalls.fetch_add(1, std::memory_order_relaxed); });
   b.method("block", "()V", [](vm::Call &) {
     std::unique_lock lock(gGateMutex);
-    gBlocked = true;
+    ++gBlockEntries;
+    const long releases = gReleases;
     gGateChanged.notify_all();
-    gGateChanged.wait(lock, [] { return gGateOpen; });
-    gBlocked = false;
+    gGateChanged.wait(lock, [releases] { return gReleases > releases; });
   });
   b.define();
 }
@@ -76,18 +79,19 @@ CallBackData *newCallBack(HObject *target, const char *method, const char *sig, 
 class CallBackThreadHeld {
  public:
   explicit CallBackThreadHeld(HObject *target) {
+    long entries = 0;
     {
       std::lock_guard lock(gGateMutex);
-      gGateOpen = false;
+      entries = gBlockEntries;
     }
     IssueCallBack(newCallBack(target, "block", "()V", 0));
     std::unique_lock lock(gGateMutex);
-    gGateChanged.wait(lock, [] { return gBlocked.load(); });
+    gGateChanged.wait(lock, [entries] { return gBlockEntries > entries; });
   }
   ~CallBackThreadHeld() {
     {
       std::lock_guard lock(gGateMutex);
-      gGateOpen = true;
+      ++gReleases;
     }
     gGateChanged.notify_all();
   }
@@ -150,14 +154,19 @@ void CallBack_Throughput(benchmark::State &state) {
 }
 BENCHMARK(CallBack_Throughput)->Arg(256)->UseRealTime();
 
-// Takes the oldest entry and collapses it, as the callback thread does.
+// Takes the oldest callback request and collapses it, as the callback
+// thread does; timer ticks on the way are taken as it takes them.
 CallBackData *collapseFirst() {
-  REQUESTDATA rq{};
-  ULONG cb = 0;
-  PVOID data = nullptr;
-  BYTE prio = 0;
-  DosReadQueue(callBackQueue, &rq, &cb, &data, 0, DCWW_NOWAIT, &prio, NULLHANDLE);
-  return Collapse(static_cast<CallBackData *>(data));
+  for (;;) {
+    REQUESTDATA rq{};
+    ULONG cb = 0;
+    PVOID data = nullptr;
+    BYTE prio = 0;
+    if (DosReadQueue(callBackQueue, &rq, &cb, &data, 0, DCWW_NOWAIT, &prio, NULLHANDLE) != NO_ERROR)
+      return nullptr;
+    if (rq.ulData == CALLBACK_REQUEST) return Collapse(static_cast<CallBackData *>(data));
+    if (rq.ulData == CALLBACK_TIMER_TICK) tickPending.store(0);
+  }
 }
 
 // A burst of n repaints of one component: one Collapse merges them all.

@@ -46,9 +46,12 @@ CallLog &callLog() {
 
 namespace {
 
+// A call of block() returns at the first opening after it began, so an
+// opening cannot be missed however soon the gate is closed again.
 std::mutex gateMutex;
 std::condition_variable gateChanged;
 bool gateOpen = true;
+long gateOpenings = 0;
 
 std::string callText(const char *name, vm::Call &c) {
   std::string text = std::string(name) + "(";
@@ -79,6 +82,7 @@ void openGate() {
   {
     std::lock_guard lock(gateMutex);
     gateOpen = true;
+    ++gateOpenings;
   }
   gateChanged.notify_all();
 }
@@ -94,7 +98,8 @@ void defineTestClasses() {
   b.method("block", "()V", [](vm::Call &) {
     callLog().add("block()");
     std::unique_lock lock(gateMutex);
-    gateChanged.wait(lock, [] { return gateOpen; });
+    const long openings = gateOpenings;
+    if (!gateOpen) gateChanged.wait(lock, [openings] { return gateOpenings > openings; });
   });
   b.method("fail", "()V", [](vm::Call &) {
     callLog().add("fail()");
