@@ -146,6 +146,11 @@ struct PointerImage {
 // Number of images of an icon (1 for pointers), 0 for a bad handle.
 [[nodiscard]] uint32_t pointer_image_count(HPOINTER hptr);
 
+// What the system does when it shuts down: posts WM_QUIT to every queue that
+// has not cancelled that with WinCancelShutdown(hmq, TRUE). Answers the
+// number of queues it was posted to.
+size_t system_shutdown();
+
 // The number of live windows (desktop and object window not counted).
 [[nodiscard]] size_t live_window_count();
 

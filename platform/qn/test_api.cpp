@@ -334,6 +334,16 @@ uint32_t pointer_image_count(HPOINTER hptr) {
   return p ? static_cast<uint32_t>(p->images.size()) : 0;
 }
 
+size_t system_shutdown() {
+  Desktop &d = Desktop::current();
+  Lock lk(d.mu);
+  size_t posted = 0;
+  d.queues.forEach([&](HMQ, MessageQueue &q) {
+    if (!q.cancelShutdown && d.post(q, 0, WM_QUIT, nullptr, nullptr)) ++posted;
+  });
+  return posted;
+}
+
 size_t live_window_count() {
   Desktop &d = Desktop::current();
   Lock lk(d.mu);

@@ -222,6 +222,18 @@ TEST_F(MessagesTest, QuitEndsWinGetMsgAndPeekCanLeaveMessagesQueued) {
   EXPECT_EQ(WinGetLastError(0), QNERR_INVALID_HMQ);
 }
 
+TEST_F(MessagesTest, ShutdownQuitsOnlyQueuesThatDidNotCancelIt) {
+  auto staying = std::make_unique<UiThread>();
+  auto leaving = std::make_unique<UiThread>();
+  ASSERT_TRUE(WinCancelShutdown(staying->hmq(), TRUE));
+  EXPECT_EQ(qn::test::system_shutdown(), 1u);
+  ASSERT_TRUE(staying->waitIdle());
+  // The quitting loop ends and its queue goes with it.
+  EXPECT_FALSE(qn::test::wait_idle(leaving->hmq()));
+  EXPECT_EQ(WinQueryCp(leaving->hmq()), 0u);
+  EXPECT_EQ(WinQueryCp(staying->hmq()), 850u);
+}
+
 TEST_F(MessagesTest, ThreadWithoutQueueCannotMakeWindows) {
   EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, kRecorderClass, "", 0, 0, 0, 1, 1, 0, HWND_TOP, 0, nullptr, nullptr),
             0u);
