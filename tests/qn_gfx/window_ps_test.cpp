@@ -148,3 +148,28 @@ TEST_F(WindowSpace, DesktopContextAnswersTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowSpace, BlitsBetweenWindowAndMemorySpaces) {
+  constexpr HWND kOther = 0x5002;
+  fakewm::setWindow(kOther, fakewm::Window{25, 5, 6, 6, Region()});
+  HPS a = qn::gfx::createWindowPS(kWindow, nullptr), b = qn::gfx::createWindowPS(kOther, nullptr);
+  screen->fillRect(Rect{10, 5, 12, 7}, 0xFFFFFF);  // window a's pels (0,0)-(1,1)
+  POINTL pts[3] = {{1, 1}, {3, 3}, {0, 0}};
+  ASSERT_EQ(GpiBitBlt(b, a, 3, pts, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);  // screen to screen
+  EXPECT_EQ(screen->rgbAt(26, 6), 0xFFFFFFu);
+  EXPECT_EQ(screen->rgbAt(27, 7), 0xFFFFFFu);
+  testing_gfx::Canvas mem(4, 4);
+  ASSERT_EQ(GpiBitBlt(mem.ps, a, 3, pts, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);  // screen to memory
+  EXPECT_EQ(mem.pel(2, 2), 0xFFFFFF);
+  EXPECT_EQ(mem.pel(3, 3), 0);
+  mem.clear(0x00FF00);
+  POINTL back[3] = {{4, 0}, {8, 4}, {0, 0}};
+  ASSERT_EQ(GpiBitBlt(a, mem.ps, 3, back, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);  // memory to screen
+  EXPECT_EQ(screen->rgbAt(14, 5), 0x00FF00u);
+  qn::gfx::releaseWindowPS(a);
+  qn::gfx::releaseWindowPS(b);
+}
+
+}  // namespace

@@ -91,6 +91,7 @@ FontCatalog::~FontCatalog() {
   for (FontFace &f : faces_)
     if (f.face) FT_Done_Face(f.face);
   if (library_) FT_Done_FreeType(library_);
+  if (loaded_) FcFini();  // fontconfig is ours alone in this process
 }
 
 void FontCatalog::load() {

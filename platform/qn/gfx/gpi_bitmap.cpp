@@ -314,32 +314,33 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptl, LONG lRo
   }
   bool needsSource = ropUsesSource(static_cast<uint8_t>(lRop));
   PresentationSpace *sps = nullptr;
+  Surface *s = nullptr;
+  Rect to{aptl[0].x, aptl[0].y, aptl[1].x, aptl[1].y};
+  Rect from = lCount == 4 ? Rect{aptl[2].x, aptl[2].y, aptl[3].x, aptl[3].y}
+                          : Rect{aptl[2].x, aptl[2].y, aptl[2].x + to.width(), aptl[2].y + to.height()};
   if (needsSource) {
     sps = lookupPS(hpsSource);
     if (!sps) return GPI_ERROR;
+    s = e.surfaceOf(*sps);
+    if (sps->hwnd) {
+      // The source window's place, found before any screen lock is taken
+      // (the window manager must not be asked while it is held).
+      Target st;
+      if (!e.target(*sps, st)) return GPI_ERROR;
+      from = from.translated(st.origin.x, st.origin.y);
+    }
   }
   Target t;
   if (!e.target(*ps, t)) return GPI_ERROR;
   if (!t.surface) return GPI_OK;
-  Rect to{aptl[0].x, aptl[0].y, aptl[1].x, aptl[1].y};
-  Rect from = lCount == 4 ? Rect{aptl[2].x, aptl[2].y, aptl[3].x, aptl[3].y}
-                          : Rect{aptl[2].x, aptl[2].y, aptl[2].x + to.width(), aptl[2].y + to.height()};
   to = to.translated(t.origin.x, t.origin.y);
   uint32_t pattern = patternPixel(*ps, *t.surface);
   if (!needsSource) {
     blit(*t.surface, t.clip, to, nullptr, Rect{}, pattern, static_cast<uint8_t>(lRop));
     return GPI_OK;
   }
-  Surface *s = e.surfaceOf(*sps);
   if (!s) return GPI_OK;
-  if (sps->hwnd) {
-    Target st;
-    if (!e.target(*sps, st)) return GPI_ERROR;
-    // st holds the screen lock unless t already does (one mutex for both).
-    from = from.translated(st.origin.x, st.origin.y);
-    if (t.screenLock.owns_lock()) st.screenLock = {};
-    else t.screenLock = std::move(st.screenLock);
-  }
+  if (sps->hwnd && !t.screenLock.owns_lock()) t.screenLock = std::unique_lock<std::mutex>(qn::wm::screenMutex());
   PixelSource src = surfaceSource(*ps, *s, *t.surface);
   blit(*t.surface, t.clip, to, &src, from, pattern, static_cast<uint8_t>(lRop));
   return GPI_OK;
