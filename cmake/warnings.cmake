@@ -1,6 +1,11 @@
 # Warnings on for our own code; targets opt in with kovaw_warnings(target).
 function(kovaw_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow=local -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wshadow=local)
+  else()
+    target_compile_options(${target} PRIVATE -Wshadow-uncaptured-local)
+  endif()
   if(KOVAW_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

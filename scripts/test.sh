@@ -12,7 +12,7 @@ dir=build
 opts=()
 case "${1:-}" in
   --asan) dir=build-asan; opts=(-DKOVAW_ASAN=ON -DKOVAW_BENCH=OFF); shift ;;
-  --tsan) dir=build-tsan; opts=(-DKOVAW_TSAN=ON -DKOVAW_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++); shift ;;
+  --tsan) dir=build-tsan; export TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}"; opts=(-DKOVAW_TSAN=ON -DKOVAW_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++); shift ;;
 esac
 [ "${1:-}" = "--" ] && shift
 
