@@ -1,0 +1,474 @@
+// A small typed C++ façade over the AWT classes of the Java side, for
+// writing programs without handles, signatures or field names:
+//
+//   #include "facade/awt.hpp"
+//
+//   if (auto s = awt::Toolkit::start(); !s) { std::puts(s.error.c_str()); return 1; }
+//   awt::Frame frame("Hello");
+//   awt::Canvas canvas;
+//   canvas.on_paint([](awt::Graphics &g) {
+//     g.set_color(awt::Color::red);
+//     g.fill_oval(10, 10, 80, 40);
+//   });
+//   canvas.on_mouse_down([&](awt::Event &e) {
+//     std::printf("click at %d,%d\n", e.x(), e.y());
+//     return true;  // taken: the event goes no further
+//   });
+//   frame.add(canvas, awt::Border::Center);
+//   frame.resize(320, 240);
+//   if (auto s = frame.show(); !s) std::puts(s.error.c_str());
+//   awt::Toolkit::sync();  // the window is on the screen and painted
+//
+// Objects are light handles of Java objects, copied freely; the Java
+// objects live as long as the process. Handlers run on the toolkit's
+// callback thread, one at a time, as the classic AWT event model calls
+// handleEvent, mouseDown, paint, ...: an event handler answers whether it
+// took the event; one that did not lets the event go on to the component's
+// default handling and then to its parent. Handlers take effect on the
+// components made through this façade (Canvas, Panel, Frame).
+//
+// Failures of the Java side (an exception left by a call) never throw: the
+// façade clears them and keeps the last one of the calling thread for
+// take_error(); the operations whose failure a program must see return a
+// Status.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "kovai/kovai.h"
+
+namespace awt {
+
+// ---- values -------------------------------------------------------------
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+struct Size {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Size &, const Size &) = default;
+};
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Rect &, const Rect &) = default;
+};
+
+struct Insets {
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  friend bool operator==(const Insets &, const Insets &) = default;
+};
+
+// Success, or what went wrong.
+struct [[nodiscard]] Status {
+  bool ok = true;
+  std::string error;
+  explicit operator bool() const { return ok; }
+};
+
+// A Java exception that a façade call cleared.
+struct Error {
+  std::string class_name;  // "java/lang/UnsatisfiedLinkError"
+  std::string message;     // may be empty
+  std::string text() const;
+};
+// The last error of the calling thread since the last take_error(), cleared.
+std::optional<Error> take_error();
+
+// An sRGB colour, 0x00RRGGBB.
+class Color {
+ public:
+  constexpr Color() = default;
+  constexpr Color(uint8_t red, uint8_t green, uint8_t blue)
+      : rgb_(static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 | blue) {}
+  static constexpr Color from_rgb(uint32_t rgb) {
+    Color c;
+    c.rgb_ = rgb & 0xFFFFFFu;
+    return c;
+  }
+  constexpr uint32_t rgb() const { return rgb_; }
+  constexpr uint8_t r() const { return static_cast<uint8_t>(rgb_ >> 16); }
+  constexpr uint8_t g() const { return static_cast<uint8_t>(rgb_ >> 8); }
+  constexpr uint8_t b() const { return static_cast<uint8_t>(rgb_); }
+  friend constexpr bool operator==(Color, Color) = default;
+
+  // The java.awt.Color of this value (one object per value).
+  HObject *handle() const;
+
+  static const Color black, white, gray, light_gray, dark_gray, red, green, blue, yellow, cyan, magenta,
+      orange, pink;
+
+ private:
+  uint32_t rgb_ = 0;
+};
+
+enum class FontStyle : int { Plain = 0, Bold = 1, Italic = 2, BoldItalic = 3 };
+
+// A java.awt.Font: "Helvetica", "TimesRoman", "Courier", "Dialog",
+// "Symbol" (other names show as Helvetica). One Java font per distinct
+// name, style and size.
+class Font {
+ public:
+  Font(std::string_view name, FontStyle style, int size);
+  static Font from_handle(HObject *font);  // null gives Dialog 12
+  std::string name() const;
+  FontStyle style() const;
+  int size() const;
+  HObject *handle() const { return font_; }
+
+ private:
+  explicit Font(HObject *font) : font_(font) {}
+  HObject *font_;
+};
+
+// The measurements of a font on the screen, in pels.
+class FontMetrics {
+ public:
+  explicit FontMetrics(const Font &font);
+  int ascent() const;
+  int descent() const;
+  int leading() const;
+  int height() const;  // ascent + descent + leading
+  int max_advance() const;
+  int string_width(std::string_view text) const;  // one byte per character
+  int char_width(char c) const;
+  HObject *handle() const { return metrics_; }
+
+ private:
+  HObject *metrics_;
+};
+
+// ---- drawing --------------------------------------------------------------
+
+// A graphics context of a component: coordinates are the component's
+// (origin top left, y down), moved by translate(). The one a paint handler
+// gets belongs to the caller; those from create() and Component::graphics()
+// are this object's and are disposed with it.
+class Graphics {
+ public:
+  static Graphics borrow(HObject *graphics);  // not disposed by this object
+  static Graphics adopt(HObject *graphics);   // disposed by this object
+  Graphics() = default;
+  Graphics(Graphics &&other) noexcept;
+  Graphics &operator=(Graphics &&other) noexcept;
+  Graphics(const Graphics &) = delete;
+  Graphics &operator=(const Graphics &) = delete;
+  ~Graphics();
+
+  explicit operator bool() const { return g_ != nullptr; }
+  HObject *handle() const { return g_; }
+
+  // A copy with the same colour, font, translation and clip; create(r)
+  // also translates to r's corner and clips to its size.
+  Graphics create() const;
+  Graphics create(Rect r) const;
+  void dispose();
+
+  void set_color(Color c);
+  Color color() const;
+  void set_font(const Font &f);
+  Font font() const;
+  FontMetrics font_metrics() const;
+  void set_paint_mode();
+  // Drawing swaps pels of the current colour and of `alternate`.
+  void set_xor_mode(Color alternate);
+  void translate(int dx, int dy);
+  // Clipping only narrows: the new clip is the old one within r.
+  void clip_rect(Rect r);
+  Rect clip_bounds() const;  // relative to the component, translation not applied
+
+  void draw_line(int x1, int y1, int x2, int y2);
+  void draw_rect(Rect r);  // outlines width + 1 by height + 1 pels
+  void fill_rect(Rect r);
+  void clear_rect(Rect r);  // in the component's background colour
+  void draw_round_rect(Rect r, int arc_width, int arc_height);
+  void fill_round_rect(Rect r, int arc_width, int arc_height);
+  void draw_oval(Rect r);
+  void fill_oval(Rect r);
+  // Angles in degrees, counter-clockwise from three o'clock; extent < 0
+  // goes clockwise. fill_arc draws a pie slice.
+  void draw_arc(Rect r, int start_angle, int extent);
+  void fill_arc(Rect r, int start_angle, int extent);
+  // Through the points in order; closed only if the last is the first.
+  void draw_polygon(std::span<const Point> points);
+  void fill_polygon(std::span<const Point> points);  // even-odd rule
+  // Text with its baseline starting at (x, y), one byte per character.
+  void draw_string(std::string_view text, int x, int y);
+  // The same; answers the width drawn.
+  int draw_string_width(std::string_view text, int x, int y);
+  void copy_area(Rect r, int dx, int dy);
+
+ private:
+  Graphics(HObject *g, bool owned) : g_(g), owned_(owned) {}
+  HObject *g_ = nullptr;
+  bool owned_ = false;
+};
+
+// ---- events ---------------------------------------------------------------
+
+// java.awt.Event ids.
+enum class EventId : int {
+  WindowDestroy = 201,
+  WindowExpose = 202,
+  WindowIconify = 203,
+  WindowDeiconify = 204,
+  WindowMoved = 205,
+  KeyPress = 401,
+  KeyRelease = 402,
+  KeyAction = 403,
+  KeyActionRelease = 404,
+  MouseDown = 501,
+  MouseUp = 502,
+  MouseMove = 503,
+  MouseEnter = 504,
+  MouseExit = 505,
+  MouseDrag = 506,
+  Action = 1001,
+  GotFocus = 1004,
+  LostFocus = 1005,
+};
+std::string_view name_of(EventId id);  // "MOUSE_DOWN"; "" for others
+
+// Modifier bits of Event::modifiers().
+namespace modifier {
+inline constexpr int Shift = 1;
+inline constexpr int Ctrl = 2;
+inline constexpr int Meta = 4;  // also: the right mouse button
+inline constexpr int Alt = 8;   // also: the middle mouse button
+}  // namespace modifier
+
+// Key codes of the keys without a character (KeyAction events).
+namespace key {
+inline constexpr int Home = 1000, End = 1001, PageUp = 1002, PageDown = 1003, Up = 1004, Down = 1005,
+                     Left = 1006, Right = 1007, F1 = 1008, F12 = 1019;
+inline constexpr int function(int n) { return F1 + n - 1; }  // F1 .. F12
+}  // namespace key
+
+// A java.awt.Event as a handler gets it. Changing the key of a key event
+// changes what the component's control receives when the event goes on.
+class Event {
+ public:
+  explicit Event(HObject *event) : e_(event) {}
+  HObject *handle() const { return e_; }
+  HObject *target() const;
+  EventId id() const;
+  int raw_id() const;
+  int x() const;
+  int y() const;
+  int key() const;
+  void set_key(int key);
+  int modifiers() const;
+  bool shift() const { return (modifiers() & modifier::Shift) != 0; }
+  bool ctrl() const { return (modifiers() & modifier::Ctrl) != 0; }
+  bool meta() const { return (modifiers() & modifier::Meta) != 0; }
+  bool alt() const { return (modifiers() & modifier::Alt) != 0; }
+  int click_count() const;
+  int64_t when() const;
+  // "MOUSE_DOWN x=10 y=20 clicks=1 mods=0", "KEY_PRESS key=97 ('a') ...".
+  std::string describe() const;
+
+ private:
+  HObject *e_;
+};
+
+using EventHandler = std::function<bool(Event &)>;
+using PaintHandler = std::function<void(Graphics &)>;
+using ResizeHandler = std::function<void(Size)>;
+
+// ---- components -----------------------------------------------------------
+
+enum class Border { North, South, East, West, Center };
+
+struct FlowLayout {
+  enum class Align { Left = 0, Center = 1, Right = 2 };
+  Align align = Align::Center;
+  int hgap = 5;
+  int vgap = 5;
+};
+
+struct BorderLayout {
+  int hgap = 0;
+  int vgap = 0;
+};
+
+// Cursor shapes of Frame::set_cursor (java.awt.Frame's constants).
+enum class Cursor : int {
+  Default = 0,
+  Crosshair = 1,
+  Text = 2,
+  Wait = 3,
+  SWResize = 4,
+  SEResize = 5,
+  NWResize = 6,
+  NEResize = 7,
+  NResize = 8,
+  SResize = 9,
+  WResize = 10,
+  EResize = 11,
+  Hand = 12,
+  Move = 13,
+};
+
+class Container;
+
+// A java.awt.Component.
+class Component {
+ public:
+  // A handle of any component (handlers then only work on the façade's).
+  static Component wrap(HObject *component) { return Component(component); }
+  HObject *handle() const { return obj_; }
+  bool has_peer() const;
+
+  Rect bounds() const;
+  Point location() const;
+  Size size() const;
+  void move(int x, int y);
+  void resize(int width, int height);
+  void reshape(Rect r);
+  bool visible() const;
+  void show();
+  void hide();
+  bool enabled() const;
+  void enable();
+  void disable();
+  bool showing() const;  // visible with a peer, up to a visible top-level
+
+  void set_foreground(Color c);
+  void set_background(Color c);
+  void set_font(const Font &f);
+  Color foreground() const;  // inherited from the parents; black when none is set
+  Color background() const;  // light grey when none is set
+  Font font() const;         // Dialog 12 when none is set
+
+  Size preferred_size() const;
+  Size minimum_size() const;
+  // Sizes the layouts use for this component (façade components only);
+  // without them a component prefers its current size.
+  void set_preferred_size(Size s);
+  void set_minimum_size(Size s);
+
+  void invalidate();
+  void validate();
+  void repaint();
+  void repaint(Rect r);
+  void request_focus();
+  // A graphics on the component's window; empty without a peer.
+  Graphics graphics() const;
+  std::optional<Container> parent() const;
+
+  // Handlers. on_event sees every event first (handleEvent); the others
+  // are the classic per-kind methods it dispatches to when on_event did not
+  // take the event.
+  void on_event(EventHandler h);
+  void on_mouse_down(EventHandler h);
+  void on_mouse_up(EventHandler h);
+  void on_mouse_move(EventHandler h);
+  void on_mouse_drag(EventHandler h);
+  void on_mouse_enter(EventHandler h);
+  void on_mouse_exit(EventHandler h);
+  void on_key_down(EventHandler h);  // KEY_PRESS and KEY_ACTION
+  void on_key_up(EventHandler h);    // KEY_RELEASE and KEY_ACTION_RELEASE
+  void on_got_focus(EventHandler h);
+  void on_lost_focus(EventHandler h);
+  void on_action(EventHandler h);
+  // paint draws the component; update is called for repaint() and clears
+  // the component before it paints, unless an update handler is set.
+  void on_paint(PaintHandler h);
+  void on_update(PaintHandler h);
+
+ protected:
+  explicit Component(HObject *obj) : obj_(obj) {}
+  HObject *obj_;
+};
+
+// A component to draw on.
+class Canvas : public Component {
+ public:
+  Canvas();
+};
+
+class Container : public Component {
+ public:
+  static Container wrap(HObject *container) { return Container(container); }
+  // Adds c at the end; with a region when the layout is a BorderLayout.
+  void add(const Component &c);
+  void add(const Component &c, Border region);
+  void remove(const Component &c);
+  int count() const;
+  Component component(int index) const;
+  void set_layout(const FlowLayout &layout);
+  void set_layout(const BorderLayout &layout);
+  Insets insets() const;
+
+ protected:
+  explicit Container(HObject *obj) : Component(obj) {}
+  friend class Component;
+};
+
+// A plain container, laid out in a FlowLayout unless told otherwise.
+class Panel : public Container {
+ public:
+  Panel();
+};
+
+// A top-level window with a title bar and a border, laid out in a
+// BorderLayout. Its coordinates include the border and the title bar
+// (insets()).
+class Frame : public Container {
+ public:
+  explicit Frame(std::string_view title = {});
+  std::string title() const;
+  void set_title(std::string_view title);
+  void set_resizable(bool resizable);
+  bool resizable() const;
+  void set_cursor(Cursor c);
+  // Makes the peers, lays the frame out and shows it.
+  Status show();
+  // Sizes the frame to what its layout prefers and lays it out.
+  Status pack();
+  void dispose();
+  // Called (on the callback thread) when the frame has been laid out at a
+  // new size, for example after the user resized it.
+  void on_resize(ResizeHandler h);
+};
+
+// A container that stands for the whole screen: its components are
+// top-level windows of their own, placed in screen coordinates (origin top
+// left). For programs and tests that need windows but no frames.
+class Desktop : public Container {
+ public:
+  Desktop();
+  Status show();
+};
+
+// ---- the toolkit --------------------------------------------------------------
+
+class Toolkit {
+ public:
+  // Starts the VM (with the library KOVAW_G) unless it runs, and the
+  // toolkit's server and callback threads.
+  static Status start();
+  static bool running();
+  static Size screen_size();
+  // Waits until the window system has nothing left to do and every
+  // callback it issued has been called, also those that callbacks caused.
+  // False when that did not happen within the time.
+  [[nodiscard]] static bool sync(uint32_t timeout_ms = 10000);
+};
+
+}  // namespace awt
