@@ -178,35 +178,40 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prcl
   Window *w = d.window(hwnd);
   if (!w) return RGN_ERROR;
   const gfx::Rect whole{0, 0, w->cx, w->cy};
-  const gfx::Rect scroll = prclScroll ? toRect(*prclScroll).intersected(whole) : whole;
-  const gfx::Rect clip = prclClip ? scroll.intersected(toRect(*prclClip)) : scroll;
-
-  // The pels that move: the scroll rectangle as far as the window is
-  // visible there, with its children when they move along. Only those
-  // inside the clip rectangle change: they get the pels from the scroll
-  // rectangle that land on them (copied) or, where none land, are uncovered.
+  // The scroll rectangle is the source; its pels land moved by (dx, dy),
+  // wherever that is in the window and inside the clip rectangle. Only pels
+  // visible at both ends are copied (with the children when they move
+  // along); the destination pels that get nothing and the source pels that
+  // nothing covers are the uncovered area.
+  // (Not clipped to the window: a source beyond its edge still has a
+  // destination inside it, which then gets nothing.)
+  const gfx::Rect scroll = prclScroll ? toRect(*prclScroll) : whole;
+  const gfx::Rect clip = prclClip ? toRect(*prclClip).intersected(whole) : whole;
   const POINTL origin = d.tree.rootOrigin(*w);
-  gfx::Region area = d.tree.visibleRegion(
+  gfx::Region visible = d.tree.visibleRegion(
       *w, (fs & SW_SCROLLCHILDREN) ? IncludeChildren::Yes : IncludeChildren::No);
-  area.offset(-origin.x, -origin.y);
-  area.intersect(scroll);
-  gfx::Region target = area;
-  target.intersect(clip);
-  gfx::Region copied = area;
+  visible.offset(-origin.x, -origin.y);
+  const gfx::Rect destination = scroll.translated(dx, dy).intersected(clip);
+  gfx::Region copied = visible;
+  copied.intersect(scroll);
   copied.offset(dx, dy);
-  copied.intersect(target);
-  gfx::Region uncovered = target;
+  copied.intersect(destination);
+  copied.intersect(visible);
+  gfx::Region uncovered(scroll.intersected(clip).intersected(whole));
+  uncovered.subtract(destination);
+  uncovered.unite(destination);
   uncovered.subtract(copied);
+  uncovered.intersect(visible);
 
-  // The invalid area inside the scroll rectangle travels with the pels.
+  // The invalid area of the source travels with the pels.
   {
-    gfx::Region inside = w->invalid;
-    inside.intersect(scroll);
+    gfx::Region moving = w->invalid;
+    moving.intersect(scroll);
+    moving.offset(dx, dy);
+    moving.intersect(destination);
     gfx::Region rest = w->invalid;
-    rest.subtract(clip);
-    inside.offset(dx, dy);
-    inside.intersect(clip);
-    rest.unite(inside);
+    rest.subtract(destination);
+    rest.unite(moving);
     d.setInvalid(*w, std::move(rest));
   }
 
@@ -224,7 +229,7 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prcl
 
   gfx::Region copiedScreen = copied;
   copiedScreen.offset(origin.x, origin.y);
-  const gfx::Rect source = area.extents().translated(origin.x, origin.y);
+  const gfx::Rect source = scroll.intersected(whole).translated(origin.x, origin.y);
   lk.unlock();
   if (!copiedScreen.isEmpty()) gfx::scrollScreen(source, dx, dy, copiedScreen);
   lk.lock();
