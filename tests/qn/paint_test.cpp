@@ -266,6 +266,49 @@ TEST_F(PaintTest, ScrollClipRectangleTakesPelsFromOutsideIt) {
   EXPECT_EQ(pel(99, 5), kGreen);
 }
 
+TEST_F(PaintTest, ScrollCopiesTheSourceRectangleToWhereItLands) {
+  UiThread ui;
+  const HWND w = ui.createWindow(HWND_DESKTOP, 0, 0, 100, 20, 0);
+  int paints = 0;
+  Hook hook = [&](const Received &r) -> MRESULT {
+    if (r.msg != WM_PAINT) return nullptr;
+    ++paints;
+    RECTL rc;
+    const HPS hps = WinBeginPaint(r.hwnd, 0, &rc);
+    GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+    RECTL left{0, 0, 50, 20}, right{50, 0, 100, 20};
+    WinFillRect(hps, &left, static_cast<LONG>(kRed));
+    WinFillRect(hps, &right, static_cast<LONG>(kGreen));
+    WinEndPaint(hps);
+    return nullptr;
+  };
+  ui.setHook(w, &hook);
+  const HookReset reset(ui, w);
+  ui.run([&] { WinShowWindow(w, TRUE); });
+  ASSERT_TRUE(ui.waitIdle());
+  // A copy of columns 0..9 to 60..69: the source keeps its pels.
+  RECTL source{0, 0, 10, 20};
+  RECTL uncovered{};
+  EXPECT_EQ(ui.run([&] { return WinScrollWindow(w, 60, 0, &source, nullptr, 0, &uncovered, 0); }), RGN_RECT);
+  EXPECT_EQ(uncovered.xLeft, 0);
+  EXPECT_EQ(uncovered.xRight, 10);
+  EXPECT_EQ(pel(65, 5), kRed);
+  EXPECT_EQ(pel(59, 5), kGreen);
+  EXPECT_EQ(pel(70, 5), kGreen);
+  EXPECT_EQ(pel(5, 5), kRed);
+  // Columns 95..114 to 35..54: only 95..99 exist, the rest of the
+  // destination is repainted.
+  RECTL beyond{95, 0, 115, 20};
+  EXPECT_EQ(ui.run([&] { return WinScrollWindow(w, -60, 0, &beyond, nullptr, 0, &uncovered, SW_INVALIDATERGN); }),
+            RGN_COMPLEX);
+  EXPECT_EQ(pel(37, 5), kGreen);  // copied
+  ASSERT_TRUE(ui.waitIdle());
+  EXPECT_EQ(paints, 2);
+  EXPECT_EQ(pel(37, 5), kGreen);
+  EXPECT_EQ(pel(45, 5), kRed);    // repainted
+  EXPECT_EQ(pel(52, 5), kGreen);
+}
+
 TEST_F(PaintTest, UpdateWindowPaintsAtOnceOnTheCallingThread) {
   UiThread ui;
   const HWND w = ui.createWindow(HWND_DESKTOP, 0, 0, 20, 20, 0);
