@@ -35,7 +35,6 @@ struct Timer {
   ULONG id = 0;
   uint32_t interval = 0;
   uint32_t due = 0;
-  bool pending = false;  // a WM_TIMER of it is waiting to be taken
 };
 
 // The window and message range a WinGetMsg or WinPeekMsg asks for.
@@ -73,9 +72,6 @@ class MessageQueue {
   MessageFilter waitFilter;
   int servingSends = 0;          // depth of sends from other threads being served
 
-  // Sends from other threads waiting on this queue's own outstanding send:
-  // the thread is inside WinSendMsg (for the idle test).
-  int sendingDepth = 0;
   bool pumps = false;  // has asked for messages at least once
 };
 

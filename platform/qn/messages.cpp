@@ -73,7 +73,6 @@ void Desktop::sendCrossThread(Lock &lk, Window &, MessageQueue &receiver, SendRe
   s.wake = me ? &me->wake : &ownWake;
   receiver.sends.push_back(&s);
   wake(receiver);
-  if (me) ++me->sendingDepth;
   while (!s.done) {
     // Serve what others send us meanwhile, or two threads sending to each
     // other would wait for ever.
@@ -85,7 +84,6 @@ void Desktop::sendCrossThread(Lock &lk, Window &, MessageQueue &receiver, SendRe
     }
     s.wake->wait(lk);
   }
-  if (me) --me->sendingDepth;
 }
 
 void Desktop::serveSend(Lock &lk, MessageQueue &q, SendRecord *s) {
@@ -156,7 +154,7 @@ ULONG Desktop::startTimer(MessageQueue &q, HWND hwnd, ULONG id, uint32_t interva
     setLastError(QNERR_NO_TIMER);
     return 0;
   }
-  q.timers.push_back(Timer{hwnd, id, interval, clock.now() + interval, false});
+  q.timers.push_back(Timer{hwnd, id, interval, clock.now() + interval});
   wake(q);
   return id;
 }

@@ -39,7 +39,6 @@ struct Window {
   std::map<ULONG, std::vector<BYTE>> presParams;
   gfx::Region invalid;             // window coordinates
   HACCEL accel = 0;
-  HDC hdc = 0;                     // from WinOpenWindowDC
   bool destroying = false;         // WinDestroyWindow has begun
 
   [[nodiscard]] bool clipsChildren() const {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "gpi_internal.h"
 
@@ -105,6 +106,12 @@ LONG GpiCreateLogFont(HPS hps, PCSZ, LONG lLcid, PFATTRS pfatAttrs) {
   std::memcpy(&lf.attrs, pfatAttrs, std::min<size_t>(pfatAttrs->usRecordLength, sizeof(FATTRS)));
   lf.attrs.szFacename[FACESIZE - 1] = 0;
   lf.face = e.fonts.find(lf.attrs.szFacename, lf.attrs.lMatch);
+  // A family name with selection bits means that style of the family.
+  bool bold = lf.attrs.fsSelection & FATTR_SEL_BOLD, italic = lf.attrs.fsSelection & FATTR_SEL_ITALIC;
+  if (lf.face && lf.attrs.lMatch == 0 && (bold || italic) && !lf.face->bold && !lf.face->italic) {
+    std::string styled = lf.face->family + (bold ? " Bold" : "") + (italic ? " Italic" : "");
+    if (const FontFace *f = e.fonts.find(styled.c_str(), 0)) lf.face = f;
+  }
   LONG result = FONT_MATCH;
   if (!lf.face) {
     lf.face = e.fonts.find("Helv", 0);
