@@ -372,9 +372,12 @@ LONG GpiPartialArc(HPS hps, PPOINTL pptlCenter, FIXED fxMultiplier, FIXED fxStar
 // The whole ellipse around the current position (DRO_ control).
 LONG GpiFullArc(HPS hps, LONG lControl, FIXED fxMultiplier);
 
+// Areas fill by the alternate (even-odd) rule and cover their boundary pels
+// (rasterizer.h); BA_BOUNDARY is accepted and changes nothing, the boundary
+// being part of the fill either way.
 #define BA_NOBOUNDARY 0x0000u
 #define BA_ALTERNATE 0x0000u
-#define BA_BOUNDARY 0x0001u  // also draw the boundary lines in the line attributes
+#define BA_BOUNDARY 0x0001u
 BOOL GpiBeginArea(HPS hps, ULONG flOptions);
 LONG GpiEndArea(HPS hps);  // closes every figure and fills; GPI_OK / GPI_ERROR
 
@@ -561,7 +564,9 @@ LONG GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts,
 
 #define FONT_DEFAULT 1L  // no such face: the default face was taken
 #define FONT_MATCH 2L
-// pszName (an 8-byte logical font name) is not used. lLcid 1..254.
+// pszName (an 8-byte logical font name) is not used. lLcid 1..254. The face
+// is the public font of lMatch when that is one, else the one named
+// szFacename (a family name with FATTR_SEL_ bits takes that style).
 LONG GpiCreateLogFont(HPS hps, PCSZ pszName, LONG lLcid, PFATTRS pfatAttrs);
 BOOL GpiDeleteSetId(HPS hps, LONG lLcid);
 BOOL GpiSetCharSet(HPS hps, LONG lLcid);  // 0: the default font

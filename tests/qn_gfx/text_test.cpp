@@ -170,3 +170,18 @@ TEST(Text, CodePageSelectsTheGlyph) {
   EXPECT_NE(a.grid(), b.grid());
   EXPECT_NE(a.grid().find('#'), std::string::npos);
 }
+
+TEST(Fonts, FamilyNameWithSelectionBitsTakesTheStyle) {
+  Canvas c(2, 2);
+  FATTRS fa{};
+  fa.usRecordLength = sizeof fa;
+  std::strcpy(fa.szFacename, "Courier");
+  fa.fsSelection = FATTR_SEL_BOLD | FATTR_SEL_ITALIC;
+  ASSERT_EQ(GpiCreateLogFont(c.ps, nullptr, 3, &fa), FONT_MATCH);
+  ASSERT_TRUE(GpiSetCharSet(c.ps, 3));
+  FONTMETRICS fm;
+  ASSERT_TRUE(GpiQueryFontMetrics(c.ps, sizeof fm, &fm));
+  EXPECT_STREQ(fm.szFacename, "Courier Bold Italic");
+  EXPECT_TRUE(GpiDeleteSetId(c.ps, 3));
+  EXPECT_EQ(GpiQueryCharSet(c.ps), 0);
+}
