@@ -143,7 +143,7 @@ bool writePng(const PgmWriter &w, const std::string &out, std::string *error) {
   png_infop info = png_create_info_struct(png);
   std::vector<uint8_t> indices(static_cast<size_t>(img.width));
   std::vector<uint8_t> rgba(static_cast<size_t>(img.width) * 4);
-  bool ok = true;
+  volatile bool ok = true;  // set again after a longjmp from libpng
   if (setjmp(png_jmpbuf(png))) {
     ok = false;
   } else {

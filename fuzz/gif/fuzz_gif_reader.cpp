@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "fuzz_support.hpp"
-#include "java/io/InputStream.hpp"
 #include "kovai/vm.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -13,9 +12,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  HObject *stream = java_io::fromBytes({data, size});
+  static gif_fuzz::ReusedStream stream;
+  static velk_gif::GifReader reader;
   gif_fuzz::CheckingConsumer consumer;
-  velk_gif::decodeGif(stream, consumer);
+  reader.decode(stream.over(data, size), consumer);
   vm::clear_exception();
   return 0;
 }

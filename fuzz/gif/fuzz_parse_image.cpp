@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "fuzz_support.hpp"
-#include "java/io/InputStream.hpp"
 #include "kovai/vm.hpp"
 
 namespace {
@@ -87,16 +86,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     p.interlaced = (data[2] >> 4) & 1;
     p.dataAt = 3;
   }
-  HObject *stream = java_io::fromBytes({data + p.dataAt, size - p.dataAt});
-  HObject *decoder = vm::construct("fuzz/ParseDecoder", "(Ljava/io/InputStream;)V", stream);
+  static gif_fuzz::ReusedStream stream;
+  static HObject *const decoder = vm::construct("fuzz/ParseDecoder", "(Ljava/io/InputStream;)V",
+                                                static_cast<HObject *>(nullptr));
+  static HObject *const block = vm::new_array(T_BYTE, 256);
+  static HObject *const row = vm::new_array(T_BYTE, 1024);
+  vm::set_ref(decoder, "input", stream.over(data + p.dataAt, size - p.dataAt));
   gif_fuzz::CheckingConsumer consumer;
   checker = &consumer;
   current = velk_gif::GifImage{};
   current.width = p.width;
   current.height = p.height;
   consumer.imageStart(current);
-  HObject *block = vm::new_array(T_BYTE, 256);
-  HObject *row = vm::new_array(T_BYTE, p.width > 0 ? p.width : 1);
   vm::call(decoder, "parseImage", "(IIII[B[B)Z", p.width, p.height, p.interlaced, p.minCodeSize,
            block, row);
   vm::clear_exception();

@@ -1,7 +1,9 @@
 #include "fuzz_support.hpp"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "kovai/vm.hpp"
 
@@ -14,6 +16,22 @@ void startVm() {
     std::fprintf(stderr, "the VM did not start: %s\n", s.error.c_str());
     std::abort();
   }
+}
+
+ReusedStream::ReusedStream()
+    : array_(vm::new_array(T_BYTE, static_cast<int>(kMaxInput))),
+      stream_(vm::construct("java/io/ByteArrayInputStream", "([B)V", array_)) {
+  if (stream_ == nullptr) std::abort();
+}
+
+HObject *ReusedStream::over(const uint8_t *data, size_t size) {
+  size = std::min(size, kMaxInput);
+  if (size > 0) std::memcpy(vm::byte_elements(array_).data(), data, size);
+  // The stream's fields, as ByteArrayInputStream declares them.
+  vm::set_int(stream_, "pos", 0);
+  vm::set_int(stream_, "count", static_cast<int32_t>(size));
+  vm::set_int(stream_, "mark", 0);
+  return stream_;
 }
 
 bool CheckingConsumer::imageStart(const velk_gif::GifImage &image) {
@@ -32,7 +50,9 @@ bool CheckingConsumer::row(const velk_gif::GifImage &image, int y, std::span<con
 
 void CheckingConsumer::imageEnd(const velk_gif::GifImage &image, velk_gif::ImageEnd end, int rows) {
   if (rows > image.height) std::abort();
-  if (end == velk_gif::ImageEnd::Complete && rows != image.height) std::abort();
+  // A complete image delivered every row; one without pixels delivers none.
+  const int expected = image.width > 0 ? image.height : 0;
+  if (end == velk_gif::ImageEnd::Complete && rows != expected) std::abort();
 }
 
 }  // namespace gif_fuzz

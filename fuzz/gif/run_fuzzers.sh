@@ -20,15 +20,15 @@ cmake --build "$dir" -j "$(nproc)" --target fuzz_parse_image fuzz_gif_reader KOV
 testdata=$(sed -n 's/^KOVAW_TESTDATA:PATH=//p' "$dir/CMakeCache.txt")
 artifacts="$dir/fuzz-gif-artifacts"
 mkdir -p "$artifacts"
-# The VM ends through _exit, so LeakSanitizer's report at exit is not
-# reached; leaks inside a run are still caught by -detect_leaks.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# The VM keeps every Java object for good, by design: leak detection would
+# only see those, and scanning for them after each run is slow.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 for target in fuzz_parse_image fuzz_gif_reader; do
   corpus=$(mktemp -d)
   if [ -d "$testdata/gif-suite" ]; then cp "$testdata"/gif-suite/*.gif "$corpus"/; fi
   echo "fuzz/gif: $target for ${seconds}s"
-  "$dir/bin/$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  "$dir/bin/$target" -max_total_time="$seconds" -max_len=65536 -detect_leaks=0 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$artifacts/$target-" -print_final_stats=1 "$corpus"
   rm -rf "$corpus"
 done

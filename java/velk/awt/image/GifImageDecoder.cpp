@@ -461,27 +461,36 @@ const vm::ClassRegistration gifImageDecoderClass([] {
 
 }  // namespace
 
-DecodeResult decodeGif(HObject *stream, GifConsumer &consumer) {
+namespace {
+
+std::string takeException() {
+  const auto e = vm::pending_exception();
+  std::string text = e ? e->class_name : "exception";
+  if (e && e->message) text += ": " + *e->message;
+  vm::clear_exception();
+  return text;
+}
+
+}  // namespace
+
+GifReader::GifReader()
+    : decoder_(vm::construct(kClass, "(Ljava/io/InputStream;)V", static_cast<HObject *>(nullptr))) {}
+
+DecodeResult GifReader::decode(HObject *stream, GifConsumer &consumer) {
   Decode d;
   d.consumer = &consumer;
-  auto exceptionText = [] {
-    const auto e = vm::pending_exception();
-    std::string text = e ? e->class_name : "exception";
-    if (e && e->message) text += ": " + *e->message;
-    vm::clear_exception();
-    return text;
-  };
-  HObject *decoder = vm::construct(kClass, "(Ljava/io/InputStream;)V", stream);
-  if (decoder == nullptr) {
+  if (decoder_ == nullptr) {
     d.result.status = DecodeStatus::Failed;
-    d.result.message = exceptionText();
+    d.result.message = vm::exception_pending() ? takeException() : "no decoder object";
     return d.result;
   }
-  vm::set_ptr(decoder, fields().pData, &d);
-  vm::call(decoder, "produceImage", "()V");
-  vm::set_ptr(decoder, fields().pData, nullptr);
+  vm::set_ref(decoder_, fields().input, stream);
+  vm::set_ptr(decoder_, fields().pData, &d);
+  vm::call(decoder_, "produceImage", "()V");
+  vm::set_ptr(decoder_, fields().pData, nullptr);
+  vm::set_ref(decoder_, fields().input, nullptr);
   if (vm::exception_pending()) {
-    const std::string text = exceptionText();
+    const std::string text = takeException();
     if (d.result.status != DecodeStatus::Failed) {
       // An exception from the stream or the consumer after the header.
       d.result.status = d.result.images > 0 ? DecodeStatus::Damaged : DecodeStatus::Failed;
@@ -489,6 +498,11 @@ DecodeResult decodeGif(HObject *stream, GifConsumer &consumer) {
     }
   }
   return d.result;
+}
+
+DecodeResult decodeGif(HObject *stream, GifConsumer &consumer) {
+  GifReader reader;
+  return reader.decode(stream, consumer);
 }
 
 }  // namespace velk_gif

@@ -93,4 +93,16 @@ struct DecodeResult {
 // class and message end up in the result.
 DecodeResult decodeGif(HObject *stream, GifConsumer &consumer);
 
+// One decoder object for many files in turn: its buffers and colour model
+// are kept, so that decoding file after file (a player, a fuzzer) does not
+// make new objects, which the VM never collects.
+class GifReader {
+ public:
+  GifReader();  // on a Java thread of a running VM
+  DecodeResult decode(HObject *stream, GifConsumer &consumer);
+
+ private:
+  HObject *decoder_;
+};
+
 }  // namespace velk_gif
