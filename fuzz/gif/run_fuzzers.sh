@@ -5,8 +5,10 @@
 #
 #   fuzz/gif/run_fuzzers.sh [SECONDS] [BUILD_DIR]     (defaults: 60, build-fuzz)
 #
-# Exits non-zero when a target finds a crash, a leak or undefined behaviour;
-# the reproducer is left in BUILD_DIR/fuzz-gif-artifacts/.
+# Exits non-zero when a target finds a crash, a memory error or undefined
+# behaviour; the reproducer is left in BUILD_DIR/fuzz-gif-artifacts/. In a
+# build configured this way, `ctest -L fuzz` runs the same two bounded runs
+# (KOVAW_FUZZ_SECONDS each, 60 by default).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
@@ -18,17 +20,6 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clan
 cmake --build "$dir" -j "$(nproc)" --target fuzz_parse_image fuzz_gif_reader KOVAW_G
 
 testdata=$(sed -n 's/^KOVAW_TESTDATA:PATH=//p' "$dir/CMakeCache.txt")
-artifacts="$dir/fuzz-gif-artifacts"
-mkdir -p "$artifacts"
-# The VM keeps every Java object for good, by design: leak detection would
-# only see those, and scanning for them after each run is slow.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 for target in fuzz_parse_image fuzz_gif_reader; do
-  corpus=$(mktemp -d)
-  if [ -d "$testdata/gif-suite" ]; then cp "$testdata"/gif-suite/*.gif "$corpus"/; fi
-  echo "fuzz/gif: $target for ${seconds}s"
-  "$dir/bin/$target" -max_total_time="$seconds" -max_len=65536 -detect_leaks=0 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$artifacts/$target-" -print_final_stats=1 "$corpus"
-  rm -rf "$corpus"
+  fuzz/gif/fuzz_one.sh "$dir/bin/$target" "$seconds" "$testdata/gif-suite" "$dir/fuzz-gif-artifacts"
 done
