@@ -1,0 +1,204 @@
+// awt-demo: the project's main job (awt-demo --help lists the options).
+//
+// A frame titled for the project holds two canvases in a BorderLayout: the
+// gallery (every drawing primitive, text in every face, style and several
+// sizes, XOR drawing, clipping, copyArea) and the input pad. A scripted
+// session of device input then clicks, drags and types into the pad and
+// moves and resizes the frame by its title bar and border. At the end the
+// desktop is saved as <out>/desktop.png and every event Java received is
+// listed in <out>/events.log.
+//
+// Exit status: 0 when the screenshot and the log were written, 1 when the
+// system or the output failed, 2 for a bad command line.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "facade/awt.hpp"
+#include "gallery.hpp"
+#include "kovai/vm.hpp"
+#include "options.hpp"
+#include "pad.hpp"
+#include "qn/qn_test.h"
+#include "session.hpp"
+
+namespace {
+
+constexpr const char *kTitle = "KOVAW_G: the Java AWT on Oryn and QN";
+constexpr int kPadHeight = 130;
+// The variable that tells a process started again for tracing that it is
+// that process.
+constexpr const char *kTracedMark = "AWT_DEMO_TRACED";
+
+class EventLog {
+ public:
+  void add(const std::string &who, awt::Event &e) {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(std::to_string(++count_) + " t=" + std::to_string(e.when()) + " " + who + ": " +
+                     e.describe());
+  }
+  void note(const std::string &line) {
+    std::lock_guard lock(mutex_);
+    lines_.push_back("# " + line);
+  }
+  size_t events() const {
+    std::lock_guard lock(mutex_);
+    return count_;
+  }
+  bool write(const std::filesystem::path &path) const {
+    std::lock_guard lock(mutex_);
+    std::ofstream out(path);
+    for (const std::string &l : lines_) out << l << '\n';
+    return static_cast<bool>(out);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+  size_t count_ = 0;
+};
+
+// Every event a component gets is logged, then handled as it would be.
+void logEvents(awt::Component &c, const std::string &who, EventLog &log) {
+  c.on_event([&log, who](awt::Event &e) {
+    log.add(who, e);
+    return false;
+  });
+}
+
+[[noreturn]] void finish(int status) { vm::running() ? vm::exit(status) : std::exit(status); }
+
+// The trace library reads its configuration when it is loaded: a traced
+// run starts this program again with the configuration in its environment.
+void restartTraced(const demo::Options &o, char **argv) {
+  if (std::getenv(kTracedMark) != nullptr) return;
+  const std::filesystem::path trace = std::filesystem::path(o.outDir) / "trace.log";
+  std::error_code ec;
+  std::filesystem::remove(trace, ec);
+  setenv("KOVAZ_TRACE", o.trace->c_str(), 1);
+  setenv("KOVAZ_TRACE_FILE", trace.c_str(), 1);
+  setenv(kTracedMark, "1", 1);
+  execv("/proc/self/exe", argv);
+  std::perror("awt-demo: cannot start again for tracing");
+  finish(1);
+}
+
+bool configureScreen(const demo::Options &o) {
+  if (!o.width) return true;
+  qn::config::DesktopConfig cfg = qn::config::from_environment();
+  cfg.width = *o.width;
+  cfg.height = *o.height;
+  if (o.depth) cfg.bitCount = *o.depth;
+  if (qn::config::reset_desktop(cfg)) return true;
+  std::fprintf(stderr, "awt-demo: the window system cannot make a %dx%dx%d screen\n", cfg.width, cfg.height,
+               cfg.bitCount);
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::string error;
+  const std::optional<demo::Options> parsed = demo::parseOptions(argc, argv, &error);
+  if (!parsed) {
+    std::fprintf(stderr, "awt-demo: %s\n\n%s", error.c_str(), demo::usage());
+    return 2;
+  }
+  const demo::Options &o = *parsed;
+  if (o.help) {
+    std::fputs(demo::usage(), stdout);
+    return 0;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(o.outDir, ec);
+  if (ec) {
+    std::fprintf(stderr, "awt-demo: cannot make the output folder %s: %s\n", o.outDir.c_str(),
+                 ec.message().c_str());
+    return 1;
+  }
+  if (o.trace) restartTraced(o, argv);
+  if (!configureScreen(o)) return 1;
+  // The session's timing is the program's: click counts come out the same
+  // on every run.
+  qn::clock::set_manual(1000000);
+  if (awt::Status s = awt::Toolkit::start(); !s) {
+    std::fprintf(stderr, "awt-demo: %s\n", s.error.c_str());
+    return 1;
+  }
+
+  EventLog log;
+  demo::Scene scene{awt::Panel(), std::nullopt, awt::Canvas(), awt::Canvas()};
+  scene.gallery.set_background(awt::Color{224, 224, 216});
+  scene.gallery.set_preferred_size(demo::kGallerySize);
+  scene.gallery.on_paint([](awt::Graphics &g) { demo::paintGallery(g); });
+  scene.pad.set_preferred_size({demo::kGallerySize.width, kPadHeight});
+  demo::Pad pad(scene.pad);
+  logEvents(scene.gallery, "gallery", log);
+  logEvents(scene.pad, "pad", log);
+
+  awt::Frame frame(kTitle);
+  frame.add(scene.gallery, awt::Border::Center);
+  frame.add(scene.pad, awt::Border::South);
+  logEvents(frame, "frame", log);
+  frame.on_resize([&log](awt::Size s) {
+    log.note("frame laid out at " + std::to_string(s.width) + "x" + std::to_string(s.height));
+  });
+  awt::Desktop desktop;
+  awt::Status shown = frame.pack();
+  if (shown) {
+    frame.move(24, 20);
+    shown = frame.show();
+  }
+  if (shown) {
+    scene.top = frame;
+    scene.frame = frame;
+  } else {
+    // Without frames the same components go into a panel on the desktop.
+    std::printf("awt-demo: no frame could be shown (%s);\n"
+                "          the demo goes on in a panel on the bare desktop\n",
+                shown.error.c_str());
+    log.note("no frame: " + shown.error);
+    frame.remove(scene.gallery);
+    frame.remove(scene.pad);
+    awt::Panel host;
+    host.set_layout(awt::BorderLayout{});
+    host.set_background(awt::Color{160, 160, 168});
+    host.add(scene.gallery, awt::Border::Center);
+    host.add(scene.pad, awt::Border::South);
+    logEvents(host, "panel", log);
+    const awt::Size s = host.preferred_size();
+    host.reshape({24, 20, s.width, s.height});
+    desktop.add(host);
+    if (awt::Status d = desktop.show(); !d) {
+      std::fprintf(stderr, "awt-demo: %s\n", d.error.c_str());
+      finish(1);
+    }
+    scene.top = host;
+  }
+
+  for (const std::string &note : demo::playSession(scene)) {
+    std::printf("awt-demo: %s\n", note.c_str());
+    log.note(note);
+  }
+
+  const std::filesystem::path shot = std::filesystem::absolute(std::filesystem::path(o.outDir) / "desktop.png");
+  const std::filesystem::path events = std::filesystem::absolute(std::filesystem::path(o.outDir) / "events.log");
+  if (!qn::test::save_screenshot(shot.c_str())) {
+    std::fprintf(stderr, "awt-demo: cannot write %s\n", shot.c_str());
+    finish(1);
+  }
+  std::printf("awt-demo: screenshot %s\n", shot.c_str());
+  if (!log.write(events)) {
+    std::fprintf(stderr, "awt-demo: cannot write %s\n", events.c_str());
+    finish(1);
+  }
+  std::printf("awt-demo: %zu events Java received, listed in %s\n", log.events(), events.c_str());
+  if (o.trace) std::printf("awt-demo: trace in %s\n", std::filesystem::absolute(std::filesystem::path(o.outDir) / "trace.log").c_str());
+  finish(0);
+}

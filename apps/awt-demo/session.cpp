@@ -1,0 +1,153 @@
+#include "session.hpp"
+
+#include "qn/qn_test.h"
+
+namespace demo {
+namespace {
+
+// Longer than any double-click time: the next click starts a new count.
+constexpr uint32_t kPauseMs = 1500;
+// Between the two clicks of a double click.
+constexpr uint32_t kDoubleClickGapMs = 120;
+
+void settle(std::vector<std::string> &notes) {
+  if (!awt::Toolkit::sync()) notes.push_back("the system did not become idle in time");
+}
+
+// One input event at a time: the window system answers pointer queries
+// with the latest position, so each must be taken before the next.
+void idle() { (void)qn::test::wait_all_idle(); }
+
+void moveTo(const awt::Component &c, int x, int y) {
+  const awt::Point p = screenPoint(c, x, y);
+  qn::input::mouse_move_from_top(p.x, p.y);
+  idle();
+}
+
+void moveToScreen(awt::Point p) {
+  qn::input::mouse_move_from_top(p.x, p.y);
+  idle();
+}
+
+void press() {
+  qn::input::button_down(1);
+  idle();
+}
+
+void release() {
+  qn::input::button_up(1);
+  idle();
+}
+
+void clickAt(const awt::Component &c, int x, int y) {
+  moveTo(c, x, y);
+  press();
+  release();
+}
+
+// Drags with button 1 from `from` by (dx, dy) on the screen, in steps.
+void dragScreen(awt::Point from, int dx, int dy) {
+  moveToScreen(from);
+  press();
+  constexpr int kSteps = 4;
+  for (int k = 1; k <= kSteps; ++k) moveToScreen({from.x + dx * k / kSteps, from.y + dy * k / kSteps});
+  release();
+}
+
+void moveAndResizeFrame(Scene &scene, std::vector<std::string> &notes) {
+  awt::Frame &frame = *scene.frame;
+  const awt::Insets in = frame.insets();
+  // By the title bar: its middle, half way down the top inset.
+  const awt::Rect before = frame.bounds();
+  constexpr int kMoveX = 40, kMoveY = 30;
+  dragScreen({before.x + before.width / 2, before.y + in.top / 2}, kMoveX, kMoveY);
+  settle(notes);
+  if (frame.location().x != before.x + kMoveX || frame.location().y != before.y + kMoveY) {
+    notes.push_back("the title bar did not move the frame; the program moved it");
+    frame.move(before.x + kMoveX, before.y + kMoveY);
+    settle(notes);
+  }
+  // By the lower right corner of the border.
+  const awt::Rect moved = frame.bounds();
+  constexpr int kGrowX = 60, kGrowY = 40;
+  dragScreen({moved.x + moved.width - 2, moved.y + moved.height - 2}, kGrowX, kGrowY);
+  settle(notes);
+  if (frame.size().width != moved.width + kGrowX || frame.size().height != moved.height + kGrowY) {
+    notes.push_back("the border did not resize the frame; the program resized it");
+    frame.resize(moved.width + kGrowX, moved.height + kGrowY);
+    frame.validate();
+    settle(notes);
+  }
+}
+
+}  // namespace
+
+awt::Point screenPoint(const awt::Component &c, int x, int y) {
+  // Each position is in the parent's coordinates; the top of the chain (a
+  // frame, or the desktop at 0, 0) is placed on the screen.
+  awt::Point p{x, y};
+  std::optional<awt::Component> at = c;
+  while (at) {
+    p.x += at->location().x;
+    p.y += at->location().y;
+    std::optional<awt::Container> parent = at->parent();
+    at.reset();
+    if (parent) at = *parent;
+  }
+  return p;
+}
+
+std::vector<std::string> playSession(Scene &scene) {
+  std::vector<std::string> notes;
+  const awt::Canvas &pad = scene.pad;
+  settle(notes);
+
+  // Into the pad, three single clicks and a double click.
+  moveTo(pad, 40, 70);
+  settle(notes);
+  for (const awt::Point p : {awt::Point{40, 70}, awt::Point{120, 52}, awt::Point{200, 76}}) {
+    clickAt(pad, p.x, p.y);
+    qn::clock::advance(kPauseMs);
+    settle(notes);
+  }
+  clickAt(pad, 290, 60);
+  qn::clock::advance(kDoubleClickGapMs);
+  clickAt(pad, 290, 60);
+  qn::clock::advance(kPauseMs);
+  settle(notes);
+
+  // A stroke.
+  const awt::Point from = screenPoint(pad, 360, 45);
+  moveToScreen(from);
+  press();
+  for (const awt::Point p : {awt::Point{400, 80}, awt::Point{450, 40}, awt::Point{500, 82}, awt::Point{560, 50}})
+    moveTo(pad, p.x, p.y);
+  release();
+  qn::clock::advance(kPauseMs);
+  settle(notes);
+
+  // Keys: the pad has the focus since its first click.
+  qn::input::type_text("Hello, AWT!");
+  idle();
+  // F2 is an action key; F1 too inside a frame, which takes it from the
+  // system's help key.
+  qn::input::press_function_key(2);
+  idle();
+  if (scene.frame) {
+    qn::input::press_function_key(1);
+    idle();
+  }
+  settle(notes);
+
+  if (scene.frame) {
+    moveAndResizeFrame(scene, notes);
+  } else {
+    notes.push_back("no frame: the frame move and resize were left out");
+  }
+  // The pointer back over the gallery's corner, out of the way.
+  moveTo(scene.gallery, 2, 2);
+  settle(notes);
+  return notes;
+}
+
+}  // namespace demo

@@ -1,0 +1,28 @@
+// The scripted session of awt-demo: device input through the window
+// system, as a user would give it, each step waiting until the system has
+// answered it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "facade/awt.hpp"
+
+namespace demo {
+
+struct Scene {
+  awt::Container top;                // the frame, or the panel standing for it
+  std::optional<awt::Frame> frame;   // set when there is a real frame
+  awt::Canvas gallery;
+  awt::Canvas pad;
+};
+
+// Plays the session; answers what could not be done as planned (empty when
+// everything was).
+std::vector<std::string> playSession(Scene &scene);
+
+// Where a component's point is on the screen, counted from the top left.
+awt::Point screenPoint(const awt::Component &c, int x, int y);
+
+}  // namespace demo
