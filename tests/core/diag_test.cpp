@@ -2,6 +2,8 @@
 // file and line of the failing call, beeps, CheckQN and exceptions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "kovai/vm.hpp"
@@ -11,6 +13,7 @@
 #include "oryn/oryn_test.h"
 #include "qn/qn.h"
 #include "velk/awt_diag.h"
+#include "velk/awt_misc.h"
 
 extern "C" long diagSample(long x) {
   AWT_ENTRY(AWT_MASK_SERVICE, "x=%li", x);
@@ -131,6 +134,39 @@ TEST_F(Diag, SignalTracesTheExceptionAndLeavesItPending) {
   EXPECT_EQ(e->class_name, "java/lang/InternalError");
   EXPECT_EQ(e->message.value_or(""), "WinInitialize failed");
   vm::clear_exception();
+}
+
+TEST_F(Diag, FontDumpsShowEveryFieldAlignedWithFlagsInHex) {
+  FATTRS fa{};
+  fa.usRecordLength = sizeof(FATTRS);
+  fa.fsSelection = 0x21;
+  fa.lMatch = -3;
+  std::memcpy(fa.szFacename, "Helv", 5);
+  FONTMETRICS fm{};
+  std::memset(fm.szFacename, 'x', sizeof fm.szFacename);  // no terminator
+  fm.fsDefn = 0x4;
+  fm.sNominalPointSize = 120;
+  fm.panose.bFamilyType = 2;
+  fm.panose.bXHeight = 0xb;
+  Capture capture(AWT_MASK_FONT);
+  DumpFontAttrs(&fa);
+  DumpFontMetrics(&fm);
+  const auto m = capture.messages();
+  auto has = [&m](const std::string &line) { return std::find(m.begin(), m.end(), line) != m.end(); };
+  EXPECT_TRUE(has("FATTRS:")) << capture.text();
+  EXPECT_TRUE(has("usRecordLength       = " + std::to_string(sizeof(FATTRS))));
+  EXPECT_TRUE(has("fsSelection (hex)    = 21"));
+  EXPECT_TRUE(has("lMatch               = -3"));
+  EXPECT_TRUE(has("szFacename           = 'Helv'"));
+  EXPECT_TRUE(has("FONTMETRICS:"));
+  EXPECT_TRUE(has("szFacename           = '" + std::string(sizeof fm.szFacename, 'x') + "'"));
+  EXPECT_TRUE(has("fsDefn (hex)         = 4"));
+  EXPECT_TRUE(has("sNominalPointSize    = 120"));
+  EXPECT_TRUE(has("PANOSE structure (in hex):"));
+  EXPECT_TRUE(has("    bFamilyType        = 2"));
+  EXPECT_TRUE(has("    bXHeight           = b"));
+  EXPECT_EQ(capture.entries(), (std::vector<std::string>{"DumpFontAttrs", "DumpFontMetrics"}));
+  EXPECT_TRUE(capture.contains("DumpFontAttrs(pfa=0x"));
 }
 
 TEST(DiagFile, FileNamesLoseFoldersAndExtension) {
