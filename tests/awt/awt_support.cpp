@@ -1,0 +1,117 @@
+#include "awt_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include "qn/qn_test.h"
+
+namespace awt_test {
+
+bool up() {
+  static const bool started = [] {
+    qn::clock::set_manual(100000);
+    const awt::Status s = awt::Toolkit::start();
+    if (!s) ADD_FAILURE() << s.error;
+    return s.ok;
+  }();
+  return started;
+}
+
+void settle() { ASSERT_TRUE(awt::Toolkit::sync()) << "the system did not become idle"; }
+
+void Log::add(std::string line) {
+  std::lock_guard lock(mutex_);
+  lines_.push_back(std::move(line));
+}
+
+std::vector<std::string> Log::lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+
+std::vector<std::string> Log::matching(const std::string &prefix) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  for (const std::string &l : lines_)
+    if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l);
+  return out;
+}
+
+void Log::clear() {
+  std::lock_guard lock(mutex_);
+  lines_.clear();
+}
+
+Log &log() {
+  static Log instance;
+  return instance;
+}
+
+awt::EventHandler logging(const std::string &name, bool taken) {
+  return [name, taken](awt::Event &e) {
+    log().add(name + ": " + e.describe());
+    return taken;
+  };
+}
+
+awt::Point screenPoint(const awt::Component &c, int x, int y) {
+  // Each component's position is in its parent's coordinates; the top of
+  // the chain (a frame, or the desktop at 0, 0) is placed on the screen.
+  awt::Point p{x, y};
+  for (std::optional<awt::Component> at = c; at;) {
+    p.x += at->location().x;
+    p.y += at->location().y;
+    std::optional<awt::Container> parent = at->parent();
+    at.reset();
+    if (parent) at = *parent;
+  }
+  return p;
+}
+
+uint32_t pixel(const awt::Component &c, int x, int y) {
+  const awt::Point p = screenPoint(c, x, y);
+  return qn::test::screen_pixel(p.x, qn::input::y_from_top(p.y));
+}
+
+size_t countOf(const awt::Component &c, uint32_t rgb) {
+  const awt::Size s = c.size();
+  size_t n = 0;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) n += pixel(c, x, y) == rgb ? 1 : 0;
+  return n;
+}
+
+namespace {
+
+void idle() { EXPECT_TRUE(qn::test::wait_all_idle()) << "the window system did not become idle"; }
+
+}  // namespace
+
+void moveTo(const awt::Component &c, int x, int y) {
+  const awt::Point p = screenPoint(c, x, y);
+  qn::input::mouse_move_from_top(p.x, p.y);
+  idle();
+}
+
+void press(int button) {
+  qn::input::button_down(button);
+  idle();
+}
+
+void release(int button) {
+  qn::input::button_up(button);
+  idle();
+}
+
+void click(int button) {
+  press(button);
+  release(button);
+}
+
+void type(const char *text) {
+  qn::input::type_text(text);
+  idle();
+}
+
+void pause() { qn::clock::advance(1000); }
+
+}  // namespace awt_test
