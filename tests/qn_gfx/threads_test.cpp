@@ -47,7 +47,9 @@ TEST(Threads, DrawingFromSeveralThreadsAtOnce) {
     uint32_t colour = 0x102030u * uint32_t(i + 1);
     for (int y = 0; y < 100; ++y)
       for (int x = 0; x < 200; ++x)
-        if (s->rgbAt(x, y) == colour) ASSERT_EQ(x / 50, i) << x << "," << y;
+        if (s->rgbAt(x, y) == colour) {
+          ASSERT_EQ(x / 50, i) << x << "," << y;
+        }
   }
   fakewm::resetScreen(64, 64, 24);
 }
