@@ -300,7 +300,7 @@ TEST_F(Context, CopyAreaRepaintsOnlyWhatCouldNotBeCopied) {
   EXPECT_EQ(canvas_->boundsOf(kBlue), (Bounds{40, 10, 80, 10}));
   EXPECT_EQ(canvas_->picture(38, 15, 34, 1, kBlue)[0], "..##########......................");
   EXPECT_EQ(canvas_->picture(38, 15, 34, 1, TestCanvas::kBackground)[0],
-            "##..........##########............");
+            "##..........##########..........##");
   EXPECT_EQ(canvas_->picture(38, 15, 34, 1, kRed)[0], "......................##########..");
   vm::call(g, "dispose", "()V");
 }
