@@ -505,7 +505,8 @@ typedef struct _PANOSE {
 #define FM_SEL_BOLD 0x0002u
 
 // One public font. Metrics are in pels for the device resolution at the
-// nominal size (outline fonts scale with the character box). Fields, in
+// nominal size (outline fonts scale with the character box). 228 bytes, so
+// a caller passing that length and one passing sizeof agree. Fields, in
 // declared order (trace dumps print them so):
 typedef struct _FONTMETRICS {
   CHAR szFacename[FACESIZE];    // "Helv Bold Italic": family plus style words
@@ -534,6 +535,7 @@ typedef struct _FONTMETRICS {
   LONG lUnderscoreSize;
   LONG lUnderscorePosition;
   PANOSE panose;
+  BYTE abReserved[22];          // 0; pads the record to 228 bytes
 } FONTMETRICS, *PFONTMETRICS;
 
 #define FATTR_SEL_ITALIC 0x0001u
@@ -541,7 +543,7 @@ typedef struct _FONTMETRICS {
 #define FATTR_FONTUSE_NOMIX 0x0002u
 #define FATTR_FONTUSE_OUTLINE 0x0004u
 
-// Attributes of a logical font. Fields, in declared order:
+// Attributes of a logical font; 56 bytes. Fields, in declared order:
 typedef struct _FATTRS {
   USHORT usRecordLength;        // sizeof(FATTRS)
   USHORT fsSelection;           // FATTR_SEL_
@@ -551,6 +553,7 @@ typedef struct _FATTRS {
   USHORT fsFontUse;             // FATTR_FONTUSE_
   LONG lMaxBaselineExt;         // wanted height for image fonts; 0
   LONG lAveCharWidth;           // wanted width for image fonts; 0
+  LONG lReserved;               // 0; pads the record to 56 bytes
 } FATTRS, *PFATTRS;
 
 #define QF_PUBLIC 0x0001u
@@ -599,4 +602,7 @@ BOOL GpiConvert(HPS hps, LONG lSrc, LONG lTarg, LONG lCount, PPOINTL aptlPoints)
 
 #ifdef __cplusplus
 }
+static_assert(sizeof(BITMAPINFOHEADER2) == 64, "the header size the library gives");
+static_assert(sizeof(FATTRS) == 56, "the record length the library gives");
+static_assert(sizeof(FONTMETRICS) == 228, "the metrics length the library gives");
 #endif
