@@ -534,10 +534,11 @@ ULONG WinQueryPresParam(HWND hwnd, ULONG idAttrType1, ULONG idAttrType2, PULONG 
 BOOL WinRemovePresParam(HWND hwnd, ULONG idAttrType);
 
 // ---- code pages --------------------------------------------------------
-// Translates cbLen bytes (or up to a NUL inside them, which is copied) from
-// cpSrc to cpDst, among 850, 437 and 1004, through the characters both
-// encode. A character with no equivalent becomes the substitution character
-// 0x1A. Source and destination may be the same buffer.
+// Translates the NUL-terminated pszSrc from cpSrc to cpDst, among 850, 437
+// and 1004, through the characters both encode, into pchDst of cbLen bytes:
+// at most cbLen - 1 characters and a NUL. A character with no equivalent
+// becomes the substitution character 0x1A. Source and destination may be the
+// same buffer.
 BOOL WinCpTranslateString(HAB hab, ULONG cpSrc, PCSZ pszSrc, ULONG cpDst, ULONG cbLen, PCHAR pchDst);
 UCHAR WinCpTranslateChar(HAB hab, ULONG cpSrc, UCHAR chSrc, ULONG cpDst);
 ULONG WinQueryCpList(HAB hab, ULONG ccMax, PULONG prgcp);
