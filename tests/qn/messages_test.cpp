@@ -112,6 +112,31 @@ TEST_F(MessagesTest, CrossThreadSendWaitsForTheOwnerAndReturnsItsAnswer) {
   EXPECT_EQ(LONGFROMMR(WinSendMsg(w, WM_USER + 2, nullptr, nullptr)), 99);
 }
 
+TEST_F(MessagesTest, APeekingOwnerServesSendsFromOtherThreads) {
+  UiThread ui;
+  const HWND w = ui.createWindow(HWND_OBJECT, 0, 0, 0, 0, 0);
+  std::atomic<bool> served{false};
+  Hook hook = [&](const Received &r) -> MRESULT {
+    if (r.msg == WM_USER + 8) served = true;
+    return MRFROMLONG(3);
+  };
+  ui.setHook(w, &hook);
+  const HookReset reset(ui, w);
+  std::atomic<bool> peeking{false};
+  std::thread owner([&] {
+    // The owner never waits in WinGetMsg, it only peeks until served.
+    ui.run([&] {
+      QMSG q;
+      peeking = true;
+      while (!served) WinPeekMsg(ui.hab(), &q, 0, 0, 0, PM_NOREMOVE);
+    });
+  });
+  while (!peeking) std::this_thread::yield();
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(w, WM_USER + 8, nullptr, nullptr)), 3);
+  owner.join();
+  EXPECT_TRUE(served);
+}
+
 TEST_F(MessagesTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
   UiThread a, b;
   const HWND wa = a.createWindow(HWND_OBJECT, 0, 0, 0, 0, 0);
