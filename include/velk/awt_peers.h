@@ -13,6 +13,16 @@
 #include "oryn/os_types.h"
 #include "velk/awt_records.h"
 
+extern "C" {
+
+// For the window procedures that free a peer's record at WM_DESTROY: clears
+// the pData of the target's peer when it still holds cd. A window is also
+// destroyed with its parent, behind its peer's back, and the peer must not
+// keep the address of the freed record.
+void ForgetPeerRecord(ComponentData *cd);
+
+}  // extern "C"
+
 // objectType OBJTYPE_LIST.
 typedef struct ListData {
   ComponentData cd;

@@ -288,5 +288,16 @@ TEST_F(CanvasTest, DisposeDestroysTheWindowAndLaterRequestsDoNothing) {
   EXPECT_EQ(oryn::test::beep_count(), beeps);
 }
 
+TEST_F(CanvasTest, APeerWhoseWindowGoesWithItsParentIsLeftWithoutRecord) {
+  TestCanvas &c = canvas("c", 20, 30, 200, 100);
+  TestCanvas &child = canvas("child", 10, 10, 50, 40, c.canvas);
+  settle();
+  vm::call(c.peer, "pDispose", "()V");
+  EXPECT_EQ(vm::get_ptr(child.peer, "pData"), nullptr);
+  vm::call(child.peer, "pReshape", "(IIII)V", 1, 2, 3, 4);
+  vm::call(child.peer, "pDispose", "()V");
+  EXPECT_FALSE(vm::exception_pending());
+}
+
 }  // namespace
 }  // namespace peers_test

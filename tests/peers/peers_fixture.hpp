@@ -30,7 +30,13 @@ class PeersTest : public ::testing::Test {
 
   void TearDown() override {
     setKeyPolicy(nullptr);
-    for (TestCanvas &c : canvases_) disposeTestCanvas(c);
+    // Callbacks still queued for the canvases are called while they live.
+    settle();
+    // Each one gone, the rest repaint where it was: settled in between too.
+    for (auto c = canvases_.rbegin(); c != canvases_.rend(); ++c) {
+      disposeTestCanvas(*c);
+      settle();
+    }
     WinSetCapture(HWND_DESKTOP, NULLHANDLE);
     WinSetFocus(HWND_DESKTOP, NULLHANDLE);
     for (HWND w : windows_) destroyPlainWindow(w);

@@ -18,6 +18,7 @@
 #include "velk/awt_event.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
+#include "velk/awt_peers.h"
 #include "velk/awt_requests.h"
 #include "velk/java_records.h"
 
@@ -284,6 +285,7 @@ MRESULT CanvasWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_DESTROY: {
       ComponentData *cd = recordOf(hwnd);
       WinSetWindowPtr(hwnd, 0, nullptr);
+      ForgetPeerRecord(cd);
       awtFree(cd);
       break;
     }

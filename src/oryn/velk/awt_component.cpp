@@ -354,6 +354,17 @@ void Ivelk_awt_oryn_MComponentPeer_requestFocus(Dvelk_awt_oryn_MComponentPeer_re
   AWT_EXIT_VOID(1);
 }
 
+void ForgetPeerRecord(ComponentData *cd) {
+  AWT_ENTRY(AWT_MASK_NATIVE, "cd=%p", static_cast<void *>(cd));
+  HObject *peer = cd != nullptr && cd->hjava != nullptr ? unhandAs<Classjava_awt_Component>(cd->hjava)->peer
+                                                       : nullptr;
+  if (peer != nullptr && recordOfPeer(peer) == cd) {
+    AWT_TRACE("Peer %p loses its record", static_cast<void *>(peer));
+    peerFields(peer)->pData = 0;
+  }
+  AWT_EXIT_VOID(1);
+}
+
 // Focus traversal is left to the window system.
 void Ivelk_awt_oryn_MComponentPeer_nextFocus(Dvelk_awt_oryn_MComponentPeer_nextFocus *block) {
   AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));

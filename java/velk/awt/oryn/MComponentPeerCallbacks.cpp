@@ -77,7 +77,9 @@ void plainEvent(vm::Call &c, int32_t id) {
 void paintArea(vm::Call &c, const char *method) {
   HObject *self = c.self();
   HObject *target = targetOf(self);
-  if (target == nullptr) return;
+  // An area reported just before the peer was disposed has no window left
+  // to paint.
+  if (target == nullptr || vm::get_word(self, "pData") == 0) return;
   HObject *g = vm::call(self, "getGraphics", "()Ljava/awt/Graphics;").as_ref();
   if (vm::exception_pending()) return;
   if (g != nullptr) {
