@@ -27,9 +27,10 @@
 // The table is built so that every entry refers only to lower entries: an
 // entry added at the next free code n takes the old code, which was below n
 // when it was decoded. Codes above the next free code are refused (below), so
-// no prefix chain can loop, and no string is longer than 4095 - clear code
-// pixels. The output stack for strings that do not fit into the current row
-// is sized for that.
+// no prefix chain can loop, and no string is longer than 4096 - clear code
+// pixels (4094 at most). The output stack, through which strings that do not
+// fit into the current row go, is sized for that (the 1025 pixels of the
+// classic design would not hold such a string).
 //
 // Safe behaviour on damaged data, settled against the usual decoders and the
 // GIF decoder test suite in shared/testdata:
