@@ -241,7 +241,7 @@ MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
   if (!pqmsg || !pqmsg->hwnd) return nullptr;
   Desktop &d = Desktop::current();
   Lock lk(d.mu);
-  return d.send(lk, pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+  return d.sendAndUnlock(lk, pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
 }
 
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -273,7 +273,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (injectedFault("WinSendMsg")) return nullptr;
   Desktop &d = Desktop::current();
   Lock lk(d.mu);
-  return d.send(lk, hwnd, msg, mp1, mp2);
+  return d.sendAndUnlock(lk, hwnd, msg, mp1, mp2);
 }
 
 BOOL WinInSendMsg(HAB) {

@@ -160,7 +160,7 @@ bool Desktop::ownedByCurrentThread(const Window &w) const {
 }
 
 void Desktop::wakeAllQueues() {
-  queues.forEach([](HMQ, MessageQueue &q) { q.wake.notify_all(); });
+  queues.forEach([this](HMQ, MessageQueue &q) { wake(q); });
 }
 
 // ---- painting state ------------------------------------------------------

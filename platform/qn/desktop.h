@@ -97,6 +97,9 @@ class Desktop {
   // WinSendMsg. *delivered is false when the window was dead or its thread
   // went away before taking the message.
   MRESULT send(Lock &lk, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool *delivered = nullptr);
+  // The same for callers that are done with the lock: it is released on
+  // return, which spares a same-thread send taking it again.
+  MRESULT sendAndUnlock(Lock &lk, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
   // Posts to the queue; false (QNERR_QUEUE_FULL) when it is full.
   bool post(MessageQueue &q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
   // The heart of WinGetMsg and WinPeekMsg. False when there was nothing
@@ -105,7 +108,10 @@ class Desktop {
   // Blocks until something arrives for q (WinWaitMsg); serves sends meanwhile.
   void waitForMessage(Lock &lk, MessageQueue &q, const MessageFilter &f);
   void serveSend(Lock &lk, MessageQueue &q, SendRecord *s);
-  void wake(MessageQueue &q) { q.wake.notify_all(); }
+  // Only a thread asleep on its queue needs the (costly) notification.
+  void wake(MessageQueue &q) {
+    if (q.sleeping) q.wake.notify_all();
+  }
   void wakeAllQueues();
   // True when the thread of q sleeps with nothing to take.
   [[nodiscard]] bool isIdle(const MessageQueue &q) const;

@@ -69,6 +69,7 @@ class MessageQueue {
 
   std::condition_variable wake;  // the owning thread waits here
   bool waiting = false;          // blocked in WinGetMsg or WinWaitMsg
+  bool sleeping = false;         // blocked on wake, for any reason
   MessageFilter waitFilter;
   int servingSends = 0;          // depth of sends from other threads being served
 

@@ -66,6 +66,18 @@ MRESULT Desktop::send(Lock &lk, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bo
   return s.result;
 }
 
+MRESULT Desktop::sendAndUnlock(Lock &lk, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Window *w = tree.find(hwnd);
+  if (w && (!w->queue || ownedByCurrentThread(*w))) {
+    const PFNWP proc = w->proc ? w->proc : WinDefWindowProc;
+    lk.unlock();
+    return proc(hwnd, msg, mp1, mp2);
+  }
+  MRESULT result = send(lk, hwnd, msg, mp1, mp2);
+  lk.unlock();
+  return result;
+}
+
 void Desktop::sendCrossThread(Lock &lk, Window &, MessageQueue &receiver, SendRecord &s) {
   MessageQueue *me = queueOfCurrentThread();
   std::condition_variable ownWake;
@@ -82,7 +94,9 @@ void Desktop::sendCrossThread(Lock &lk, Window &, MessageQueue &receiver, SendRe
       serveSend(lk, *me, incoming);
       continue;
     }
+    if (me) me->sleeping = true;
     s.wake->wait(lk);
+    if (me) me->sleeping = false;
   }
 }
 
@@ -262,11 +276,13 @@ static void sleepOn(Desktop &d, Lock &lk, MessageQueue &q, const MessageFilter &
       timed = true;
     }
   }
+  q.sleeping = true;
   if (timed) {
     q.wake.wait_until(lk, d.clock.realTimeAt(due));
   } else {
     q.wake.wait(lk);
   }
+  q.sleeping = false;
   q.waiting = false;
 }
 
