@@ -193,3 +193,44 @@ TEST(CoverageRules, PolylineFromCurrentPositionDoesNotClose) {
   ASSERT_EQ(GpiPolyLine(c.ps, 2, pts), GPI_OK);
   EXPECT_EQ(c.grid(), rows({"...#", "...#", "...#", "####"}));
 }
+
+TEST(CoverageRules, HugeFiguresDrawTheirVisiblePartOnly) {
+  // Coordinates near the ends of the 32-bit range: nothing overflows, and
+  // the work is bounded by the visible part (a hang here would time out).
+  Canvas c(8, 6);
+  const LONG big = 0x7FFFFFFF, small = -0x7FFFFFFF - 1;
+  c.move(small, 2);
+  POINTL far{big, 2};
+  ASSERT_EQ(GpiLine(c.ps, &far), GPI_OK);
+  EXPECT_EQ(c.grid(), rows({"........", "........", "........", "########", "........", "........"}));
+  c.clear();
+  c.move(small, small);
+  POINTL corner{big, big};
+  ASSERT_EQ(GpiBox(c.ps, DRO_OUTLINE, &corner, big, big), GPI_OK);
+  ASSERT_EQ(GpiBox(c.ps, DRO_OUTLINEFILL, &corner, 0, 0), GPI_OK);
+  EXPECT_EQ(c.grid().find('.'), std::string::npos);
+  c.clear();
+  ARCPARAMS ap{big, big, 0, 0};
+  GpiSetArcParams(c.ps, &ap);
+  POINTL centre{4, 3};
+  c.move(4, 3);
+  ASSERT_EQ(GpiPartialArc(c.ps, &centre, 0x7FFFFFFF, 10 << 16, 100 << 16), GPI_OK);
+  c.move(4, 3);  // the arc left the position at its far end
+  ASSERT_EQ(GpiFullArc(c.ps, DRO_OUTLINEFILL, 0x7FFFFFFF), GPI_OK);
+  EXPECT_EQ(c.grid().find('.'), std::string::npos);  // the canvas lies inside the ellipse
+  c.clear();
+  c.move(small, small);
+  GpiBeginArea(c.ps, BA_NOBOUNDARY);
+  POINTL tri[] = {{big, small}, {0, big}};
+  GpiPolyLine(c.ps, 2, tri);
+  GpiPartialArc(c.ps, &centre, 0x10000, 0, 360 << 16);
+  ASSERT_EQ(GpiEndArea(c.ps), GPI_OK);
+  POINTL wc[4] = {{small, small}, {big, big}, {0, 0}, {big, big}};
+  ASSERT_EQ(GpiWCBitBlt(c.ps, 0, 4, wc, ROP_PATCOPY, BBO_OR), GPI_OK);
+  ASSERT_EQ(GpiBitBlt(c.ps, c.ps, 4, wc, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+  RECTL r{small, small, big, big};
+  HRGN h = GpiCreateRegion(c.ps, 1, &r);
+  POINTL off{big, big};
+  EXPECT_TRUE(GpiOffsetRegion(c.ps, h, &off));
+  GpiDestroyRegion(c.ps, h);
+}

@@ -72,9 +72,9 @@ void ropRow(uint8_t rop, T *dst, const uint32_t *src, size_t n, uint32_t p, uint
   }
 }
 
-uint32_t sourceIndexAt(int32_t t, int32_t targetLen, int32_t sourceLen) {
+int64_t sourceIndexAt(int64_t t, int64_t targetLen, int64_t sourceLen) {
   // Centre of target pel t mapped into the source.
-  return static_cast<uint32_t>((int64_t{2} * t + 1) * sourceLen / (int64_t{2} * targetLen));
+  return static_cast<int64_t>((static_cast<__int128>(2 * t + 1) * sourceLen) / (2 * targetLen));
 }
 
 }  // namespace
@@ -183,28 +183,30 @@ struct Mapping {
   Rect dst, src;
   bool stretchX, stretchY;
   int32_t sourceX(int32_t tx) const {
-    return stretchX ? src.x0 + static_cast<int32_t>(sourceIndexAt(tx - dst.x0, dst.width(), src.width())) : src.x0 + (tx - dst.x0);
+    int64_t t = int64_t{tx} - dst.x0;
+    return saturate32(src.x0 + (stretchX ? sourceIndexAt(t, int64_t{dst.x1} - dst.x0, int64_t{src.x1} - src.x0) : t));
   }
   int32_t sourceY(int32_t ty) const {
-    return stretchY ? src.y0 + static_cast<int32_t>(sourceIndexAt(ty - dst.y0, dst.height(), src.height())) : src.y0 + (ty - dst.y0);
+    int64_t t = int64_t{ty} - dst.y0;
+    return saturate32(src.y0 + (stretchY ? sourceIndexAt(t, int64_t{dst.y1} - dst.y0, int64_t{src.y1} - src.y0) : t));
   }
 };
 
 // The part of the target rectangle whose source pels exist (a source rect
 // reaching outside its surface only draws where there are pels).
-Rect validTarget(const Mapping &m, const PixelSource *src) {
-  if (!src) return m.dst;
-  Rect r = m.dst;
+Rect validTarget(const Mapping &m, const PixelSource *src, const Rect &bound) {
+  Rect r = m.dst.intersected(bound);
+  if (!src || r.isEmpty()) return r;
   if (!m.stretchX) {
-    r.x0 = std::max<int64_t>(r.x0, int64_t{m.dst.x0} - m.src.x0);
-    r.x1 = std::min<int64_t>(r.x1, int64_t{m.dst.x0} + src->width() - m.src.x0);
+    r.x0 = saturate32(std::max<int64_t>(r.x0, int64_t{m.dst.x0} - m.src.x0));
+    r.x1 = saturate32(std::min<int64_t>(r.x1, int64_t{m.dst.x0} + src->width() - m.src.x0));
   } else {
     while (r.x0 < r.x1 && m.sourceX(r.x0) < 0) ++r.x0;
     while (r.x1 > r.x0 && m.sourceX(r.x1 - 1) >= src->width()) --r.x1;
   }
   if (!m.stretchY) {
-    r.y0 = std::max<int64_t>(r.y0, int64_t{m.dst.y0} - m.src.y0);
-    r.y1 = std::min<int64_t>(r.y1, int64_t{m.dst.y0} + src->height() - m.src.y0);
+    r.y0 = saturate32(std::max<int64_t>(r.y0, int64_t{m.dst.y0} - m.src.y0));
+    r.y1 = saturate32(std::min<int64_t>(r.y1, int64_t{m.dst.y0} + src->height() - m.src.y0));
   } else {
     while (r.y0 < r.y1 && m.sourceY(r.y0) < 0) ++r.y0;
     while (r.y1 > r.y0 && m.sourceY(r.y1 - 1) >= src->height()) --r.y1;
@@ -223,7 +225,7 @@ void blit(Surface &target, std::span<const Rect> clip, const Rect &dstRect, cons
   if (dstRect.isEmpty() || (src && srcRect.isEmpty())) return;
   if (!ropUsesSource(rop)) src = nullptr;
   Mapping m{dstRect, srcRect, src && srcRect.width() != dstRect.width(), src && srcRect.height() != dstRect.height()};
-  Rect valid = validTarget(m, src).intersected(target.bounds());
+  Rect valid = validTarget(m, src, target.bounds());
   if (valid.isEmpty()) return;
   uint32_t mask = target.pixelMask();
   patternPixel &= mask;

@@ -130,6 +130,7 @@ bool Engine::target(PresentationSpace &ps, Target &out) {
     out.surface = screen;
     out.origin = ps.origin;
     out.clip = ps.clipCache.rectangles();
+    out.window = ps.clipCache.extents().translated(-ps.origin.x, -ps.origin.y);
     out.screenLock = std::unique_lock<std::mutex>(qn::wm::screenMutex());
     return true;
   }
@@ -145,6 +146,7 @@ bool Engine::target(PresentationSpace &ps, Target &out) {
   out.surface = b->surface.get();
   out.origin = Point{0, 0};
   out.clip = ps.clipCache.rectangles();
+  out.window = ps.clipCache.extents();
   return true;
 }
 

@@ -96,6 +96,7 @@ struct Target {
   Surface *surface = nullptr;          // null: nothing to draw into
   std::span<const Rect> clip;          // surface coordinates
   Point origin{0, 0};                  // world -> surface
+  Rect window;                         // the clip's extents in world coordinates
   std::unique_lock<std::mutex> screenLock;  // held while drawing on the screen
 };
 

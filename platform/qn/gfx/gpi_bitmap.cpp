@@ -317,7 +317,8 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptl, LONG lRo
   Surface *s = nullptr;
   Rect to{aptl[0].x, aptl[0].y, aptl[1].x, aptl[1].y};
   Rect from = lCount == 4 ? Rect{aptl[2].x, aptl[2].y, aptl[3].x, aptl[3].y}
-                          : Rect{aptl[2].x, aptl[2].y, aptl[2].x + to.width(), aptl[2].y + to.height()};
+                          : Rect{aptl[2].x, aptl[2].y, saturate32(int64_t{aptl[2].x} + to.width()),
+                                 saturate32(int64_t{aptl[2].y} + to.height())};
   if (needsSource) {
     sps = lookupPS(hpsSource);
     if (!sps) return GPI_ERROR;

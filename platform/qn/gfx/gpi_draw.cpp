@@ -22,6 +22,12 @@ bool paintSpans(PresentationSpace &ps, std::span<const Span> spans, LONG color, 
   return true;
 }
 
+Rect drawWindow(PresentationSpace &ps) {
+  Target t;
+  if (!Engine::instance().target(ps, t) || !t.surface) return Rect{};
+  return t.window;
+}
+
 uint32_t patternPixel(const PresentationSpace &ps, const Surface &s) {
   uint32_t pixel = 0;
   LONG c = ps.area.usSymbol == PATSYM_BLANK ? ps.area.lBackColor : ps.area.lColor;
@@ -135,15 +141,16 @@ LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
     ps->position = aptlPoints[lCount - 1];
     return GPI_OK;
   }
-  ps->spans.clear();
   Point from = toPoint(ps->position);
-  for (LONG i = 0; i < lCount; ++i) {
-    Point to = toPoint(aptlPoints[i]);
-    addLine(ps->spans, from, to);
-    from = to;
-  }
   ps->position = aptlPoints[lCount - 1];
   if (!visibleLines(*ps)) return GPI_OK;
+  ps->spans.clear();
+  Rect window = drawWindow(*ps);
+  for (LONG i = 0; i < lCount; ++i) {
+    Point to = toPoint(aptlPoints[i]);
+    addLine(ps->spans, from, to, window);
+    from = to;
+  }
   ps->spans.normalize();
   return paintSpans(*ps, ps->spans.spans(), ps->color, ps->mix) ? GPI_OK : GPI_ERROR;
 }
@@ -162,21 +169,22 @@ LONG GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LONG lVRoun
   bool fill = lControl != DRO_OUTLINE, outline = lControl != DRO_FILL && visibleLines(*ps);
   bool sameLook = ps->area.lColor == ps->color && ps->area.usMixMode == ps->mix;
   bool ok = true;
+  Rect window = drawWindow(*ps);
   ps->spans.clear();
   if (fill && ps->area.usSymbol != PATSYM_BLANK) {
     if (outline && sameLook) {
-      shape.addFill(ps->spans);
+      shape.addFill(ps->spans, window);
       outline = false;
     } else if (outline) {
-      shape.addInterior(ps->spans);
+      shape.addInterior(ps->spans, window);
     } else {
-      shape.addFill(ps->spans);
+      shape.addFill(ps->spans, window);
     }
     ok = paintSpans(*ps, ps->spans.spans(), ps->area.lColor, ps->area.usMixMode);
   }
   if (outline) {
     ps->spans.clear();
-    shape.addOutline(ps->spans);
+    shape.addOutline(ps->spans, window);
     ok = paintSpans(*ps, ps->spans.spans(), ps->color, ps->mix) && ok;
   }
   return ok ? GPI_OK : GPI_ERROR;
@@ -227,9 +235,10 @@ LONG GpiPartialArc(HPS hps, PPOINTL pptlCenter, FIXED fxMultiplier, FIXED fxStar
     return GPI_OK;
   }
   if (!visibleLines(*ps)) return GPI_OK;
+  Rect window = drawWindow(*ps);
   ps->spans.clear();
-  addLine(ps->spans, from, startPel);
-  if (sweep > 0) addArc(ps->spans, el, start, sweep);
+  addLine(ps->spans, from, startPel, window);
+  if (sweep > 0) addArc(ps->spans, el, start, sweep, window);
   ps->spans.normalize();
   return paintSpans(*ps, ps->spans.spans(), ps->color, ps->mix) ? GPI_OK : GPI_ERROR;
 }
@@ -245,13 +254,14 @@ LONG GpiFullArc(HPS hps, LONG lControl, FIXED fxMultiplier) {
   }
   ArcEllipse el = ellipseOf(*ps, toPoint(ps->position), fxMultiplier);
   RowShape shape = RowShape::ellipse(el.centre, el.a2, el.b2);
+  Rect window = drawWindow(*ps);
   ps->spans.clear();
   bool ok = true;
   if (lControl != DRO_OUTLINE) {
-    shape.addFill(ps->spans);
+    shape.addFill(ps->spans, window);
     ok = paintSpans(*ps, ps->spans.spans(), ps->area.lColor, ps->area.usMixMode);
   } else if (visibleLines(*ps)) {
-    shape.addOutline(ps->spans);
+    shape.addOutline(ps->spans, window);
     ok = paintSpans(*ps, ps->spans.spans(), ps->color, ps->mix);
   }
   return ok ? GPI_OK : GPI_ERROR;
@@ -283,7 +293,7 @@ LONG GpiEndArea(HPS hps) {
   }
   ps->inArea = false;
   ps->spans.clear();
-  ps->areaPath.fill(ps->spans);
+  ps->areaPath.fill(ps->spans, drawWindow(*ps));
   if (ps->area.usSymbol == PATSYM_BLANK) return GPI_OK;
   return paintSpans(*ps, ps->spans.spans(), ps->area.lColor, ps->area.usMixMode) ? GPI_OK : GPI_ERROR;
 }

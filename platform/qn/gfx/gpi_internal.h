@@ -37,9 +37,13 @@ inline Point toPoint(const POINTL &p) { return Point{p.x, p.y}; }
 
 // An inclusive pair of corners as a half-open rectangle.
 inline Rect inclusiveRect(const POINTL &a, const POINTL &b) {
-  return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1};
+  return Rect{std::min(a.x, b.x), std::min(a.y, b.y), saturate32(int64_t{std::max(a.x, b.x)} + 1),
+              saturate32(int64_t{std::max(a.y, b.y)} + 1)};
 }
 
+// The window of pels a primitive of ps may touch (world coordinates):
+// rasterize within it. Empty when the space has nothing to draw into.
+Rect drawWindow(PresentationSpace &ps);
 // Paints spans (world coordinates) in a colour value and mix of ps.
 bool paintSpans(PresentationSpace &ps, std::span<const Span> spans, LONG color, LONG mix);
 // The pixel of the area pattern (P of blits and area fills) on surface s.

@@ -210,11 +210,11 @@ BOOL GpiQueryCharStringPos(HPS hps, ULONG flOptions, LONG lCount, PCSZ pchString
     return FALSE;
   }
   SizedFont *sf = vector ? nullptr : currentFont(*ps);
-  LONG x = 0;
+  int64_t x = 0;
   aptlPositions[0] = POINTL{0, 0};
   for (LONG i = 0; i < lCount; ++i) {
     x += vector ? alXincrements[i] : (sf ? e.fonts.glyph(*sf, static_cast<uint8_t>(pchString[i])).advance : 0);
-    aptlPositions[i + 1] = POINTL{x, 0};
+    aptlPositions[i + 1] = POINTL{saturate32(x), 0};
   }
   return TRUE;
 }
@@ -249,6 +249,10 @@ LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOpt
   if (flOptions & CHS_CLIP) box = Rect{prclRect->xLeft, prclRect->yBottom, prclRect->xRight, prclRect->yTop};
   std::optional<Painter> painter;
   if (t.surface) painter.emplace(*t.surface, t.clip, t.origin, pixel, mixOf(ps->mix));
+  // The pen in 64 bits: text may start anywhere and run past the 32-bit
+  // range; only what lands in the window is drawn.
+  int64_t penX = pen.x, penY = pen.y;
+  Rect window = painter ? painter->window().intersected(box) : Rect{};
   for (LONG i = 0; i < lCount; ++i) {
     auto c = static_cast<uint8_t>(pchString[i]);
     const Glyph *g = sf ? &e.fonts.glyph(*sf, c) : nullptr;
@@ -257,8 +261,8 @@ LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOpt
       // letter standing on the baseline has its lowest pels one row above
       // the start point's row.
       for (int32_t r = 0; r < g->rows; ++r) {
-        int32_t y = pen.y + g->top - r;
-        if (y < box.y0 || y >= box.y1) continue;
+        int64_t y = penY + g->top - r;
+        if (y < window.y0 || y >= window.y1) continue;
         const uint8_t *bits = g->bits.data() + static_cast<size_t>(r) * static_cast<size_t>(g->pitch);
         int32_t x = 0;
         while (x < g->width) {
@@ -266,14 +270,16 @@ LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOpt
           int32_t runStart = x;
           while (x < g->width && (bits[x >> 3] & (0x80 >> (x & 7)))) ++x;
           if (x > runStart) {
-            int32_t a = std::max(pen.x + g->left + runStart, box.x0), b = std::min(pen.x + g->left + x, box.x1);
-            if (a < b) painter->fillSpan(y, a, b);
+            int64_t a = std::max<int64_t>(penX + g->left + runStart, window.x0);
+            int64_t b = std::min<int64_t>(penX + g->left + x, window.x1);
+            if (a < b) painter->fillSpan(static_cast<int32_t>(y), static_cast<int32_t>(a), static_cast<int32_t>(b));
           }
         }
       }
     }
-    pen.x += vector ? alAdx[i] : (g ? g->advance : 0);
+    penX += vector ? alAdx[i] : (g ? g->advance : 0);
   }
+  pen.x = saturate32(penX);
   ps->position = pen;
   return GPI_OK;
 }

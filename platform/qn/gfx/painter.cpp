@@ -35,6 +35,17 @@ void rowLoop(T *p, size_t n, Mix mix, T pixel, T mask) {
 
 }  // namespace
 
+Painter::Painter(Surface &surface, std::span<const Rect> clip, Point origin, uint32_t pixel, Mix mix)
+    : surface_(surface), clip_(clip), origin_(origin), pixel_(pixel & surface.pixelMask()), mix_(mix) {
+  if (clip.empty()) {
+    window_ = Rect{};
+    return;
+  }
+  Rect e = clip[0];
+  for (const Rect &r : clip) e = Rect{std::min(e.x0, r.x0), std::min(e.y0, r.y0), std::max(e.x1, r.x1), std::max(e.y1, r.y1)};
+  window_ = e.translated(-origin.x, -origin.y);
+}
+
 void Painter::paintRow(int32_t y, int32_t x0, int32_t x1) {
   uint8_t *row = surface_.row(y);
   auto n = static_cast<size_t>(x1 - x0);
@@ -145,7 +156,7 @@ void Painter::line(Point a, Point b) {
       return;
     }
   }
-  forEachLineRun(a, b, [this](int32_t y, int32_t x0, int32_t x1) { fillSpan(y, x0, x1); });
+  forEachLineRun(a, b, [this](int32_t y, int32_t x0, int32_t x1) { fillSpan(y, x0, x1); }, window_);
 }
 
 void Painter::fillSpanReference(int32_t y, int32_t x0, int32_t x1) {

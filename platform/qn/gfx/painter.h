@@ -33,8 +33,11 @@ class Painter {
  public:
   // clip: rectangles in surface coordinates, y-x banded (as Region keeps
   // them), all inside the surface. origin: added to every coordinate given.
-  Painter(Surface &surface, std::span<const Rect> clip, Point origin, uint32_t pixel, Mix mix)
-      : surface_(surface), clip_(clip), origin_(origin), pixel_(pixel & surface.pixelMask()), mix_(mix) {}
+  Painter(Surface &surface, std::span<const Rect> clip, Point origin, uint32_t pixel, Mix mix);
+
+  // The clip's extents in the coordinates given to the painter: the window
+  // for the rasterizer (see kEverywhere).
+  [[nodiscard]] const Rect &window() const { return window_; }
 
   void fillSpan(int32_t y, int32_t x0, int32_t x1);  // x1 exclusive
   void fillRect(const Rect &r);
@@ -61,6 +64,7 @@ class Painter {
   Point origin_;
   uint32_t pixel_;
   Mix mix_;
+  Rect window_;
 };
 
 }  // namespace qn::gfx

@@ -32,6 +32,23 @@ int64_t maxOffset(int64_t rx, int64_t ry, int64_t d) {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Radii (in half pels) beyond this are taken as this: the exact arithmetic
+// of maxOffset stays within 128 bits, and no screen tells the difference.
+constexpr int64_t kMaxRadius2 = int64_t{1} << 31;
+
+// Rows of [lo, hi] (inclusive) that lie in the window.
+inline void clampRows(int64_t &lo, int64_t &hi, const Rect &window) {
+  lo = std::max<int64_t>(lo, window.y0);
+  hi = std::min<int64_t>(hi, int64_t{window.y1} - 1);
+}
+
+// Adds the pels x0..x1 (inclusive) of row y that lie in the window.
+inline void addInWindow(SpanList &out, int64_t y, int64_t x0, int64_t x1, const Rect &window) {
+  x0 = std::max<int64_t>(x0, window.x0);
+  x1 = std::min<int64_t>(x1, int64_t{window.x1} - 1);
+  if (x0 <= x1) out.add(static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1 + 1));
+}
+
 // floor and ceil of values well inside the int64 range, without a libm call
 // (the hot loops of area fills use them on every row).
 inline int64_t floorToInt(double v) {
@@ -42,6 +59,9 @@ inline int64_t ceilToInt(double v) {
   auto i = static_cast<int64_t>(v);
   return static_cast<double>(i) < v ? i + 1 : i;
 }
+// The same for any double: beyond 2^40 pels (or NaN) the value is pinned.
+inline int64_t clampedCeil(double v) { return v > 1e12 ? int64_t{1} << 40 : v < -1e12 || v != v ? -(int64_t{1} << 40) : ceilToInt(v); }
+inline int64_t clampedFloor(double v) { return v > 1e12 ? int64_t{1} << 40 : v < -1e12 || v != v ? -(int64_t{1} << 40) : floorToInt(v); }
 
 // Rounds to the nearest integer, halves towards zero (so a point on an
 // ellipse of half-pel radius falls inside the filled set).
@@ -123,8 +143,8 @@ void forEachLineRunReference(Point a, Point b, void (*run)(void *, int32_t, int3
   }
 }
 
-void addLine(SpanList &out, Point a, Point b) {
-  forEachLineRun(a, b, [&](int32_t y, int32_t x0, int32_t x1) { out.add(y, x0, x1); });
+void addLine(SpanList &out, Point a, Point b, const Rect &window) {
+  forEachLineRun(a, b, [&](int32_t y, int32_t x0, int32_t x1) { out.add(y, x0, x1); }, window);
 }
 
 RowShape RowShape::box(Point a, Point b, int32_t hround, int32_t vround) {
@@ -135,8 +155,8 @@ RowShape RowShape::box(Point a, Point b, int32_t hround, int32_t vround) {
   s.top_ = std::max(a.y, b.y);
   int64_t w = int64_t{s.right_} - s.left_, h = int64_t{s.top_} - s.bottom_;
   // A diameter in pels is the radius in half pels.
-  s.rx2_ = std::min<int64_t>(std::abs(int64_t{hround}), w);
-  s.ry2_ = std::min<int64_t>(std::abs(int64_t{vround}), h);
+  s.rx2_ = std::min<int64_t>({std::abs(int64_t{hround}), w, kMaxRadius2});
+  s.ry2_ = std::min<int64_t>({std::abs(int64_t{vround}), h, kMaxRadius2});
   if (s.rx2_ == 0 || s.ry2_ == 0) s.rx2_ = s.ry2_ = 0;
   s.cxLeft2_ = 2 * int64_t{s.left_} + s.rx2_;
   s.cxRight2_ = 2 * int64_t{s.right_} - s.rx2_;
@@ -147,16 +167,16 @@ RowShape RowShape::box(Point a, Point b, int32_t hround, int32_t vround) {
 
 RowShape RowShape::ellipse(Point c, int64_t a2, int64_t b2) {
   RowShape s;
-  a2 = std::abs(a2);
-  b2 = std::abs(b2);
+  a2 = std::min(std::abs(a2), kMaxRadius2);
+  b2 = std::min(std::abs(b2), kMaxRadius2);
   s.rx2_ = a2;
   s.ry2_ = b2;
   s.cxLeft2_ = s.cxRight2_ = 2 * int64_t{c.x};
   s.cyBottom2_ = s.cyTop2_ = 2 * int64_t{c.y};
-  s.left_ = static_cast<int32_t>(c.x - a2 / 2);
-  s.right_ = static_cast<int32_t>(c.x + a2 / 2);
-  s.bottom_ = static_cast<int32_t>(c.y - b2 / 2);
-  s.top_ = static_cast<int32_t>(c.y + b2 / 2);
+  s.left_ = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, c.x - a2 / 2));
+  s.right_ = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, c.x + a2 / 2));
+  s.bottom_ = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, c.y - b2 / 2));
+  s.top_ = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, c.y + b2 / 2));
   return s;
 }
 
@@ -177,40 +197,46 @@ bool RowShape::row(int32_t y, int32_t &x0, int32_t &x1) const {
   return true;
 }
 
-void RowShape::addFill(SpanList &out) const {
+void RowShape::addFill(SpanList &out, const Rect &window) const {
   int32_t x0, x1;
-  for (int64_t y = bottom_; y <= top_; ++y)
-    if (row(static_cast<int32_t>(y), x0, x1)) out.add(static_cast<int32_t>(y), x0, x1 + 1);
+  int64_t lo = bottom_, hi = top_;
+  clampRows(lo, hi, window);
+  for (int64_t y = lo; y <= hi; ++y)
+    if (row(static_cast<int32_t>(y), x0, x1)) addInWindow(out, y, x0, x1, window);
 }
 
-void RowShape::addOutline(SpanList &out) const {
-  for (int64_t yy = bottom_; yy <= top_; ++yy) {
+void RowShape::addOutline(SpanList &out, const Rect &window) const {
+  int64_t lo = bottom_, hi = top_;
+  clampRows(lo, hi, window);
+  for (int64_t yy = lo; yy <= hi; ++yy) {
     auto y = static_cast<int32_t>(yy);
     int32_t l, r, lu, ru, ld, rd;
     if (!row(y, l, r)) continue;
     bool up = yy < top_ && row(y + 1, lu, ru);
     bool down = yy > bottom_ && row(y - 1, ld, rd);
     if (!up || !down) {
-      out.add(y, l, r + 1);
+      addInWindow(out, y, l, r, window);
       continue;
     }
-    int32_t il = std::max({l + 1, lu, ld}), ir = std::min({r - 1, ru, rd});
+    int64_t il = std::max<int64_t>({int64_t{l} + 1, lu, ld}), ir = std::min<int64_t>({int64_t{r} - 1, ru, rd});
     if (il > ir) {
-      out.add(y, l, r + 1);
+      addInWindow(out, y, l, r, window);
     } else {
-      out.add(y, l, il);
-      out.add(y, ir + 1, r + 1);
+      addInWindow(out, y, l, il - 1, window);
+      addInWindow(out, y, ir + 1, r, window);
     }
   }
 }
 
-void RowShape::addInterior(SpanList &out) const {
-  for (int64_t yy = int64_t{bottom_} + 1; yy < top_; ++yy) {
+void RowShape::addInterior(SpanList &out, const Rect &window) const {
+  int64_t lo = int64_t{bottom_} + 1, hi = int64_t{top_} - 1;
+  clampRows(lo, hi, window);
+  for (int64_t yy = lo; yy <= hi; ++yy) {
     auto y = static_cast<int32_t>(yy);
     int32_t l, r, lu, ru, ld, rd;
     if (!row(y, l, r) || !row(y + 1, lu, ru) || !row(y - 1, ld, rd)) continue;
-    int32_t il = std::max({l + 1, lu, ld}), ir = std::min({r - 1, ru, rd});
-    if (il <= ir) out.add(y, il, ir + 1);
+    int64_t il = std::max<int64_t>({int64_t{l} + 1, lu, ld}), ir = std::min<int64_t>({int64_t{r} - 1, ru, rd});
+    if (il <= ir) addInWindow(out, y, il, ir, window);
   }
 }
 
@@ -227,19 +253,20 @@ Point ArcEllipse::pointAt(double degrees) const {
                static_cast<int32_t>(centre.y + roundHalfTowardZero(static_cast<double>(b2) / 2 * s))};
 }
 
-void addArc(SpanList &out, const ArcEllipse &e, double startDegrees, double sweepDegrees) {
+void addArc(SpanList &out, const ArcEllipse &e, double startDegrees, double sweepDegrees, const Rect &window) {
   RowShape shape = RowShape::ellipse(e.centre, e.a2, e.b2);
   if (sweepDegrees >= 360.0) {
-    shape.addOutline(out);
+    shape.addOutline(out, window);
     return;
   }
   double start = normalizeDegrees(startDegrees);
-  int64_t a2 = std::abs(e.a2), b2 = std::abs(e.b2);
+  int64_t a2 = std::min(std::abs(e.a2), kMaxRadius2), b2 = std::min(std::abs(e.b2), kMaxRadius2);
   thread_local SpanList outline;  // scratch, keeps its memory
   outline.clear();
-  shape.addOutline(outline);
+  shape.addOutline(outline, window);
   for (const Span &s : outline.spans()) {
-    for (int32_t x = s.x0; x < s.x1; ++x) {
+    int32_t from = std::max(s.x0, window.x0), to = std::min(s.x1, window.x1);
+    for (int32_t x = from; x < to; ++x) {
       double dx = double(x) - e.centre.x, dy = double(s.y) - e.centre.y;
       bool in;
       if (a2 == 0 && b2 == 0) {
@@ -359,7 +386,8 @@ bool countsAt(double ya, double yb, double y) { return y >= std::min(ya, yb) && 
 
 }  // namespace
 
-void AreaPath::addInterior(SpanList &out, int64_t y0, int64_t y1) {
+void AreaPath::addInterior(SpanList &out, int64_t y0, int64_t y1, const Rect &window) {
+  clampRows(y0, y1, window);
   for (int64_t yy = y0; yy <= y1; ++yy) {
     double y = double(yy);
     crossings_.clear();
@@ -373,28 +401,28 @@ void AreaPath::addInterior(SpanList &out, int64_t y0, int64_t y1) {
     }
     std::sort(crossings_.begin(), crossings_.end());
     for (size_t i = 0; i + 1 < crossings_.size(); i += 2) {
-      int64_t x0 = ceilToInt(crossings_[i] - 1e-9);
-      int64_t x1 = floorToInt(crossings_[i + 1] + 1e-9);
+      int64_t x0 = std::max<int64_t>(clampedCeil(crossings_[i] - 1e-9), window.x0);
+      int64_t x1 = std::min<int64_t>(clampedFloor(crossings_[i + 1] + 1e-9), int64_t{window.x1} - 1);
       if (x0 <= x1) out.add(static_cast<int32_t>(yy), static_cast<int32_t>(x0), static_cast<int32_t>(x1 + 1));
     }
   }
 }
 
-void AreaPath::fillReference(SpanList &out) {
+void AreaPath::fillReference(SpanList &out, const Rect &window) {
   closeFigure();
   int64_t y0, y1;
   boundsOfRows(y0, y1);
-  addInterior(out, y0, y1);
-  for (const Edge &l : edges_) addLine(out, l.pa, l.pb);
-  for (const Arc &a : arcs_) addArc(out, a.e, a.start, a.sweep);
+  addInterior(out, y0, y1, window);
+  for (const Edge &l : edges_) addLine(out, l.pa, l.pb, window);
+  for (const Arc &a : arcs_) addArc(out, a.e, a.start, a.sweep, window);
   out.normalize();
   reset();
 }
 
-void AreaPath::fill(SpanList &out) {
+void AreaPath::fill(SpanList &out, const Rect &window) {
   closeFigure();
   if (!arcs_.empty()) {
-    fillReference(out);
+    fillReference(out, window);
     return;
   }
   // Lines only: walk the rows with the edges that reach each row (sorted by
@@ -402,6 +430,7 @@ void AreaPath::fill(SpanList &out) {
   // them out in order.
   int64_t y0, y1;
   boundsOfRows(y0, y1);
+  clampRows(y0, y1, window);
   order_.resize(edges_.size());
   runs_.clear();
   for (uint32_t i = 0; i < order_.size(); ++i) {
@@ -411,7 +440,8 @@ void AreaPath::fill(SpanList &out) {
     e.slope = e.a.y != e.b.y ? (e.b.x - e.a.x) / (e.b.y - e.a.y) : 0;
     // Its boundary runs, lowest row first (a line has one run per row).
     e.run = static_cast<uint32_t>(runs_.size());
-    forEachLineRun(e.pa, e.pb, [this](int32_t ry, int32_t rx0, int32_t rx1) { runs_.push_back(Span{ry, rx0, rx1}); });
+    forEachLineRun(
+        e.pa, e.pb, [this](int32_t ry, int32_t rx0, int32_t rx1) { runs_.push_back(Span{ry, rx0, rx1}); }, window);
     e.runEnd = static_cast<uint32_t>(runs_.size());
     if (e.runEnd - e.run > 1 && runs_[e.run].y > runs_[e.runEnd - 1].y)
       std::reverse(runs_.begin() + e.run, runs_.begin() + e.runEnd);
@@ -451,7 +481,8 @@ void AreaPath::fill(SpanList &out) {
       if (l.run < l.runEnd && runs_[l.run].y == yy) row_.push_back(runs_[l.run++]);
     }
     auto interior = [&](double xa, double xb) {
-      int64_t x0 = ceilToInt(xa - 1e-9), x1 = floorToInt(xb + 1e-9);
+      int64_t x0 = std::max<int64_t>(clampedCeil(xa - 1e-9), window.x0);
+      int64_t x1 = std::min<int64_t>(clampedFloor(xb + 1e-9), int64_t{window.x1} - 1);
       if (x0 <= x1) row_.push_back(Span{static_cast<int32_t>(yy), static_cast<int32_t>(x0), static_cast<int32_t>(x1 + 1)});
     };
     if (count == 2) {

@@ -40,8 +40,11 @@
 // Set pel / text    One pel; glyph pels of the font's 1-bit rendering.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "rect.h"
@@ -53,6 +56,12 @@ struct Point {
   int32_t y = 0;
   friend bool operator==(const Point &, const Point &) = default;
 };
+
+// The window of pels a primitive may produce: every rasterizer function
+// takes one (the clip's extents) and produces nothing outside its rows, and
+// does work in proportion to the window, not to the figure, so a figure
+// a billion pels wide costs what its visible part costs.
+inline constexpr Rect kEverywhere{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
 
 // A horizontal run of pels in row y, x0 inclusive, x1 exclusive.
 struct Span {
@@ -82,58 +91,63 @@ class SpanList {
 
 // Calls run(y, x0, x1) for the runs of the line from a to b (x1 exclusive);
 // runs do not overlap.
+// Calls run(y, x0, x1) for the runs of the line from a to b (x1 exclusive)
+// whose major coordinate lies within window; runs do not overlap.
 template <class Run>
-void forEachLineRun(Point a, Point b, Run &&run) {
+void forEachLineRun(Point a, Point b, Run &&run, const Rect &window = kEverywhere) {
   // Minor offset at major step t: floor((2 t dminor + dmajor) / (2 dmajor)),
   // kept as a quotient and a remainder in [0, 2 dmajor) as t advances.
   int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
   int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-  if (adx >= ady) {
-    if (dx < 0) {
-      std::swap(a, b);
-      dx = -dx;
-      dy = -dy;
-    }
-    if (dx == 0) {
-      run(a.y, a.x, a.x + 1);
-      return;
-    }
-    int32_t runStart = a.x, y = a.y;
-    int64_t r = dx, twoDx = 2 * dx;
-    for (int64_t t = 1; t <= dx; ++t) {
-      r += 2 * dy;
-      int32_t step = 0;
-      if (r >= twoDx) {
-        r -= twoDx;
+  bool xMajor = adx >= ady;
+  if ((xMajor && dx < 0) || (!xMajor && dy < 0)) {
+    std::swap(a, b);
+    dx = -dx;
+    dy = -dy;
+  }
+  int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  int64_t majorStart = xMajor ? a.x : a.y, minorStart = xMajor ? a.y : a.x;
+  int64_t lo = xMajor ? window.x0 : window.y0, hi = xMajor ? window.x1 : window.y1;
+  int64_t tLo = std::max<int64_t>(0, lo - majorStart), tHi = std::min<int64_t>(major, hi - 1 - majorStart);
+  if (tLo > tHi) return;
+  if (major == 0) {
+    run(a.y, a.x, a.x + 1);
+    return;
+  }
+  int64_t twoMajor = 2 * major;
+  __int128 v = static_cast<__int128>(2 * tLo) * minor + major;
+  __int128 q = v >= 0 ? v / twoMajor : -((-v + twoMajor - 1) / twoMajor);
+  int64_t r = static_cast<int64_t>(v - q * twoMajor);
+  int64_t m = minorStart + static_cast<int64_t>(q);
+  if (xMajor) {
+    int64_t runStart = majorStart + tLo;
+    for (int64_t t = tLo + 1; t <= tHi; ++t) {
+      r += 2 * minor;
+      int step = 0;
+      if (r >= twoMajor) {
+        r -= twoMajor;
         step = 1;
       } else if (r < 0) {
-        r += twoDx;
+        r += twoMajor;
         step = -1;
       }
       if (step != 0) {
-        run(y, runStart, static_cast<int32_t>(a.x + t));
-        runStart = static_cast<int32_t>(a.x + t);
-        y += step;
+        run(static_cast<int32_t>(m), static_cast<int32_t>(runStart), static_cast<int32_t>(majorStart + t));
+        runStart = majorStart + t;
+        m += step;
       }
     }
-    run(y, runStart, b.x + 1);
+    run(static_cast<int32_t>(m), static_cast<int32_t>(runStart), static_cast<int32_t>(majorStart + tHi + 1));
   } else {
-    if (dy < 0) {
-      std::swap(a, b);
-      dx = -dx;
-      dy = -dy;
-    }
-    int32_t x = a.x;
-    int64_t r = dy, twoDy = 2 * dy;
-    for (int64_t t = 0; t <= dy; ++t) {
-      run(static_cast<int32_t>(a.y + t), x, x + 1);
-      r += 2 * dx;
-      if (r >= twoDy) {
-        r -= twoDy;
-        ++x;
+    for (int64_t t = tLo; t <= tHi; ++t) {
+      run(static_cast<int32_t>(majorStart + t), static_cast<int32_t>(m), static_cast<int32_t>(m + 1));
+      r += 2 * minor;
+      if (r >= twoMajor) {
+        r -= twoMajor;
+        ++m;
       } else if (r < 0) {
-        r += twoDy;
-        --x;
+        r += twoMajor;
+        --m;
       }
     }
   }
@@ -142,7 +156,7 @@ void forEachLineRun(Point a, Point b, Run &&run) {
 // The same runs by direct evaluation of the rule at every step (reference).
 void forEachLineRunReference(Point a, Point b, void (*run)(void *, int32_t, int32_t, int32_t), void *context);
 
-void addLine(SpanList &out, Point a, Point b);
+void addLine(SpanList &out, Point a, Point b, const Rect &window = kEverywhere);
 
 // A convex shape given by one run per row: the box, rounded box and ellipse.
 class RowShape {
@@ -157,10 +171,10 @@ class RowShape {
   // The run of row y (x0, x1 inclusive); false when the row is empty.
   [[nodiscard]] bool row(int32_t y, int32_t &x0, int32_t &x1) const;
 
-  void addFill(SpanList &out) const;
-  void addOutline(SpanList &out) const;
+  void addFill(SpanList &out, const Rect &window = kEverywhere) const;
+  void addOutline(SpanList &out, const Rect &window = kEverywhere) const;
   // The fill less the outline.
-  void addInterior(SpanList &out) const;
+  void addInterior(SpanList &out, const Rect &window = kEverywhere) const;
 
  private:
   RowShape() = default;
@@ -182,7 +196,8 @@ struct ArcEllipse {
 // Adds the outline pels of e whose parametric angle is within
 // [startDegrees, startDegrees + sweepDegrees] (sweep >= 360: the whole
 // outline). sweep must be >= 0.
-void addArc(SpanList &out, const ArcEllipse &e, double startDegrees, double sweepDegrees);
+void addArc(SpanList &out, const ArcEllipse &e, double startDegrees, double sweepDegrees,
+            const Rect &window = kEverywhere);
 
 // Boundary of an area under construction, and its fill by the area rule.
 // Keeps its memory between areas.
@@ -199,8 +214,8 @@ class AreaPath {
   // empty; it comes back normalized) and empties the path. Areas of lines only take a row-by-row path that
   // produces each row's spans in order; fillReference is the general path
   // (boundary pels drawn by the line rule, then sorted in).
-  void fill(SpanList &out);
-  void fillReference(SpanList &out);
+  void fill(SpanList &out, const Rect &window = kEverywhere);
+  void fillReference(SpanList &out, const Rect &window = kEverywhere);
 
  private:
   struct PointD {
@@ -228,7 +243,7 @@ class AreaPath {
   };
   void addEdge(PointD a, PointD b, Point pa, Point pb);
   void closeFigure();
-  void addInterior(SpanList &out, int64_t y0, int64_t y1);
+  void addInterior(SpanList &out, int64_t y0, int64_t y1, const Rect &window);
   void boundsOfRows(int64_t &y0, int64_t &y1) const;
   void reset();
   std::vector<Edge> edges_;

@@ -111,13 +111,14 @@ std::vector<Rect> Region::rectanglesTopDown() const {
 void Region::clear() { pixman_region32_clear(&region_); }
 
 bool Region::set(const Rect &r) {
+  pixman_region32_fini(&region_);
   if (r.isEmpty()) {
-    clear();
+    pixman_region32_init(&region_);
     return true;
   }
-  pixman_region32_fini(&region_);
-  pixman_region32_init_rect(&region_, r.x0, r.y0, static_cast<unsigned>(r.width()), static_cast<unsigned>(r.height()));
-  return true;
+  // From a box, not from origin and size: no width arithmetic to overflow.
+  pixman_box32_t box{r.x0, r.y0, r.x1, r.y1};
+  return finish(pixman_region32_init_rects(&region_, &box, 1));
 }
 
 bool Region::unite(const Region &other) {
@@ -126,8 +127,8 @@ bool Region::unite(const Region &other) {
 
 bool Region::unite(const Rect &r) {
   if (r.isEmpty()) return true;
-  return finish(pixman_region32_union_rect(&region_, &region_, r.x0, r.y0, static_cast<unsigned>(r.width()),
-                                           static_cast<unsigned>(r.height())));
+  Region o(r);
+  return unite(o);
 }
 
 bool Region::intersect(const Region &other) {
@@ -139,8 +140,8 @@ bool Region::intersect(const Rect &r) {
     clear();
     return true;
   }
-  return finish(pixman_region32_intersect_rect(&region_, &region_, r.x0, r.y0, static_cast<unsigned>(r.width()),
-                                               static_cast<unsigned>(r.height())));
+  Region o(r);
+  return intersect(o);
 }
 
 bool Region::subtract(const Region &other) {
