@@ -1,0 +1,178 @@
+// Frames as a program sees them: shown with their insets, laid out inside
+// them, painted and clicked in frame coordinates (the outer corner is 0, 0),
+// moved and resized by the user with the events and layouts that follow,
+// closed only when Java says so, and gone after dispose.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+#include "awt_support.hpp"
+#include "kovai/vm.hpp"
+#include "qn/qn.h"
+#include "qn/qn_test.h"
+#include "velk/awt_records.h"
+
+namespace awt_test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+HWND windowOf(const awt::Component &c) {
+  HObject *peer = vm::get_ref(c.handle(), "peer");
+  const auto *record = peer != nullptr ? static_cast<const ComponentData *>(vm::get_ptr(peer, "pData")) : nullptr;
+  return record != nullptr ? record->hwnd : NULLHANDLE;
+}
+
+class FrameTest : public ::testing::Test {
+ protected:
+  static constexpr awt::Rect kBounds{100, 80, 320, 240};
+
+  void SetUp() override {
+    ASSERT_TRUE(up());
+    // Until the library's frame peer is built, a frame gets no peer.
+    static const std::string missing = [] {
+      awt::Frame probe;
+      const awt::Status s = probe.pack();
+      probe.dispose();
+      return s.error.find("UnsatisfiedLinkError") != std::string::npos ? s.error : std::string();
+    }();
+    if (!missing.empty()) GTEST_SKIP() << "the frame peer's natives are not built yet: " << missing;
+    qn::input::mouse_move(0, 0);
+    pause();
+    frame = std::make_unique<awt::Frame>("Frame test");
+    frame->on_event(logging("frame"));
+    frame->reshape(kBounds);
+  }
+  void TearDown() override {
+    if (frame) frame->dispose();
+    qn::input::mouse_move(0, 0);
+    pause();
+    settle();
+    log().clear();
+  }
+  void show() {
+    const awt::Status s = frame->show();
+    ASSERT_TRUE(s) << s.error;
+    settle();
+    insets = frame->insets();
+    log().clear();
+  }
+
+  std::unique_ptr<awt::Frame> frame;
+  awt::Insets insets;
+};
+
+TEST_F(FrameTest, AFrameIsShownWithItsBordersAndLaysItsComponentsOutInside) {
+  awt::Canvas c;
+  c.on_paint([](awt::Graphics &g) {
+    g.set_color(awt::Color::red);
+    g.fill_rect({0, 0, 1000, 1000});
+  });
+  frame->add(c, awt::Border::Center);
+  show();
+  EXPECT_GT(insets.top, insets.bottom);  // the title bar
+  EXPECT_GT(insets.left, 0);
+  EXPECT_EQ(frame->bounds(), kBounds);
+  EXPECT_EQ(c.bounds(), (awt::Rect{insets.left, insets.top, kBounds.width - insets.left - insets.right,
+                                   kBounds.height - insets.top - insets.bottom}));
+  EXPECT_TRUE(c.showing());
+  EXPECT_EQ(pixel(c, 0, 0), 0xFF0000u);
+  EXPECT_EQ(pixel(c, c.size().width - 1, c.size().height - 1), 0xFF0000u);
+  EXPECT_EQ(countOf(c, 0xFF0000u), static_cast<size_t>(c.size().width) * static_cast<size_t>(c.size().height));
+}
+
+TEST_F(FrameTest, AFramePaintsAndIsClickedInFrameCoordinates) {
+  frame->set_layout(awt::FlowLayout{});
+  frame->on_paint([this](awt::Graphics &g) {
+    g.set_color(awt::Color::blue);
+    g.fill_rect({insets.left, insets.top, 10, 10});
+  });
+  frame->on_mouse_down(logging("frame", true));
+  show();
+  frame->repaint();
+  settle();
+  EXPECT_EQ(pixel(*frame, insets.left, insets.top), 0x0000FFu);
+  EXPECT_EQ(pixel(*frame, insets.left + 9, insets.top + 9), 0x0000FFu);
+  EXPECT_NE(pixel(*frame, insets.left + 10, insets.top + 10), 0x0000FFu);
+  log().clear();
+  moveTo(*frame, insets.left + 20, insets.top + 30);
+  click();
+  settle();
+  EXPECT_THAT(log().matching("frame: MOUSE_DOWN"),
+              ElementsAre("frame: MOUSE_DOWN x=" + std::to_string(insets.left + 20) +
+                          " y=" + std::to_string(insets.top + 30) + " clicks=1 mods=0"));
+}
+
+TEST_F(FrameTest, DraggingTheTitleBarMovesTheFrameAndTellsJava) {
+  show();
+  const awt::Point grab = screenPoint(*frame, kBounds.width / 2, insets.top / 2);
+  qn::input::mouse_move_from_top(grab.x, grab.y);
+  press();
+  qn::input::mouse_move_from_top(grab.x + 30, grab.y + 20);
+  EXPECT_TRUE(qn::test::wait_all_idle());
+  release();
+  settle();
+  EXPECT_EQ(frame->location().x, kBounds.x + 30);
+  EXPECT_EQ(frame->location().y, kBounds.y + 20);
+  EXPECT_THAT(log().lines(), Contains("frame: WINDOW_MOVED x=" + std::to_string(kBounds.x + 30) +
+                                      " y=" + std::to_string(kBounds.y + 20)));
+}
+
+TEST_F(FrameTest, ResizingByTheBorderLaysTheFrameOutAgain) {
+  awt::Canvas c;
+  frame->add(c, awt::Border::Center);
+  std::vector<awt::Size> sizes;
+  std::mutex m;
+  frame->on_resize([&](awt::Size s) {
+    std::lock_guard lock(m);
+    sizes.push_back(s);
+  });
+  show();
+  {
+    std::lock_guard lock(m);
+    sizes.clear();
+  }
+  const awt::Point corner = screenPoint(*frame, kBounds.width - 2, kBounds.height - 2);
+  qn::input::mouse_move_from_top(corner.x, corner.y);
+  press();
+  qn::input::mouse_move_from_top(corner.x + 40, corner.y + 30);
+  EXPECT_TRUE(qn::test::wait_all_idle());
+  release();
+  settle();
+  const awt::Size grown{kBounds.width + 40, kBounds.height + 30};
+  EXPECT_EQ(frame->size(), grown);
+  EXPECT_EQ(c.size(), (awt::Size{grown.width - insets.left - insets.right, grown.height - insets.top - insets.bottom}));
+  std::lock_guard lock(m);
+  EXPECT_THAT(sizes, Contains(grown));
+}
+
+TEST_F(FrameTest, ClosingTheFrameAsksJavaAndLeavesTheWindow) {
+  show();
+  ASSERT_TRUE(WinPostMsg(windowOf(*frame), WM_CLOSE, nullptr, nullptr));
+  settle();
+  EXPECT_THAT(log().lines(), ElementsAre("frame: WINDOW_DESTROY"));
+  EXPECT_TRUE(frame->has_peer());
+  EXPECT_TRUE(frame->showing());
+}
+
+TEST_F(FrameTest, DisposeTakesTheWindowsOfTheFrameAndItsComponents) {
+  awt::Canvas c;
+  frame->add(c, awt::Border::Center);
+  show();
+  const HWND hwnd = windowOf(*frame);
+  ASSERT_NE(hwnd, NULLHANDLE);
+  frame->dispose();
+  settle();
+  EXPECT_FALSE(frame->has_peer());
+  EXPECT_FALSE(c.has_peer());
+  EXPECT_FALSE(frame->visible());
+  EXPECT_FALSE(WinIsWindow(NULLHANDLE, hwnd));
+  frame.reset();
+}
+
+}  // namespace
+}  // namespace awt_test
