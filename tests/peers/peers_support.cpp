@@ -230,11 +230,12 @@ HWND windowThreadRunner() {
       const HWND w = WinCreateWindow(HWND_OBJECT, kRunnerClass, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_BOTTOM,
                                      0, nullptr, nullptr);
       {
+        // Notified under the lock: the waiter's cv is gone once it wakes.
         std::lock_guard lock(m);
         made = w;
         ready = true;
+        cv.notify_all();
       }
-      cv.notify_all();
       QMSG q;
       while (WinGetMsg(hab, &q, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &q);
     }).detach();
