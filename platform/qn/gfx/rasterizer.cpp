@@ -487,6 +487,19 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
     };
     if (count == 2) {
       if (second < first) std::swap(first, second);
+      // The usual row: one interior span that every boundary run touches.
+      int64_t x0 = std::max<int64_t>(clampedCeil(first - 1e-9), window.x0);
+      int64_t x1 = std::min<int64_t>(clampedFloor(second + 1e-9), int64_t{window.x1} - 1) + 1;
+      bool joined = x0 < x1;
+      for (size_t j = 0; joined && j < row_.size(); ++j) {
+        if (row_[j].x0 > x1 || row_[j].x1 < x0) joined = false;
+        x0 = std::min<int64_t>(x0, row_[j].x0);
+        x1 = std::max<int64_t>(x1, row_[j].x1);
+      }
+      if (joined) {
+        out.add(static_cast<int32_t>(yy), static_cast<int32_t>(x0), static_cast<int32_t>(x1));
+        continue;
+      }
       interior(first, second);
     } else if (count > 2) {
       for (size_t j = 1; j < crossings_.size(); ++j)

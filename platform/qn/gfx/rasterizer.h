@@ -37,7 +37,17 @@
 //                   interior (boundary points included, arcs exact) and the
 //                   pels of every boundary line and arc by the rules above.
 //                   So a filled figure covers its own outline.
-// Set pel / text    One pel; glyph pels of the font's 1-bit rendering.
+// Set pel           One pel.
+// Text              The glyph pels of the font's 1-bit rendering, row r of a
+//                   glyph (0 its top) at y + top - r for the start point's y:
+//                   a letter standing on the baseline has its lowest pels one
+//                   row above the start point; each character advances by
+//                   its (hinted, whole-pel) advance or the CHS_VECTOR
+//                   increment, exactly what GpiQueryCharStringPos reports.
+//
+// Every figure is rasterized only within the clip's window (kEverywhere
+// below), so coordinates anywhere in the 32-bit range are safe and cost what
+// their visible part costs.
 #pragma once
 
 #include <algorithm>
