@@ -139,6 +139,28 @@ TEST_F(EventPathTest, DeliverEventFindsTheVisibleChildUnderThePoint) {
   EXPECT_THAT(log().lines(), ElementsAre("shown: mouseDown 5,5", "panel: mouseDown 150,150"));
 }
 
+TEST_F(EventPathTest, EventsOfTheShortConstructorsTranslateAndAnswerTheirModifiers) {
+  awt::Canvas c;
+  HObject *e = vm::construct(ev::kEventClass, "(Ljava/lang/Object;JIIIII)V", c.handle(), vm::JLong{42},
+                             ev::MOUSE_DOWN, 5, 6, 0, ev::SHIFT_MASK | ev::META_MASK);
+  ASSERT_NE(e, nullptr);
+  vm::call(e, "translate", "(II)V", 10, -2);
+  awt::Event view(e);
+  EXPECT_EQ(view.x(), 15);
+  EXPECT_EQ(view.y(), 4);
+  EXPECT_EQ(view.when(), 42);
+  EXPECT_TRUE(vm::call(e, "shiftDown", "()Z").as_bool());
+  EXPECT_FALSE(vm::call(e, "controlDown", "()Z").as_bool());
+  EXPECT_TRUE(vm::call(e, "metaDown", "()Z").as_bool());
+
+  HObject *label = vm::make_string("OK");
+  HObject *action = vm::construct(ev::kEventClass, "(Ljava/lang/Object;ILjava/lang/Object;)V", c.handle(),
+                                  ev::ACTION_EVENT, label);
+  EXPECT_EQ(awt::Event(action).id(), awt::EventId::Action);
+  EXPECT_EQ(vm::get_ref(action, "arg"), label);
+  EXPECT_EQ(awt::Event(action).target(), c.handle());
+}
+
 // ---- with device input ---------------------------------------------------------------
 
 // What a control would get: the key messages the native side hands to a

@@ -1,11 +1,12 @@
 // java.awt.Event: one user or window-system event. `data` carries the
 // native side's saved message; `when` is a long (two words).
+#include "java/awt/EventMethods.hpp"
 #include "kovai/vm.hpp"
 
 namespace {
 
 const vm::ClassRegistration eventClass([] {
-  return vm::ClassBuilder("java/awt/Event")
+  vm::ClassBuilder b = vm::ClassBuilder("java/awt/Event")
       .field("data", "I")
       .field("target", "Ljava/lang/Object;")
       .field("when", "J")
@@ -31,6 +32,8 @@ const vm::ClassRegistration eventClass([] {
                      vm::set_int(self, "modifiers", c.int_arg(6));
                      vm::set_ref(self, "arg", c.ref_arg(7));
                    });
+  java::awt::addEventMethods(b);
+  return b;
 });
 
 }  // namespace
