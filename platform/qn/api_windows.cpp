@@ -132,6 +132,8 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     setLastError(QNERR_INVALID_HWND);
     return 0;
   }
+  // The roots own nothing: a root given as owner means none.
+  if (hwndOwner == HWND_DESKTOP || hwndOwner == HWND_OBJECT) hwndOwner = 0;
   if (hwndOwner && !d.window(hwndOwner)) return 0;
   if (!pszClass) {
     setLastError(QNERR_CLASS_NOT_FOUND);
@@ -256,6 +258,7 @@ BOOL WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
   Lock lk(d.mu);
   Window *w = d.window(hwnd);
   if (!w) return FALSE;
+  if (hwndNewOwner == HWND_DESKTOP || hwndNewOwner == HWND_OBJECT) hwndNewOwner = 0;
   if (hwndNewOwner && !d.window(hwndNewOwner)) return FALSE;
   w->owner = hwndNewOwner;
   return TRUE;

@@ -124,6 +124,15 @@ TEST_F(WindowsTest, OwnedWindowsSurviveTheirOwnerWithoutIt) {
   EXPECT_EQ(WinQueryWindow(owned, QW_OWNER), 0u);
 }
 
+TEST_F(WindowsTest, TheDesktopAsOwnerMeansNoOwner) {
+  UiThread ui;
+  const HWND w = ui.createWindow(HWND_DESKTOP, 0, 0, 10, 10, WS_VISIBLE, HWND_DESKTOP);
+  ASSERT_NE(w, 0u);
+  EXPECT_EQ(WinQueryWindow(w, QW_OWNER), 0u);
+  EXPECT_TRUE(WinSetOwner(w, HWND_DESKTOP));
+  EXPECT_EQ(WinQueryWindow(w, QW_OWNER), 0u);
+}
+
 TEST_F(WindowsTest, CreateRefusedByWmCreateLeavesNoWindow) {
   UiThread ui;
   static constexpr const char *kRefusing = "qntest.Refusing";
