@@ -91,14 +91,6 @@ const vm::ClassRegistration byteArrayInputStreamClass([] {
               [](vm::Call &c) {
                 return java_io::readBytes(c.self(), c.ref_arg(0), c.int_arg(1), c.int_arg(2));
               })
-      .method("skip", "(I)I",
-              [](vm::Call &c) -> int32_t {
-                const int32_t pos = vm::get_int(c.self(), fields().pos);
-                const int32_t left = vm::get_int(c.self(), fields().count) - pos;
-                const int32_t n = std::clamp(c.int_arg(0), 0, std::max(left, 0));
-                vm::set_int(c.self(), fields().pos, pos + n);
-                return n;
-              })
       .method("available", "()I",
               [](vm::Call &c) {
                 return std::max(vm::get_int(c.self(), fields().count) -

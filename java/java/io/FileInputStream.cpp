@@ -93,13 +93,6 @@ const vm::ClassRegistration fileInputStreamClass([] {
               [](vm::Call &c) {
                 return java_io::readFile(c.self(), c.ref_arg(0), c.int_arg(1), c.int_arg(2));
               })
-      .method("skip", "(I)I",
-              [](vm::Call &c) -> int32_t {
-                FILE *f = fileOf(c.self());
-                int32_t n = 0;
-                while (f != nullptr && n < c.int_arg(0) && std::fgetc(f) != EOF) ++n;
-                return n;
-              })
       .method("close", "()V", [](vm::Call &c) {
         if (FILE *f = fileOf(c.self()); f != nullptr) {
           std::fclose(f);

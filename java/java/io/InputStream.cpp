@@ -52,16 +52,6 @@ const vm::ClassRegistration inputStreamClass([] {
                 }
                 return vm::call(c.self(), "read", "([BII)I", b, 0, obj_length(b)).as_int();
               })
-      .method("skip", "(I)I",
-              [](vm::Call &c) -> int32_t {
-                int32_t n = 0;
-                while (n < c.int_arg(0)) {
-                  const int32_t v = vm::call(c.self(), "read", "()I").as_int();
-                  if (v < 0 || vm::exception_pending()) break;
-                  ++n;
-                }
-                return n;
-              })
       .method("available", "()I", [](vm::Call &) { return 0; })
       .method("close", "()V", [](vm::Call &) {});
 });

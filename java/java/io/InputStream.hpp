@@ -1,7 +1,7 @@
 // java.io.InputStream and its two streams, seen from C++.
 //
 //   java/io/InputStream           read()I (-1 at the end), read([BII)I,
-//                                 read([B)I, skip(I)I, available()I, close()V
+//                                 read([B)I, available()I, close()V
 //   java/io/FileInputStream       (Ljava/lang/String;)V opens a host file;
 //                                 FileNotFoundException when it cannot
 //   java/io/ByteArrayInputStream  ([B)V and ([BII)V read from memory
