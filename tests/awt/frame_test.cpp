@@ -91,7 +91,7 @@ TEST_F(FrameTest, AFramePaintsAndIsClickedInFrameCoordinates) {
     g.set_color(awt::Color::blue);
     g.fill_rect({insets.left, insets.top, 10, 10});
   });
-  frame->on_mouse_down(logging("frame", true));
+  frame->on_mouse_down(logging("mouseDown", true));
   show();
   frame->repaint();
   settle();
@@ -102,8 +102,8 @@ TEST_F(FrameTest, AFramePaintsAndIsClickedInFrameCoordinates) {
   moveTo(*frame, insets.left + 20, insets.top + 30);
   click();
   settle();
-  EXPECT_THAT(log().matching("frame: MOUSE_DOWN"),
-              ElementsAre("frame: MOUSE_DOWN x=" + std::to_string(insets.left + 20) +
+  EXPECT_THAT(log().matching("mouseDown: "),
+              ElementsAre("mouseDown: MOUSE_DOWN x=" + std::to_string(insets.left + 20) +
                           " y=" + std::to_string(insets.top + 30) + " clicks=1 mods=0"));
 }
 
@@ -172,6 +172,61 @@ TEST_F(FrameTest, DisposeTakesTheWindowsOfTheFrameAndItsComponents) {
   EXPECT_FALSE(frame->visible());
   EXPECT_FALSE(WinIsWindow(NULLHANDLE, hwnd));
   frame.reset();
+}
+
+// The Java side of the frame peer alone: its callbacks, called as the
+// callback thread calls them, on a peer that has no window.
+class FramePeerCallbackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(up());
+    log().clear();
+    frame.on_event(logging("frame"));
+    peer = vm::new_object("velk/awt/oryn/MFramePeer");
+    ASSERT_NE(peer, nullptr);
+    vm::set_ref(peer, "target", frame.handle());
+    vm::set_ref(peer, "insets", vm::construct("java/awt/Insets", "(IIII)V", 24, 4, 4, 4));
+    vm::set_ref(frame.handle(), "peer", peer);
+  }
+  void TearDown() override {
+    vm::set_ref(frame.handle(), "peer", nullptr);
+    log().clear();
+  }
+  awt::Frame frame;
+  HObject *peer = nullptr;
+};
+
+TEST_F(FramePeerCallbackTest, MouseReportsOfTheInnerCanvasArriveInFrameCoordinates) {
+  vm::call(peer, "handleMouseDown", "(JIIIII)V", vm::JLong{7}, vm::Word{0}, 10, 20, 2, 1);
+  vm::call(peer, "handleMouseDrag", "(JIIII)V", vm::JLong{8}, vm::Word{0}, 11, 21, 0);
+  vm::call(peer, "handleMouseEnter", "(JII)V", vm::JLong{9}, 0, 0);
+  EXPECT_THAT(log().lines(), ElementsAre("frame: MOUSE_DOWN x=14 y=44 clicks=2 mods=1",
+                                         "frame: MOUSE_DRAG x=15 y=45 mods=0", "frame: MOUSE_ENTER x=4 y=24"));
+}
+
+TEST_F(FramePeerCallbackTest, MovesMinimisingAndClosingBecomeWindowEvents) {
+  vm::call(peer, "handleMoved", "(II)V", 120, 90);
+  vm::call(peer, "handleIconify", "()V");
+  vm::call(peer, "handleDeiconify", "()V");
+  vm::call(peer, "handleQuit", "()V");
+  EXPECT_THAT(log().lines(), ElementsAre("frame: WINDOW_MOVED x=120 y=90", "frame: WINDOW_ICONIFY",
+                                         "frame: WINDOW_DEICONIFY", "frame: WINDOW_DESTROY"));
+}
+
+TEST_F(FramePeerCallbackTest, AResizeLaysTheFrameOutAgainAtItsNewSize) {
+  // Added while the frame has no peer: the canvas gets none.
+  vm::set_ref(frame.handle(), "peer", nullptr);
+  awt::Canvas c;
+  frame.add(c, awt::Border::Center);
+  vm::set_ref(frame.handle(), "peer", peer);
+  std::vector<awt::Size> sizes;
+  frame.on_resize([&](awt::Size s) { sizes.push_back(s); });
+  // The native side writes the new size into the frame, then calls.
+  vm::set_int(frame.handle(), "width", 200);
+  vm::set_int(frame.handle(), "height", 150);
+  vm::call(peer, "handleResize", "(II)V", 200, 150);
+  EXPECT_EQ(c.bounds(), (awt::Rect{4, 24, 192, 122}));
+  EXPECT_THAT(sizes, ElementsAre(awt::Size{200, 150}));
 }
 
 }  // namespace
