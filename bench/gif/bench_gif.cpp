@@ -30,10 +30,10 @@ std::map<std::string, Input> &inputs() {
 }
 
 void addGenerated(const std::string &name, gif_fixtures::Indexed image, bool interlaced) {
-  gif_fixtures::GifSpec spec;
+  gif_fixtures::GifSpec recipe;
   const double pixels = static_cast<double>(image.width) * image.height;
-  spec.frames.push_back({.image = std::move(image), .interlaced = interlaced});
-  inputs()[name] = {gif_fixtures::encode(spec).value(), pixels};
+  recipe.frames.push_back({.image = std::move(image), .interlaced = interlaced});
+  inputs()[name] = {gif_fixtures::encode(recipe).value(), pixels};
 }
 
 // Copies every row to its place, as a consumer that keeps the image does.

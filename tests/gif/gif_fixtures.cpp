@@ -109,20 +109,20 @@ ColorMapObject *colourMap(int bits) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> encode(const GifSpec &spec) {
+std::optional<std::vector<uint8_t>> encode(const GifSpec &recipe) {
   std::vector<uint8_t> out;
   int error = 0;
   GifFileType *gif = EGifOpen(&out, writeToVector, &error);
   if (gif == nullptr) return std::nullopt;
   EGifSetGifVersion(gif, true);
   bool ok = true;
-  const int sw = spec.screenWidth > 0 ? spec.screenWidth : spec.frames.at(0).image.width;
-  const int sh = spec.screenHeight > 0 ? spec.screenHeight : spec.frames.at(0).image.height;
-  ColorMapObject *global = spec.globalBits > 0 ? colourMap(spec.globalBits) : nullptr;
-  ok = EGifPutScreenDesc(gif, sw, sh, spec.globalBits > 0 ? spec.globalBits : 8, 0, global) ==
+  const int sw = recipe.screenWidth > 0 ? recipe.screenWidth : recipe.frames.at(0).image.width;
+  const int sh = recipe.screenHeight > 0 ? recipe.screenHeight : recipe.frames.at(0).image.height;
+  ColorMapObject *global = recipe.globalBits > 0 ? colourMap(recipe.globalBits) : nullptr;
+  ok = EGifPutScreenDesc(gif, sw, sh, recipe.globalBits > 0 ? recipe.globalBits : 8, 0, global) ==
        GIF_OK;
-  if (ok && !spec.comment.empty()) ok = EGifPutComment(gif, spec.comment.c_str()) == GIF_OK;
-  for (const Frame &f : spec.frames) {
+  if (ok && !recipe.comment.empty()) ok = EGifPutComment(gif, recipe.comment.c_str()) == GIF_OK;
+  for (const Frame &f : recipe.frames) {
     if (!ok) break;
     if (f.transparent >= 0 || f.delay > 0) {
       GraphicsControlBlock gcb{};

@@ -45,7 +45,7 @@ struct GifSpec {
 std::vector<uint32_t> palette(int bits);
 
 // Encodes with giflib's EGif API; nothing when giflib refuses.
-std::optional<std::vector<uint8_t>> encode(const GifSpec &spec);
+std::optional<std::vector<uint8_t>> encode(const GifSpec &recipe);
 
 // A GIF with one image whose data is exactly the given LZW codes, packed
 // least significant bit first with the code width a decoder uses, in

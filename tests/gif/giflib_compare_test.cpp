@@ -28,7 +28,7 @@ void expectSameAsGiflib(const std::vector<uint8_t> &file, const std::string &wha
 
 struct Generated {
   std::string name;
-  GifSpec spec;
+  GifSpec recipe;
 };
 
 std::vector<Generated> generated() {
@@ -70,13 +70,13 @@ std::vector<Generated> generated() {
 
 TEST(GiflibComparison, FilesWrittenByGiflib) {
   for (const Generated &gen : generated()) {
-    const auto file = gif_fixtures::encode(gen.spec);
+    const auto file = gif_fixtures::encode(gen.recipe);
     ASSERT_TRUE(file.has_value()) << gen.name;
     const auto ref = gif_fixtures::decodeWithGiflib(*file);
     ASSERT_TRUE(ref.accepted) << gen.name;
     // giflib's own round trip gives the images we wrote.
-    for (size_t i = 0; i < gen.spec.frames.size(); ++i)
-      ASSERT_TRUE(ref.images.at(i).pixels == gen.spec.frames[i].image.pixels) << gen.name;
+    for (size_t i = 0; i < gen.recipe.frames.size(); ++i)
+      ASSERT_TRUE(ref.images.at(i).pixels == gen.recipe.frames[i].image.pixels) << gen.name;
     expectSameAsGiflib(*file, gen.name);
   }
 }
