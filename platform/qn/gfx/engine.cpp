@@ -58,8 +58,10 @@ Mix mixOf(LONG fm) {
 }
 
 Engine &Engine::instance() {
-  static Engine engine;
-  return engine;
+  // Never destroyed: threads of the process (the toolkit's server thread
+  // never returns) may still be drawing while static destructors run.
+  static Engine *const engine = new Engine;
+  return *engine;
 }
 
 Engine::Engine() {

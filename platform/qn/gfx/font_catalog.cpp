@@ -91,7 +91,6 @@ FontCatalog::~FontCatalog() {
   for (FontFace &f : faces_)
     if (f.face) FT_Done_Face(f.face);
   if (library_) FT_Done_FreeType(library_);
-  if (loaded_) FcFini();  // fontconfig is ours alone in this process
 }
 
 void FontCatalog::load() {
@@ -122,6 +121,9 @@ void FontCatalog::load() {
       faces_.push_back(std::move(f));
     }
   }
+  // fontconfig only finds the files; what it keeps goes now (nothing else in
+  // the process uses it).
+  FcFini();
 }
 
 const std::vector<FontFace> &FontCatalog::faces() {
