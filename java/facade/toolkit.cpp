@@ -91,8 +91,10 @@ HWND desktopHost() {
       const qn::config::DesktopConfig screen = qn::config::current();
       HWND w = NULLHANDLE;
       if (WinRegisterClass(hab, kHostClass, hostProc, 0, 0))
-        w = WinCreateWindow(HWND_DESKTOP, kHostClass, "", WS_VISIBLE, 0, 0, screen.width, screen.height,
-                            NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
+        // Its painting must leave its children (the desktop's components)
+        // and the windows above it alone.
+        w = WinCreateWindow(HWND_DESKTOP, kHostClass, "", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0,
+                            screen.width, screen.height, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
       {
         std::lock_guard lock(m);
         made = w;
