@@ -1,5 +1,6 @@
-// The graphics engine's objects and their handle tables: device contexts,
-// presentation spaces, regions and bitmaps. One engine serves the process
+// The graphics engine: the handle tables of device contexts, presentation
+// spaces, regions and bitmaps, the fonts and the system colours, and how a
+// space finds its target for a primitive. One engine serves the process
 // (the Gpi/Dev calls are global by nature); all its state is guarded by one
 // recursive lock that every Gpi/Dev call and ps_bridge function holds.
 #pragma once
@@ -11,79 +12,18 @@
 #include <mutex>
 #include <vector>
 
+#include "bitmap.h"
+#include "device_context.h"
 #include "font_catalog.h"
 #include "handle_table.h"
 #include "painter.h"
+#include "presentation_space.h"
 #include "qn/qn_gpi.h"
 #include "rasterizer.h"
 #include "region.h"
 #include "surface.h"
 
 namespace qn::gfx {
-
-struct Bitmap {
-  std::unique_ptr<Surface> surface;
-  HPS selectedIn = 0;
-};
-
-enum class DcKind : uint8_t { Memory, Info, Window };
-
-struct DeviceContext {
-  DcKind kind = DcKind::Memory;
-  HWND hwnd = 0;        // window contexts
-  HPS associated = 0;   // the space associated with it, if any
-};
-
-struct LogicalFont {
-  FATTRS attrs{};
-  const FontFace *face = nullptr;
-};
-
-struct PresentationSpace {
-  HDC hdc = 0;
-  HWND hwnd = 0;              // window spaces; 0 for memory spaces
-  bool ownsDc = false;        // a window space made by createWindowPS owns its context
-  bool windowGone = false;
-  ULONG options = 0;
-  SIZEL page{0, 0};           // as created; 0 x 0 means the device size
-  ULONG codePage = 850;
-  HBITMAP bitmap = 0;         // memory spaces
-
-  // Colours.
-  bool rgbMode = false;
-  std::vector<uint32_t> logicalTable;  // index mode table, RGB values
-  LONG color = CLR_NEUTRAL;
-  LONG backColor = CLR_BACKGROUND;
-  LONG mix = FM_OVERPAINT;
-  LONG backMix = BM_LEAVEALONE;
-  AREABUNDLE area{CLR_NEUTRAL, CLR_BACKGROUND, FM_OVERPAINT, BM_LEAVEALONE, PATSYM_SOLID, 0};
-  IMAGEBUNDLE image{CLR_DEFAULT, CLR_DEFAULT, FM_OVERPAINT, BM_LEAVEALONE};
-  LONG lineType = LINETYPE_SOLID;
-
-  // Figures.
-  POINTL position{0, 0};
-  ARCPARAMS arc{1, 1, 0, 0};
-  bool inArea = false;
-  AreaPath areaPath;
-  SpanList spans;             // scratch of outline figures
-
-  // Clipping: the selected clip region (an HRGN the space owns while
-  // selected) and, for WinBeginPaint, the paint region (window coordinates).
-  HRGN clipRegion = 0;
-  std::unique_ptr<Region> paintClip;
-  // The composite clip in surface coordinates, with the keys it was made for.
-  Region clipCache;
-  bool clipValid = false;
-  uint64_t cacheLayout = 0, cacheRegionVersion = 0;
-  HBITMAP cacheBitmap = 0;
-  Point origin{0, 0};         // window origin in screen coordinates
-  int32_t deviceWidth = 0, deviceHeight = 0;
-
-  // Text.
-  std::map<LONG, LogicalFont> fonts;
-  LONG charSet = 0;
-  SIZEF charBox{13 << 16, 13 << 16};
-};
 
 struct RegionObject {
   Region region;
