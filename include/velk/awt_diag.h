@@ -57,7 +57,11 @@ constexpr std::array<char, N> stem(const char (&path)[N]) {
   }())
 
 // True when a trace point of this mask is to be written.
-inline bool AwtTraceOn(ULONG mask) { return ERZTRACEON != 0 && ERZENABLED32(mask) != 0; }
+// The trace library switches ERZTRACEON while other threads trace: read it
+// as the word it is, atomically, so the switch is no data race.
+inline bool AwtTraceOn(ULONG mask) {
+  return __atomic_load_n(&ERZTRACEON, __ATOMIC_RELAXED) != 0 && ERZENABLED32(mask) != 0;
+}
 
 extern "C" {
 
