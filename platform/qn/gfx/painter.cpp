@@ -88,6 +88,17 @@ void Painter::fillSpans(std::span<const Span> spans) {
     return;
   }
   const Rect c = clip_[0].translated(-origin_.x, -origin_.y);
+  if (surface_.bytesPerPixel() == 4 && mix_ == Mix::Overpaint) {
+    // The most common case, without the per-row dispatch.
+    for (const Span &s : spans) {
+      if (s.y < c.y0 || s.y >= c.y1) continue;
+      int32_t a = std::max(s.x0, c.x0), b = std::min(s.x1, c.x1);
+      if (a < b)
+        fillPixels32(reinterpret_cast<uint32_t *>(surface_.row(s.y + origin_.y)) + (a + origin_.x),
+                     static_cast<size_t>(b - a), pixel_);
+    }
+    return;
+  }
   for (const Span &s : spans) {
     if (s.y < c.y0 || s.y >= c.y1) continue;
     int32_t a = std::max(s.x0, c.x0), b = std::min(s.x1, c.x1);

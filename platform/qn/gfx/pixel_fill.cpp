@@ -44,10 +44,15 @@ FillFn chooseFill() {
   return fillPlain;
 }
 
+// Chosen while the library loads, so a fill needs no guard; a fill during
+// static initialisation, before that, chooses for itself.
+const FillFn gFill = chooseFill();
+
 }  // namespace
 
 void fillPixels32Wide(uint32_t *p, size_t n, uint32_t v) {
-  static const FillFn fill = chooseFill();
+  FillFn fill = gFill;
+  if (!fill) fill = chooseFill();
   fill(p, n, v);
 }
 

@@ -438,6 +438,8 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
     e.lowest = std::min({e.a.y, e.b.y, double(e.pa.y), double(e.pb.y)});
     e.highest = std::max({e.a.y, e.b.y, double(e.pa.y), double(e.pb.y)});
     e.slope = e.a.y != e.b.y ? (e.b.x - e.a.x) / (e.b.y - e.a.y) : 0;
+    e.ya = std::min(e.a.y, e.b.y);
+    e.yb = std::max(e.a.y, e.b.y);
     // Its boundary runs, lowest row first (a line has one run per row).
     e.run = static_cast<uint32_t>(runs_.size());
     forEachLineRun(
@@ -450,13 +452,23 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
   std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return edges_[a].lowest < edges_[b].lowest; });
   active_.clear();
   size_t next = 0;
+  double expiry = 1e300;  // the lowest row after which an active edge ends
   for (int64_t yy = y0; yy <= y1; ++yy) {
     double y = double(yy);
-    while (next < order_.size() && edges_[order_[next]].lowest <= y) active_.push_back(order_[next++]);
-    size_t keep = 0;
-    for (uint32_t i : active_)
-      if (edges_[i].highest >= y) active_[keep++] = i;
-    active_.resize(keep);
+    while (next < order_.size() && edges_[order_[next]].lowest <= y) {
+      expiry = std::min(expiry, edges_[order_[next]].highest);
+      active_.push_back(order_[next++]);
+    }
+    if (y > expiry) {
+      size_t keep = 0;
+      expiry = 1e300;
+      for (uint32_t i : active_)
+        if (edges_[i].highest >= y) {
+          active_[keep++] = i;
+          expiry = std::min(expiry, edges_[i].highest);
+        }
+      active_.resize(keep);
+    }
     crossings_.clear();
     row_.clear();
     // Most rows of most figures cross two edges: keep those in registers.
@@ -464,7 +476,7 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
     size_t count = 0;
     for (uint32_t i : active_) {
       Edge &l = edges_[i];
-      if (l.a.y != l.b.y && countsAt(l.a.y, l.b.y, y)) {
+      if (y >= l.ya && y < l.yb) {  // horizontal edges never count
         double x = l.a.x + (y - l.a.y) * l.slope;
         if (count == 0) first = x;
         else if (count == 1) second = x;

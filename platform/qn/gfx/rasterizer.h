@@ -237,6 +237,7 @@ class AreaPath {
     PointD a, b;
     Point pa, pb;
     double lowest = 0, highest = 0;  // rows it reaches (exact and pel ends)
+    double ya = 0, yb = 0;           // exact end rows, ya <= yb
     double slope = 0;                // dx / dy of the exact line
     uint32_t run = 0, runEnd = 0;    // its boundary runs in runs_, by row
   };
