@@ -464,7 +464,9 @@ LONG GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBI
 #define ROP_ZERO 0x00L
 #define ROP_ONE 0xFFL
 
-#define BBO_OR 0L       // how rows merge when a blit shrinks
+// How pels merge when a blit shrinks: accepted, and a shrinking blit picks
+// the source pel under each target pel's centre whichever is given.
+#define BBO_OR 0L
 #define BBO_AND 6L
 #define BBO_IGNORE 7L
 
