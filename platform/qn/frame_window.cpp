@@ -370,6 +370,16 @@ MRESULT onButton1Up(HWND hwnd, FrameState &state, MPARAM mp1, MPARAM mp2) {
   return MRFROMLONG(TRUE);
 }
 
+// A frame is never smaller than its decorations: its insets stay the same
+// at every size, also before a program has given it a size of its own.
+void onAdjust(HWND hwnd, const FrameState &state, SWP *swp) {
+  if (!swp || !(swp->fl & SWP_SIZE)) return;
+  const Layout l = computeLayout(0, 0, WinQueryWindowULong(hwnd, QWL_STYLE), state.flCreate, shownMenuOf(hwnd) != 0);
+  const LONG rows = (l.titleRow.yTop - l.titleRow.yBottom) + (l.menu.yTop - l.menu.yBottom);
+  swp->cx = std::max(swp->cx, 2 * l.border);
+  swp->cy = std::max(swp->cy, 2 * l.border + rows);
+}
+
 // WM_MINMAXFRAME comes before the change: the frame says where it goes, so
 // that WM_WINDOWPOSCHANGED reports a maximise or restore as the move and the
 // size it is. A minimised frame keeps its place and size.
@@ -441,6 +451,9 @@ MRESULT FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_MINMAXFRAME:
       onMinMax(hwnd, static_cast<SWP *>(PVOIDFROMMP(mp1)));
       return MRFROMLONG(FALSE);
+    case WM_ADJUSTWINDOWPOS:
+      onAdjust(hwnd, state, static_cast<SWP *>(PVOIDFROMMP(mp1)));
+      return MRFROMLONG(0);
     case WM_ACTIVATE:
       onActivate(hwnd, state, SHORT1FROMMP(mp1) != 0);
       return MRFROMLONG(0);
@@ -611,8 +624,8 @@ extern "C" HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCre
   }
   if (fcf & FCF_SHELLPOSITION) {
     frame::shellPosition(frame);
-  } else if (const auto state = frame::stateOf(frame)) {
-    frame::format(frame, *state);
+  } else {
+    WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_SIZE);  // its smallest size, with the client placed
   }
   if (flStyle & WS_VISIBLE) WinShowWindow(frame, TRUE);
   if (phwndClient) *phwndClient = client;

@@ -104,6 +104,10 @@ TEST_F(FrameTest, AStandardWindowIsAHiddenFrameWithAShownClient) {
   EXPECT_EQ(WinQueryWindow(client, QW_OWNER), frame);
   EXPECT_EQ(WinQueryWindow(frame, QW_PARENT), HWND_DESKTOP);
   EXPECT_FALSE(WinIsWindowVisible(frame));
+  // As small as its decorations until it is given a size.
+  EXPECT_EQ(positionOf(frame).cx, 8);
+  EXPECT_EQ(positionOf(frame).cy, 28);
+  EXPECT_EQ(insetsOf(frame), (Insets{24, 4, 4, 4}));
   EXPECT_TRUE(WinQueryWindowULong(client, QWL_STYLE) & WS_VISIBLE);
   const ULONG style = WinQueryWindowULong(frame, QWL_STYLE);
   for (ULONG fs : {FS_TASKLIST, FS_SIZEBORDER, FS_ICON, FS_NOBYTEALIGN}) EXPECT_TRUE(style & fs) << fs;
@@ -174,10 +178,14 @@ TEST_F(FrameTest, TheClientFollowsTheFrameSize) {
   EXPECT_EQ(c.y, 4);
   EXPECT_EQ(c.cx, 492);
   EXPECT_EQ(c.cy, 400 - 28);
-  // Smaller than the decorations: the client keeps no area, nothing fails.
+  // Not smaller than the decorations: the client keeps no area, and the
+  // insets stay as they are.
   ui->run([&] { WinSetWindowPos(f, 0, 0, 0, 10, 10, SWP_SIZE); });
+  EXPECT_EQ(positionOf(f).cx, 10);
+  EXPECT_EQ(positionOf(f).cy, 28);
   EXPECT_EQ(positionOf(clientOf(f)).cx, 2);
   EXPECT_EQ(positionOf(clientOf(f)).cy, 0);
+  EXPECT_EQ(insetsOf(f), (Insets{24, 4, 4, 4}));
 }
 
 // ---- painting ----------------------------------------------------------------------
