@@ -185,3 +185,17 @@ TEST(Fonts, FamilyNameWithSelectionBitsTakesTheStyle) {
   EXPECT_TRUE(GpiDeleteSetId(c.ps, 3));
   EXPECT_EQ(GpiQueryCharSet(c.ps), 0);
 }
+
+// Every face draws the Latin letters of its code points: the symbol face
+// through its own byte encoding (its alpha, beta, gamma, ...).
+TEST(Text, EveryFaceDrawsLetters) {
+  for (const char *face : {"Helv", "Tms Rmn", "Courier", "Symbol", "Symbol Bold Italic"}) {
+    Canvas c(80, 30);
+    selectFont(c.ps, face, 16);
+    POINTL start{2, 8};
+    ASSERT_EQ(GpiCharStringPosAt(c.ps, &start, nullptr, 0, 3, "ABG", nullptr), GPI_OK) << face;
+    Box ink = inkBox(c);
+    EXPECT_GE(ink.x1, ink.x0) << face << " drew nothing";
+    EXPECT_GT(ink.x1 - ink.x0, 10) << face;
+  }
+}

@@ -36,10 +36,14 @@ struct Located {
   bool styleFound = false;  // the file has the style asked for
 };
 
-Located locate(const char *fcFamily, bool bold, bool italic) {
+Located locate(const char *fcFamily, bool bold, bool italic, bool symbol) {
   Located out;
   FcPattern *pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8 *>(fcFamily));
+  // A symbol face is addressed by its own byte codes. The Type 1 outline
+  // carries that encoding; the OpenType file of the same face maps only
+  // Unicode, where the Latin codes the text uses have no glyphs.
+  if (symbol) FcPatternAddString(pat, FC_FONTFORMAT, reinterpret_cast<const FcChar8 *>("Type 1"));
   FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
@@ -108,10 +112,10 @@ void FontCatalog::load() {
       f.bold = bold;
       f.italic = italic;
       f.symbolEncoding = src.symbol;
-      Located loc = locate(src.fcFamily, bold, italic);
+      Located loc = locate(src.fcFamily, bold, italic, src.symbol);
       if (!loc.styleFound && (bold || italic)) {
         // Style the regular file ourselves.
-        loc = locate(src.fcFamily, false, false);
+        loc = locate(src.fcFamily, false, false, src.symbol);
         f.emboldened = bold;
         f.slanted = italic;
       }
