@@ -36,7 +36,8 @@ MRESULT queryTrackInfo(HWND hwnd, ULONG flags, TRACKINFO *info) {
   SWP parent{};
   if (!state || !WinQueryWindowPos(hwnd, &swp) || !WinQueryWindowPos(WinQueryWindow(hwnd, QW_PARENT), &parent))
     return MRFROMLONG(FALSE);
-  const Layout l = computeLayout(swp.cx, swp.cy, WinQueryWindowULong(hwnd, QWL_STYLE), state->flCreate, false);
+  Layout l;
+  if (!currentLayout(hwnd, *state, &l)) return MRFROMLONG(FALSE);
   *info = TRACKINFO{};
   info->cxBorder = l.border;
   info->cyBorder = l.border;
@@ -48,9 +49,10 @@ MRESULT queryTrackInfo(HWND hwnd, ULONG flags, TRACKINFO *info) {
   info->rclBoundary = RECTL{0, 0, parent.cx, parent.cy};
   // Small enough to keep the buttons and a little of the title in view.
   const LONG rowCy = l.titleRow.yTop - l.titleRow.yBottom;
+  const LONG menuCy = l.menu.yTop - l.menu.yBottom;
   const LONG buttons = (l.systemMenu.xRight - l.systemMenu.xLeft) + (l.minButton.xRight - l.minButton.xLeft) +
                        (l.maxButton.xRight - l.maxButton.xLeft);
-  info->ptlMinTrackSize = POINTL{2 * l.border + buttons + 2 * rowCy, 2 * l.border + rowCy};
+  info->ptlMinTrackSize = POINTL{2 * l.border + buttons + 2 * rowCy, 2 * l.border + rowCy + menuCy};
   info->ptlMaxTrackSize = POINTL{WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)};
   info->fs = flags & TF_MOVE;
   return MRFROMLONG(TRUE);
@@ -100,7 +102,7 @@ bool trackPointer(HWND hwnd, FrameState &state, ULONG msg, MPARAM mp1) {
     ULONG fl = 0;
     if (r.xLeft != swp.x || r.yBottom != swp.y) fl |= SWP_MOVE;
     if (cx != swp.cx || cy != swp.cy) fl |= SWP_SIZE;
-    if (fl) WinSetWindowPos(hwnd, 0, r.xLeft, r.yBottom, cx, cy, fl | SWP_NOADJUST);
+    if (fl) WinSetWindowPos(hwnd, 0, r.xLeft, r.yBottom, cx, cy, fl);
   }
   if (msg == WM_BUTTON1UP) endTracking(hwnd, state);
   return true;

@@ -248,7 +248,7 @@ void sysCommand(HWND hwnd, const FrameState &state, USHORT cmd) {
       break;
     }
     case SC_MINIMIZE:
-      if ((state.flCreate & (FCF_MINBUTTON | FCF_HIDEBUTTON)) && !isMinimized(hwnd))
+      if ((state.flCreate & FCF_MINBUTTON) && !isMinimized(hwnd))
         WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_MINIMIZE);
       break;
     case SC_MAXIMIZE:
@@ -364,7 +364,11 @@ MRESULT onButton1Up(HWND hwnd, FrameState &state, MPARAM mp1, MPARAM mp2) {
   Layout l;
   if (currentLayout(hwnd, state, &l)) invalidatePart(hwnd, pressed == Part::MinButton ? l.minButton : l.maxButton);
   if (inside) {
-    const USHORT cmd = pressed == Part::MinButton ? SC_MINIMIZE : isMaximized(hwnd) ? SC_RESTORE : SC_MAXIMIZE;
+    // The button beside the maximise button hides the frame when it is a hide button.
+    const bool hides = (state.flCreate & FCF_HIDEBUTTON) && !(state.flCreate & FCF_MINBUTTON);
+    const USHORT cmd = pressed == Part::MinButton ? (hides ? SC_HIDE : SC_MINIMIZE)
+                       : isMaximized(hwnd)        ? SC_RESTORE
+                                                  : SC_MAXIMIZE;
     postSysCommand(hwnd, cmd, CMDSRC_PUSHBUTTON);
   }
   return MRFROMLONG(TRUE);

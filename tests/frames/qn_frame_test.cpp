@@ -382,6 +382,14 @@ TEST_F(FrameTest, AButtonReleasedElsewhereDoesNothing) {
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
 }
 
+TEST_F(FrameTest, AHideButtonHidesTheFrame) {
+  const HWND f = frame(FCF_TITLEBAR | FCF_SIZEBORDER | FCF_HIDEBUTTON, 100, 300, 300, 200);
+  moveTo(centreOf(f, layoutOf(f).minButton));
+  click();
+  EXPECT_FALSE(WinIsWindowVisible(f));
+  EXPECT_FALSE(positionOf(f).fl & SWP_MINIMIZE);
+}
+
 TEST_F(FrameTest, MinimisingTakesTheFrameOffTheScreenAndRestoringBringsItBack) {
   const HWND other = frame(kFrameFlags, 600, 100, 300, 200);
   const HWND f = frame(kFrameFlags, 100, 300, 300, 200);
