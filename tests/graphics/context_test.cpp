@@ -265,6 +265,19 @@ TEST_F(Context, CopiesKeepTheClipColourAndFont) {
   for (HObject *h : {inner, copy, open, g}) vm::call(h, "dispose", "()V");
 }
 
+TEST_F(Context, TheNativeCopyTakesTheColourOfTheSourceSpace) {
+  HObject *g = redGraphics();
+  HObject *copy = vm::construct("velk/awt/oryn/OrynGraphics", "(Lvelk/awt/oryn/OrynGraphics;)V", g);
+  ASSERT_NE(graphicRecordOf(copy), nullptr);
+  EXPECT_EQ(static_cast<uint32_t>(GpiQueryColor(graphicRecordOf(copy)->gd.hps)), kRed);
+  EXPECT_EQ(graphicRecordOf(copy)->gd.font, graphicRecordOf(g)->gd.font);
+  EXPECT_EQ(graphicRecordOf(copy)->gd.xorMode, 0u);
+  vm::call(copy, "fillRect", "(IIII)V", 1, 1, 1, 1);
+  EXPECT_EQ(canvas_->pixel(1, 1), kRed);
+  vm::call(copy, "dispose", "()V");
+  vm::call(g, "dispose", "()V");
+}
+
 TEST_F(Context, ACopyOfAGraphicsInXorModeDrawsInPaintMode) {
   HObject *g = redGraphics();
   vm::call(g, "setXORMode", "(Ljava/awt/Color;)V", newColor(kWhite));
