@@ -18,29 +18,6 @@ bool up() {
 
 void settle() { ASSERT_TRUE(awt::Toolkit::sync()) << "the system did not become idle"; }
 
-void Log::add(std::string line) {
-  std::lock_guard lock(mutex_);
-  lines_.push_back(std::move(line));
-}
-
-std::vector<std::string> Log::lines() const {
-  std::lock_guard lock(mutex_);
-  return lines_;
-}
-
-std::vector<std::string> Log::matching(const std::string &prefix) const {
-  std::lock_guard lock(mutex_);
-  std::vector<std::string> out;
-  for (const std::string &l : lines_)
-    if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l);
-  return out;
-}
-
-void Log::clear() {
-  std::lock_guard lock(mutex_);
-  lines_.clear();
-}
-
 Log &log() {
   static Log instance;
   return instance;
@@ -80,38 +57,10 @@ size_t countOf(const awt::Component &c, uint32_t rgb) {
   return n;
 }
 
-namespace {
-
-void idle() { EXPECT_TRUE(qn::test::wait_all_idle()) << "the window system did not become idle"; }
-
-}  // namespace
-
 void moveTo(const awt::Component &c, int x, int y) {
   const awt::Point p = screenPoint(c, x, y);
   qn::input::mouse_move_from_top(p.x, p.y);
-  idle();
+  kovaw_test::idle();
 }
-
-void press(int button) {
-  qn::input::button_down(button);
-  idle();
-}
-
-void release(int button) {
-  qn::input::button_up(button);
-  idle();
-}
-
-void click(int button) {
-  press(button);
-  release(button);
-}
-
-void type(const char *text) {
-  qn::input::type_text(text);
-  idle();
-}
-
-void pause() { qn::clock::advance(1000); }
 
 }  // namespace awt_test

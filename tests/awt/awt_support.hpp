@@ -4,11 +4,12 @@
 // points of components.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "facade/awt.hpp"
+#include "kovaw_test/device_input.hpp"
+#include "kovaw_test/line_log.hpp"
 
 namespace awt_test {
 
@@ -18,18 +19,7 @@ bool up();
 // Waits until the window system and the callback thread are idle.
 void settle();
 
-class Log {
- public:
-  void add(std::string line);
-  std::vector<std::string> lines() const;
-  // The lines that start with prefix.
-  std::vector<std::string> matching(const std::string &prefix) const;
-  void clear();
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
+using Log = kovaw_test::LineLog;
 Log &log();
 
 // An event handler that logs "<name>: <event>" and answers `taken`.
@@ -45,11 +35,10 @@ size_t countOf(const awt::Component &c, uint32_t rgb);
 // Device input at a component's point; each waits until the window system
 // has taken it, as the pointer position is answered from the latest event.
 void moveTo(const awt::Component &c, int x, int y);
-void click(int button = 1);
-void press(int button = 1);
-void release(int button = 1);
-void type(const char *text);
-// Moves the manual clock on, so that the next click starts a new count.
-void pause();
+using kovaw_test::click;
+using kovaw_test::pause;
+using kovaw_test::press;
+using kovaw_test::release;
+using kovaw_test::type;
 
 }  // namespace awt_test

@@ -7,37 +7,9 @@
 #include "qn/qn.h"
 #include "velk/awt_diag.h"
 #include "velk/awt_memory.h"
-#include "velk/awt_diag.h"
 #include "velk/awt_misc.h"
 
 namespace core_test {
-
-void CallLog::add(std::string call) {
-  {
-    std::lock_guard lock(mutex_);
-    calls_.push_back(std::move(call));
-  }
-  changed_.notify_all();
-}
-
-std::vector<std::string> CallLog::calls() const {
-  std::lock_guard lock(mutex_);
-  return calls_;
-}
-
-bool CallLog::wait_for(const std::string &call, std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] {
-    for (const std::string &c : calls_)
-      if (c == call) return true;
-    return false;
-  });
-}
-
-void CallLog::clear() {
-  std::lock_guard lock(mutex_);
-  calls_.clear();
-}
 
 CallLog &callLog() {
   static CallLog log;

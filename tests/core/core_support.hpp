@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kovai/vm.hpp"
+#include "kovaw_test/line_log.hpp"
 #include "velk/awt_records.h"
 
 namespace core_test {
@@ -18,18 +19,9 @@ namespace core_test {
 inline constexpr const char *kRecordingPeer = "test/RecordingPeer";
 
 // Every call of a RecordingPeer method, as "name(arg,arg,...)" in call order.
-class CallLog {
+class CallLog : public kovaw_test::LineLog {
  public:
-  void add(std::string call);
-  std::vector<std::string> calls() const;
-  // Waits until a call equal to `call` has been logged.
-  bool wait_for(const std::string &call, std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  void clear();
-
- private:
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> calls_;
+  std::vector<std::string> calls() const { return lines(); }
 };
 
 CallLog &callLog();

@@ -2,49 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
-#include <thread>
 
 #include "java/awt/EventIds.hpp"
+#include "kovaw_test/toolkit.hpp"
+#include "kovaw_test/window_thread.hpp"
 #include "qn/qn_test.h"
-#include "velk/awt/oryn/MToolkit.hpp"
 #include "velk/awt_event.h"
 #include "velk/awt_memory.h"
 
 namespace peers_test {
 
 namespace ev = java::awt::event;
-
-// ---- the log ------------------------------------------------------------------
-
-void EventLog::add(std::string line) {
-  std::lock_guard lock(mutex_);
-  lines_.push_back(std::move(line));
-}
-
-std::vector<std::string> EventLog::lines() const {
-  std::lock_guard lock(mutex_);
-  return lines_;
-}
-
-std::vector<std::string> EventLog::matching(const std::string &prefix) const {
-  std::lock_guard lock(mutex_);
-  std::vector<std::string> out;
-  for (const std::string &l : lines_)
-    if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l);
-  return out;
-}
-
-size_t EventLog::size() const {
-  std::lock_guard lock(mutex_);
-  return lines_.size();
-}
-
-void EventLog::clear() {
-  std::lock_guard lock(mutex_);
-  lines_.clear();
-}
 
 EventLog &eventLog() {
   static EventLog log;
@@ -53,12 +22,7 @@ EventLog &eventLog() {
 
 namespace {
 
-template <class... A>
-std::string format(const char *fmt, A... args) {
-  char buf[256];
-  std::snprintf(buf, sizeof buf, fmt, args...);
-  return buf;
-}
+using kovaw_test::format;
 
 std::string nameOf(HObject *canvas) { return vm::to_std_string(vm::get_ref(canvas, "name")); }
 
@@ -76,18 +40,11 @@ void logEvent(HObject *self, HObject *e, const std::string &what) {
 
 constexpr const char *kCanvasClass = "test/RecordingCanvas";
 constexpr const char *kCanvasPeerClass = "test/RecordingCanvasPeer";
-constexpr const char *kFencePeerClass = "test/FencePeer";
 constexpr const char *kMouseSig = "(Ljava/awt/Event;II)Z";
 constexpr const char *kArgSig = "(Ljava/awt/Event;Ljava/lang/Object;)Z";
 
 std::mutex policyMutex;
 KeyPolicy keyPolicy;
-
-std::mutex fenceMutex;
-std::condition_variable fenceChanged;
-uint64_t fencesAsked = 0;
-uint64_t fencesDone = 0;
-HObject *fenceTarget = nullptr;
 
 void mouseHandler(vm::ClassBuilder &b, const char *name, bool withClicks) {
   b.method(name, kMouseSig, [name, withClicks](vm::Call &c) {
@@ -171,79 +128,17 @@ void defineClasses() {
   }
   ASSERT_NE(peer.define(), nullptr);
 
-  vm::ClassBuilder fence(kFencePeerClass);
-  fence.extends("velk/awt/oryn/MComponentPeer")
-      .constructor("()V", [](vm::Call &) {})
-      .method("fence", "()V", [](vm::Call &) {
-        {
-          std::lock_guard lock(fenceMutex);
-          ++fencesDone;
-        }
-        fenceChanged.notify_all();
-      });
-  ASSERT_NE(fence.define(), nullptr);
-}
-
-void fence() {
-  if (fenceTarget == nullptr) {
-    fenceTarget = vm::construct("java/awt/Component", "()V");
-    HObject *peer = vm::construct(kFencePeerClass, "()V");
-    vm::set_ref(peer, "target", fenceTarget);
-    vm::set_ref(fenceTarget, "peer", peer);
-  }
-  uint64_t wanted;
-  {
-    std::lock_guard lock(fenceMutex);
-    wanted = ++fencesAsked;
-  }
-  ASSERT_TRUE(QueueCallBack(fenceTarget, "fence", "()V", 0, nullptr));
-  std::unique_lock lock(fenceMutex);
-  ASSERT_TRUE(fenceChanged.wait_for(lock, std::chrono::seconds(30), [&] { return fencesDone >= wanted; }))
-      << "the callback queue did not drain";
 }
 
 // ---- the window thread ------------------------------------------------------------
 
-constexpr ULONG kRunMessage = WM_USER + 1;
 constexpr const char *kPlainClass = "peersTestPlain";
-constexpr const char *kRunnerClass = "peersTestRunner";
 
-MRESULT runnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == kRunMessage) {
-    (*static_cast<const std::function<void()> *>(PVOIDFROMMP(mp1)))();
-    return nullptr;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-HWND windowThreadRunner() {
-  static HWND runner = [] {
-    std::mutex m;
-    std::condition_variable cv;
-    HWND made = NULLHANDLE;
-    bool ready = false;
-    std::thread([&] {
-      const HAB hab = WinInitialize(0);
-      WinCreateMsgQueue(hab, 0);
-      WinRegisterClass(hab, kPlainClass, WinDefWindowProc, 0, 4);
-      WinRegisterClass(hab, kRunnerClass, runnerProc, 0, 0);
-      const HWND w = WinCreateWindow(HWND_OBJECT, kRunnerClass, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_BOTTOM,
-                                     0, nullptr, nullptr);
-      {
-        // Notified under the lock: the waiter's cv is gone once it wakes.
-        std::lock_guard lock(m);
-        made = w;
-        ready = true;
-        cv.notify_all();
-      }
-      QMSG q;
-      while (WinGetMsg(hab, &q, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &q);
-    }).detach();
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return ready; });
-    return made;
-  }();
-  return runner;
+const kovaw_test::WindowThread &windowThread() {
+  // Kept for the whole process: its windows may outlive any one test.
+  static const kovaw_test::WindowThread *thread =
+      new kovaw_test::WindowThread([](HAB hab) { WinRegisterClass(hab, kPlainClass, WinDefWindowProc, 0, 4); });
+  return *thread;
 }
 
 // ---- the control procedure ----------------------------------------------------------
@@ -277,29 +172,11 @@ MRESULT controlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-HObject *toolkitUp() {
-  static HObject *tk = [] {
-    qn::clock::set_manual(100000);
-    defineClasses();
-    HObject *t = vm::construct(velk::awt::oryn::kMToolkitClass, "()V");
-    EXPECT_FALSE(vm::exception_pending());
-    return t;
-  }();
-  return tk;
-}
+HObject *toolkitUp() { return kovaw_test::toolkitOnManualClock(defineClasses); }
 
-void settle() {
-  size_t before = SIZE_MAX;
-  for (int round = 0; round < 8 && eventLog().size() != before; ++round) {
-    before = eventLog().size();
-    ASSERT_TRUE(qn::test::wait_all_idle()) << "the QN queues did not become idle";
-    fence();
-  }
-}
+void settle() { kovaw_test::settle(eventLog()); }
 
-void onWindowThread(const std::function<void()> &fn) {
-  WinSendMsg(windowThreadRunner(), kRunMessage, MPFROMP(&fn), MPVOID);
-}
+void onWindowThread(const std::function<void()> &fn) { windowThread().run(fn); }
 
 HWND newPlainWindow(HWND parent, LONG x, LONG y, LONG cx, LONG cy, HWND owner) {
   HWND made = NULLHANDLE;
@@ -380,36 +257,9 @@ void watchAsControl(HWND hwnd, const std::string &name) {
   w.previous = WinSubclassWindow(hwnd, controlProc);
 }
 
-POINTL screenPointOf(HWND hwnd, LONG x, LONG y) {
-  SWP swp{};
-  WinQueryWindowPos(hwnd, &swp);
-  POINTL p{x, swp.cy - 1 - y};
-  WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
-  return p;
-}
+POINTL screenPointOf(HWND hwnd, LONG x, LONG y) { return kovaw_test::screenOfJavaPoint(hwnd, x, y); }
 
-void moveTo(HWND hwnd, LONG x, LONG y) {
-  const POINTL p = screenPointOf(hwnd, x, y);
-  qn::input::mouse_move(p.x, p.y);
-  idle();
-}
-
-void idle() { EXPECT_TRUE(qn::test::wait_all_idle()) << "the QN queues did not become idle"; }
-
-void press(int button) {
-  qn::input::button_down(button);
-  idle();
-}
-
-void release(int button) {
-  qn::input::button_up(button);
-  idle();
-}
-
-void click(int button) {
-  press(button);
-  release(button);
-}
+void moveTo(HWND hwnd, LONG x, LONG y) { kovaw_test::moveTo(screenPointOf(hwnd, x, y)); }
 
 HObject *newEvent(HObject *target, int32_t id, int32_t key, vm::Word data) {
   HObject *e = vm::construct(ev::kEventClass, ev::kEventConstructor, target, vm::JLong{0}, id, 0, 0, key, 0,

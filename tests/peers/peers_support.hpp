@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "kovai/vm.hpp"
+#include "kovaw_test/device_input.hpp"
+#include "kovaw_test/line_log.hpp"
 #include "qn/qn.h"
 #include "velk/awt_canvas.h"
 #include "velk/awt_records.h"
@@ -21,19 +23,7 @@ namespace peers_test {
 
 // What the Java side and the windows report, one line each, in order:
 // "<name>: mouseDown 10,20 clicks=1 mods=0", "<name>: control char=61 vk=0".
-class EventLog {
- public:
-  void add(std::string line);
-  std::vector<std::string> lines() const;
-  // The lines that start with prefix ("c: mouse").
-  std::vector<std::string> matching(const std::string &prefix) const;
-  size_t size() const;
-  void clear();
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
+using EventLog = kovaw_test::LineLog;
 
 EventLog &eventLog();
 
@@ -95,11 +85,11 @@ POINTL screenPointOf(HWND hwnd, LONG x, LONG y);
 // Device input, each waiting until the QN queues are idle again: the
 // window system answers pointer queries with the latest position, so input
 // is given one event at a time.
-void idle();
+using kovaw_test::click;
+using kovaw_test::idle;
+using kovaw_test::press;
+using kovaw_test::release;
 void moveTo(HWND hwnd, LONG x, LONG y);
-void press(int button);
-void release(int button);
-void click(int button);
 
 // Makes a java.awt.Event with the given id, key and data.
 HObject *newEvent(HObject *target, int32_t id, int32_t key, vm::Word data);

@@ -1,19 +1,8 @@
-// The VM's tests run on a started VM with the test library VMFAKE loaded;
-// the process ends through the VM's exit.
-#include <gtest/gtest.h>
+// The VM's tests run on a started VM with the test library VMFAKE loaded.
+#include "kovaw_test/vm_main.hpp"
 
-#include <cstdio>
-
-#include "kovai/vm.hpp"
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
+int main(int argc, char **argv) {
   vm::Options options;
   options.library = "VMFAKE";
-  const vm::Status started = vm::start(options);
-  if (!started) {
-    std::fprintf(stderr, "the VM did not start: %s\n", started.error.c_str());
-    return 1;
-  }
-  vm::exit(RUN_ALL_TESTS());
+  kovaw_test::runAllTestsOnVm(argc, argv, options);
 }
