@@ -86,19 +86,6 @@ char awtstr9[AWT_STRING_SIZE];
 HPOINTER awtptr1 = NULLHANDLE;
 HPOINTER awtptr2 = NULLHANDLE;
 
-// FIXME: stand-ins until awt_event, awt_frame and awt_canvas exist; their
-// definitions replace these at link time. Until then input goes to the
-// windows unchanged, WM_QUIT closes nothing, and the canvas and client
-// classes behave as plain windows.
-__attribute__((weak)) ULONG HandleInputEvent(HWND, ULONG msg, MPARAM, MPARAM) { return msg; }
-__attribute__((weak)) void wm_quitReceived(void) {}
-__attribute__((weak)) MRESULT CanvasWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-__attribute__((weak)) MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
 void CheckProcessType(void) {
   AWT_ENTRY_VOID(AWT_MASK_NATIVE);
   PTIB ptib = nullptr;
