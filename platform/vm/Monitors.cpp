@@ -53,8 +53,23 @@ bool owned_by_caller(const Monitor& mon) {
   return mon.count > 0 && mon.owner == std::this_thread::get_id();
 }
 
-void not_owner() {
-  SignalError(nullptr, "java/lang/IllegalMonitorStateException", "current thread not owner");
+// The monitor of key, locked, for a caller that has to own it. Otherwise
+// null, with the lock released and the exception signalled: a
+// NullPointerException for a null key, an IllegalMonitorStateException when
+// the caller is not the owner.
+Monitor* owned_monitor(HObject* key, std::unique_lock<std::mutex>& lock) {
+  if (key == nullptr) {
+    SignalError(nullptr, "java/lang/NullPointerException", nullptr);
+    return nullptr;
+  }
+  Monitor& mon = *monitor_of(key);
+  lock = std::unique_lock(mon.m);
+  if (!owned_by_caller(mon)) {
+    lock.unlock();
+    SignalError(nullptr, "java/lang/IllegalMonitorStateException", "current thread not owner");
+    return nullptr;
+  }
+  return &mon;
 }
 
 }  // namespace
@@ -80,17 +95,10 @@ void monitorEnter(HObject* key) {
 }
 
 void monitorExit(HObject* key) {
-  if (key == nullptr) {
-    SignalError(nullptr, "java/lang/NullPointerException", nullptr);
-    return;
-  }
-  Monitor& mon = *vm::internal::monitor_of(key);
-  std::unique_lock lock(mon.m);
-  if (!vm::internal::owned_by_caller(mon)) {
-    lock.unlock();
-    vm::internal::not_owner();
-    return;
-  }
+  std::unique_lock<std::mutex> lock;
+  Monitor* const owned = vm::internal::owned_monitor(key, lock);
+  if (owned == nullptr) return;
+  Monitor& mon = *owned;
   if (--mon.count == 0) {
     mon.owner = {};
     mon.entry.notify_one();
@@ -98,17 +106,10 @@ void monitorExit(HObject* key) {
 }
 
 void monitorWait(HObject* key, long millis) {
-  if (key == nullptr) {
-    SignalError(nullptr, "java/lang/NullPointerException", nullptr);
-    return;
-  }
-  Monitor& mon = *vm::internal::monitor_of(key);
-  std::unique_lock lock(mon.m);
-  if (!vm::internal::owned_by_caller(mon)) {
-    lock.unlock();
-    vm::internal::not_owner();
-    return;
-  }
+  std::unique_lock<std::mutex> lock;
+  Monitor* const owned = vm::internal::owned_monitor(key, lock);
+  if (owned == nullptr) return;
+  Monitor& mon = *owned;
   const long depth = mon.count;
   mon.count = 0;
   mon.owner = {};
@@ -131,17 +132,10 @@ void monitorWait(HObject* key, long millis) {
 }
 
 void monitorNotify(HObject* key) {
-  if (key == nullptr) {
-    SignalError(nullptr, "java/lang/NullPointerException", nullptr);
-    return;
-  }
-  Monitor& mon = *vm::internal::monitor_of(key);
-  std::unique_lock lock(mon.m);
-  if (!vm::internal::owned_by_caller(mon)) {
-    lock.unlock();
-    vm::internal::not_owner();
-    return;
-  }
+  std::unique_lock<std::mutex> lock;
+  Monitor* const owned = vm::internal::owned_monitor(key, lock);
+  if (owned == nullptr) return;
+  Monitor& mon = *owned;
   if (!mon.waiters.empty()) {
     mon.waiters.front()->notified = true;
     mon.waiters.pop_front();
@@ -150,17 +144,10 @@ void monitorNotify(HObject* key) {
 }
 
 void monitorNotifyAll(HObject* key) {
-  if (key == nullptr) {
-    SignalError(nullptr, "java/lang/NullPointerException", nullptr);
-    return;
-  }
-  Monitor& mon = *vm::internal::monitor_of(key);
-  std::unique_lock lock(mon.m);
-  if (!vm::internal::owned_by_caller(mon)) {
-    lock.unlock();
-    vm::internal::not_owner();
-    return;
-  }
+  std::unique_lock<std::mutex> lock;
+  Monitor* const owned = vm::internal::owned_monitor(key, lock);
+  if (owned == nullptr) return;
+  Monitor& mon = *owned;
   for (vm::internal::Waiter* w : mon.waiters) w->notified = true;
   mon.waiters.clear();
   mon.woken.notify_all();
