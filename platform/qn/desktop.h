@@ -108,6 +108,11 @@ class Desktop {
   // Blocks until something arrives for q (WinWaitMsg); serves sends meanwhile.
   void waitForMessage(Lock &lk, MessageQueue &q, const MessageFilter &f);
   void serveSend(Lock &lk, MessageQueue &q, SendRecord *s);
+  // The start of each round of a pump of q: serves the first send waiting
+  // for q (true: one was served, so the round starts again); without one,
+  // takes the pump's asking again as the end of the input message it took
+  // last.
+  bool serveSendOrFinishInput(Lock &lk, MessageQueue &q);
   // Only a thread asleep on its queue needs the (costly) notification.
   void wake(MessageQueue &q) {
     if (q.sleeping) q.wake.notify_all();

@@ -286,20 +286,25 @@ static void sleepOn(Desktop &d, Lock &lk, MessageQueue &q, const MessageFilter &
   q.waiting = false;
 }
 
+bool Desktop::serveSendOrFinishInput(Lock &lk, MessageQueue &q) {
+  if (!q.sends.empty()) {
+    SendRecord *s = q.sends.front();
+    q.sends.pop_front();
+    serveSend(lk, q, s);
+    return true;
+  }
+  if (input.inFlight == &q) {
+    // Asking again means the last input message is done with.
+    input.inFlight = nullptr;
+    if (!input.events.empty()) wakeAllQueues();
+  }
+  return false;
+}
+
 bool Desktop::takeMessage(Lock &lk, MessageQueue &q, QMSG *out, const MessageFilter &f, Remove remove, Wait wait) {
   q.pumps = true;
   for (;;) {
-    if (!q.sends.empty()) {
-      SendRecord *s = q.sends.front();
-      q.sends.pop_front();
-      serveSend(lk, q, s);
-      continue;
-    }
-    if (input.inFlight == &q) {
-      // Asking again means the last input message is done with.
-      input.inFlight = nullptr;
-      if (!input.events.empty()) wakeAllQueues();
-    }
+    if (serveSendOrFinishInput(lk, q)) continue;
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
       if (!f.takesMessage(it->msg) || !filterTakesWindow(f, it->hwnd)) continue;
       *out = *it;
@@ -342,16 +347,7 @@ bool Desktop::takeMessage(Lock &lk, MessageQueue &q, QMSG *out, const MessageFil
 void Desktop::waitForMessage(Lock &lk, MessageQueue &q, const MessageFilter &f) {
   q.pumps = true;
   for (;;) {
-    if (!q.sends.empty()) {
-      SendRecord *s = q.sends.front();
-      q.sends.pop_front();
-      serveSend(lk, q, s);
-      continue;
-    }
-    if (input.inFlight == &q) {
-      input.inFlight = nullptr;
-      if (!input.events.empty()) wakeAllQueues();
-    }
+    if (serveSendOrFinishInput(lk, q)) continue;
     if (hasWork(q, f)) return;
     sleepOn(*this, lk, q, f);
   }
