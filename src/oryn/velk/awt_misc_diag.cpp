@@ -76,6 +76,14 @@ constexpr DumpField kPanoseFields[] = {
 #undef DUMP_FIELD
 #undef DUMP_FLAGS
 
+// The field of type T at `at`, which need not be aligned for T.
+template <class T>
+T fieldAt(const unsigned char *at) {
+  T v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
 // One message per field, the name left-justified to `width` columns after
 // `indent`.
 template <std::size_t N>
@@ -84,30 +92,18 @@ void dumpFields(const void *record, const DumpField (&fields)[N], const char *in
   for (const DumpField &f : fields) {
     const unsigned char *at = base + f.offset;
     switch (f.kind) {
-      case DumpKind::Unsigned16: {
-        USHORT v;
-        std::memcpy(&v, at, sizeof v);
-        AWT_TRACE_MASK(AWT_MASK_FONT, "%s%-*s= %u", indent, width, f.name, (unsigned)v);
+      case DumpKind::Unsigned16:
+        AWT_TRACE_MASK(AWT_MASK_FONT, "%s%-*s= %u", indent, width, f.name, (unsigned)fieldAt<USHORT>(at));
         break;
-      }
-      case DumpKind::Signed16: {
-        SHORT v;
-        std::memcpy(&v, at, sizeof v);
-        AWT_TRACE_MASK(AWT_MASK_FONT, "%s%-*s= %d", indent, width, f.name, (int)v);
+      case DumpKind::Signed16:
+        AWT_TRACE_MASK(AWT_MASK_FONT, "%s%-*s= %d", indent, width, f.name, (int)fieldAt<SHORT>(at));
         break;
-      }
-      case DumpKind::Flags16: {
-        USHORT v;
-        std::memcpy(&v, at, sizeof v);
-        AWT_TRACE_MASK(AWT_MASK_FONT, "%s%-*s= %x", indent, width, f.name, (unsigned)v);
+      case DumpKind::Flags16:
+        AWT_TRACE_MASK(AWT_MASK_FONT, "%s%-*s= %x", indent, width, f.name, (unsigned)fieldAt<USHORT>(at));
         break;
-      }
-      case DumpKind::Long: {
-        LONG v;
-        std::memcpy(&v, at, sizeof v);
-        AWT_TRACE_MASK(AWT_MASK_FONT, "%s%-*s= %li", indent, width, f.name, (long)v);
+      case DumpKind::Long:
+        AWT_TRACE_MASK(AWT_MASK_FONT, "%s%-*s= %li", indent, width, f.name, (long)fieldAt<LONG>(at));
         break;
-      }
       case DumpKind::Text:
         // A name that fills its array has no terminator.
         AWT_TRACE_MASK(AWT_MASK_FONT, "%s%-*s= '%.*s'", indent, width, f.name, (int)f.size,
