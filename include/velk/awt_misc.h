@@ -11,6 +11,9 @@
 #include "qn/qn_gpi.h"
 #include "velk/awt_records.h"
 
+// Declared here so that this header needs neither awt_font.h nor
+// awt_graphics.h; both records are plain structs, so these declarations
+// match their definitions.
 struct FontData;
 struct GraphicData;
 
@@ -97,13 +100,18 @@ void TopLevelOriginFixup(HWND hwnd, LONG *x, LONG *y);
 char *translate(char *string, ULONG sCp, ULONG dCp);
 char *java2qn(char *string);
 char *qn2java(char *string);
-// Total advance of text with the widths of the font cache entry xo.
+// Total advance of text with the widths of the font cache entry xo (each
+// byte indexes xo->widths as an unsigned char).
 LONG StringLength(FontData *xo, const char *text);
 // Draws text at ppointl (QN coordinates of xo's space) with every character
-// placed by the width of xo's current font; FALSE when nothing was drawn.
+// placed by the width of xo's current font, xo->font, which must be set;
+// the array of advances comes from awtAlloc. FALSE when nothing was drawn.
 BOOL DrawString(GraphicData *xo, POINTL *ppointl, const char *text);
 
 // ---- font dumps (awt_misc_diag), mask bit 31 --------------------------------------
+
+// One trace message per field, flags in hex; the PANOSE record of the
+// metrics follows, indented by four, all of its bytes.
 
 void DumpFontAttrs(const FATTRS *pfa);
 void DumpFontMetrics(const FONTMETRICS *pfm);
