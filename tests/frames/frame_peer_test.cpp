@@ -407,6 +407,8 @@ TEST_F(FrameSettingsTest, AModalFrameDisablesItsOwnerUntilItIsDestroyed) {
   settle();
   EXPECT_EQ(owner.x(), 100);
   // Destroyed while shown (not hidden first), the frame enables its owner itself.
+  WinSetFocus(HWND_DESKTOP, NULLHANDLE);
+  settle();
   vm::call(modal.peer, "pDispose", "()V");
   settle();
   EXPECT_TRUE(WinIsWindowEnabled(owner.hwnd()));

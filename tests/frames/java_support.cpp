@@ -237,8 +237,16 @@ void showAt(const TestFrame &f, int32_t x, int32_t y, int32_t w, int32_t h) {
   settle();
 }
 
+// Disposing of a frame that has the focus or the pointer makes its canvas
+// report losing them, and Java reads the target's peer for that while
+// dispose clears it: both are taken away first, and Java is waited for.
 void dispose(TestFrame &f) {
-  if (f.frame != nullptr && vm::get_ref(f.frame, "peer") != nullptr) vm::call(f.frame, "dispose", "()V");
+  if (f.frame == nullptr || vm::get_ref(f.frame, "peer") == nullptr) return;
+  WinSetFocus(HWND_DESKTOP, NULLHANDLE);
+  WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+  moveTo(POINTL{0, 0});
+  settle();
+  vm::call(f.frame, "dispose", "()V");
   (void)takeException();
 }
 
@@ -286,11 +294,16 @@ void click(int button) {
   release(button);
 }
 
+// Each step waits for Java as well: the frame writes its new bounds into
+// the Java target as it goes, while Java may be reading them.
 void drag(POINTL from, POINTL to) {
   moveTo(from);
   press();
+  settle();
   moveTo(POINTL{(from.x + to.x) / 2, (from.y + to.y) / 2});
+  settle();
   moveTo(to);
+  settle();
   release();
 }
 
@@ -315,8 +328,6 @@ void FramePeerTest::SetUp() {
 
 void FramePeerTest::TearDown() {
   for (TestFrame &f : frames_) dispose(f);
-  WinSetCapture(HWND_DESKTOP, NULLHANDLE);
-  qn::input::mouse_move(0, 0);
   pause();
   settle();
   eventLog().clear();

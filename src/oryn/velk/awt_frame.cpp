@@ -456,11 +456,14 @@ void setInsets(ComponentData *cd) {
   HObject *peer = target != nullptr ? target->peer : nullptr;
   HObject *insets = peer != nullptr ? unhandAs<Classvelk_awt_oryn_MFramePeer>(peer)->insets : nullptr;
   if (insets != nullptr) {
+    // Java threads read them unlocked at any time: a field is written only
+    // when its value changes, which during a drag it does not.
     Classjava_awt_Insets *i = unhandAs<Classjava_awt_Insets>(insets);
-    i->top = static_cast<LONG>(fd->top);
-    i->left = static_cast<LONG>(fd->left);
-    i->bottom = static_cast<LONG>(fd->bottom);
-    i->right = static_cast<LONG>(fd->right);
+    const LONG now[4] = {static_cast<LONG>(fd->top), static_cast<LONG>(fd->left), static_cast<LONG>(fd->bottom),
+                         static_cast<LONG>(fd->right)};
+    intptr_t *fields[4] = {&i->top, &i->left, &i->bottom, &i->right};
+    for (int k = 0; k < 4; ++k)
+      if (*fields[k] != now[k]) *fields[k] = now[k];
   }
   AWT_EXIT_VOID(1);
 }
