@@ -171,8 +171,9 @@ float Call::float_arg(int k) const { return Value(param_word(k)).as_float(); }
 
 namespace {
 
+// Fills words (info(mb)->sig.words of them) from call()'s arguments.
 bool prepare(ExecEnv* ee, const methodblock* mb, const Word* args, int n, uint32_t long_mask,
-             std::vector<Word>& words) {
+             Word* words) {
   const MethodInfo* mi = info(mb);
   if (!expand_arguments(mi->sig, args, n, long_mask, words)) {
     std::string text = std::string(mb->fb.clazz->name) + "." + mb->fb.name + mb->fb.signature +
@@ -203,14 +204,14 @@ Value Call::call_super_words(const char* name, const char* signature, const Word
       return Value();
     }
   } else {
-    mb = find_virtual(super, name, signature);
+    mb = lookup_virtual(super, name, signature);
     if (mb == nullptr) {
       no_such_method(ee_, super, name, signature);
       return Value();
     }
   }
-  std::vector<Word> words;
-  if (!prepare(ee_, mb, args, n, long_mask, words)) return Value();
+  SmallBuffer<Word> words(static_cast<size_t>(info(mb)->sig.words));
+  if (!prepare(ee_, mb, args, n, long_mask, words.data())) return Value();
   return Value(invoke(ee_, mb, self_, words.data()));
 }
 
@@ -221,13 +222,13 @@ Value call_words(HObject* obj, const char* name, const char* signature, const Wo
     SignalError(ee, "java/lang/NullPointerException", nullptr);
     return Value();
   }
-  methodblock* mb = find_virtual(obj->cls, name, signature);
+  methodblock* mb = lookup_virtual(obj->cls, name, signature);
   if (mb == nullptr) {
     no_such_method(ee, obj->cls, name, signature);
     return Value();
   }
-  std::vector<Word> words;
-  if (!prepare(ee, mb, args, n, long_mask, words)) return Value();
+  SmallBuffer<Word> words(static_cast<size_t>(info(mb)->sig.words));
+  if (!prepare(ee, mb, args, n, long_mask, words.data())) return Value();
   return Value(invoke(ee, mb, obj, words.data()));
 }
 
@@ -239,13 +240,13 @@ Value call_static_words(std::string_view cls, const char* name, const char* sign
     SignalError(ee, "java/lang/NoClassDefFoundError", std::string(cls).c_str());
     return Value();
   }
-  methodblock* mb = find_static(cc, name, signature);
+  methodblock* mb = lookup_static(cc, name, signature);
   if (mb == nullptr) {
     no_such_method(ee, cc, name, signature);
     return Value();
   }
-  std::vector<Word> words;
-  if (!prepare(ee, mb, args, n, long_mask, words)) return Value();
+  SmallBuffer<Word> words(static_cast<size_t>(info(mb)->sig.words));
+  if (!prepare(ee, mb, args, n, long_mask, words.data())) return Value();
   return Value(invoke(ee, mb, nullptr, words.data()));
 }
 
@@ -260,8 +261,8 @@ HObject* construct_words(std::string_view cls, const char* signature, const Word
   bool implicit = false;
   methodblock* ctor = find_constructor(ee, cc, signature, implicit);
   if (ctor == nullptr && !implicit) return nullptr;
-  std::vector<Word> words;
-  if (ctor != nullptr && !prepare(ee, ctor, args, n, long_mask, words)) return nullptr;
+  SmallBuffer<Word> words(ctor != nullptr ? static_cast<size_t>(info(ctor)->sig.words) : 0);
+  if (ctor != nullptr && !prepare(ee, ctor, args, n, long_mask, words.data())) return nullptr;
   if (ctor == nullptr && n != 0) return nullptr;
   return run_constructor(ee, cc, ctor, words.data());
 }
@@ -286,7 +287,7 @@ long execute_java_dynamic_method(ExecEnv* ee, HObject* obj, const char* name, co
     no_such_method(ee, obj->cls, name, sig);
     return 0;
   }
-  methodblock* mb = find_virtual(obj->cls, name, sig);
+  methodblock* mb = lookup_virtual(obj->cls, name, sig);
   if (mb == nullptr) {
     no_such_method(ee, obj->cls, name, sig);
     return 0;
@@ -309,9 +310,9 @@ long do_execute_java_method(ExecEnv* ee, void* obj, const char* name, const char
     }
     if (isStaticCall) {
       // A static call names the class block in place of an object.
-      mb = find_static(static_cast<ClassClass*>(obj), name, sig);
+      mb = lookup_static(static_cast<ClassClass*>(obj), name, sig);
     } else if (obj != nullptr) {
-      mb = find_virtual(static_cast<HObject*>(obj)->cls, name, sig);
+      mb = lookup_virtual(static_cast<HObject*>(obj)->cls, name, sig);
     }
     if (mb == nullptr) {
       if (!isStaticCall && obj == nullptr)

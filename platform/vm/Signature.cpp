@@ -1,5 +1,6 @@
 // Java descriptors: how many words a method's arguments take and where
 // each parameter starts.
+#include <bit>
 #include <cstdio>
 
 #include "internal.h"
@@ -80,24 +81,25 @@ Word canonical_word(char type, Word w) {
 }
 
 bool expand_arguments(const Signature& sig, const Word* args, int n, uint32_t long_mask,
-                      std::vector<Word>& out) {
-  out.clear();
-  out.reserve(static_cast<size_t>(sig.words));
+                      Word* out) {
+  if (n < 0) return false;
+  const uint32_t longs = n >= 32 ? long_mask : long_mask & ((1u << n) - 1);
+  if (n + std::popcount(longs) != sig.words) return false;
+  int w = 0;
   for (int k = 0; k < n; ++k) {
     if (k < 32 && (long_mask & (1u << k)) != 0) {
       const auto v = static_cast<int64_t>(args[k]);
-      out.push_back(long_low_word(v));
-      out.push_back(long_high_word(v));
+      out[w++] = long_low_word(v);
+      out[w++] = long_high_word(v);
     } else {
-      out.push_back(args[k]);
+      out[w++] = args[k];
     }
   }
-  if (static_cast<int>(out.size()) != sig.words) return false;
   for (size_t p = 0; p < sig.params.size(); ++p) {
     const char t = sig.params[p];
     if (t == 'J' || t == 'D') continue;
-    Word& w = out[static_cast<size_t>(sig.offsets[p])];
-    w = canonical_word(t, w);
+    Word& v = out[sig.offsets[p]];
+    v = canonical_word(t, v);
   }
   return true;
 }

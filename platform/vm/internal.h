@@ -52,6 +52,7 @@ inline int64_t long_from_words(Word low, Word high) {
 }
 
 // A few elements in place, more on the heap: most calls pass a few words.
+// The elements start unset: every use fills what it reads.
 template <class T, size_t N = 16>
 class SmallBuffer {
  public:
@@ -63,7 +64,7 @@ class SmallBuffer {
   T& operator[](size_t i) { return data()[i]; }
 
  private:
-  T local_[N] = {};
+  T local_[N];
   std::vector<T> heap_;
   size_t n_;
 };
@@ -95,6 +96,14 @@ struct ClassInfo {
   std::unordered_multimap<unsigned, methodblock*> dispatch;  // by NameAndTypeToHash
   std::unordered_map<std::string, const fieldblock*> field_by_name;  // declared here
   int array_type = 0;  // arrays: the T_ code
+  // The methods that calls by name found last, in slots chosen by the
+  // addresses of the name and signature (callers pass the same constant
+  // texts each time). A slot only suggests a method: it is used when its
+  // name and signature read the same as the caller's, so texts at new
+  // addresses, or other texts at an old address, are found afresh.
+  static constexpr size_t kLookupSlots = 16;
+  std::atomic<methodblock*> virtual_slots[kLookupSlots] = {};
+  std::atomic<methodblock*> static_slots[kLookupSlots] = {};
 };
 
 inline ClassInfo* info(const ClassClass* cc) {
@@ -114,6 +123,10 @@ ClassClass* array_class(int type);
 methodblock* find_virtual(const ClassClass* cc, std::string_view name, std::string_view sig);
 methodblock* find_declared(const ClassClass* cc, std::string_view name, std::string_view sig);
 methodblock* find_static(const ClassClass* cc, std::string_view name, std::string_view sig);
+// find_virtual and find_static for a call by name with C texts, answered
+// from the class's lookup slots when they hold the method.
+methodblock* lookup_virtual(const ClassClass* cc, const char* name, const char* sig);
+methodblock* lookup_static(const ClassClass* cc, const char* name, const char* sig);
 const fieldblock* find_field(const ClassClass* cc, std::string_view name);
 // NameAndTypeToHash without the terminators.
 unsigned name_and_type_hash(std::string_view name, std::string_view sig);
@@ -125,9 +138,10 @@ std::string normalised_signature(std::string_view sig);
 // Runs mb with self (ignored for statics) and its argument words (already
 // in canonical form, as many as the signature has).
 Word invoke(ExecEnv* ee, const methodblock* mb, HObject* self, const Word* words);
-// Turns typed call() arguments into words, checking them against sig.
+// Turns typed call() arguments into sig.words words at out; false when
+// they do not add up to the signature's words (out is then untouched).
 bool expand_arguments(const Signature& sig, const Word* args, int n, uint32_t long_mask,
-                      std::vector<Word>& out);
+                      Word* out);
 // The constructor of cc for sig ("(II)V"). Null with implicit set: cc
 // declares no constructor and sig is "()V", so the superclass's no-argument
 // constructor stands for it. Null otherwise: NoSuchMethodError pending.
