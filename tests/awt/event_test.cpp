@@ -14,6 +14,7 @@
 #include "awt_support.hpp"
 #include "java/awt/EventIds.hpp"
 #include "kovai/vm.hpp"
+#include "kovaw_test/subclass.hpp"
 #include "qn/qn.h"
 #include "qn/qn_test.h"
 #include "velk/awt_event.h"
@@ -163,33 +164,22 @@ TEST_F(EventPathTest, EventsOfTheShortConstructorsTranslateAndAnswerTheirModifie
 
 // ---- with device input ---------------------------------------------------------------
 
-// What a control would get: the key messages the native side hands to a
-// canvas window after Java gave the key back, logged as "control: <char>".
-std::mutex controlsMutex;
-std::map<HWND, PFNWP> controls;
-
-MRESULT controlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  PFNWP previous;
-  {
-    std::lock_guard lock(controlsMutex);
-    previous = controls.at(hwnd);
-  }
-  if (msg == WM_AWTCHAR && (SHORT1FROMMP(mp1) & KC_KEYUP) == 0)
-    log().add(std::string("control: ") + static_cast<char>(SHORT1FROMMP(mp2) & 0xFF));
-  return previous(hwnd, msg, mp1, mp2);
-}
-
 HWND windowOf(const awt::Component &c) {
   HObject *peer = vm::get_ref(c.handle(), "peer");
   const auto *record = static_cast<const ComponentData *>(vm::get_ptr(peer, "pData"));
   return record != nullptr ? record->hwnd : NULLHANDLE;
 }
 
+// What a control would get: the key messages the native side hands to a
+// canvas window after Java gave the key back, logged as "control: <char>".
 void watchAsControl(const awt::Component &c) {
   const HWND hwnd = windowOf(c);
   ASSERT_NE(hwnd, NULLHANDLE);
-  std::lock_guard lock(controlsMutex);
-  controls[hwnd] = WinSubclassWindow(hwnd, controlProc);
+  kovaw_test::subclassWith(hwnd, [](PFNWP previous, HWND w, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_AWTCHAR && (SHORT1FROMMP(mp1) & KC_KEYUP) == 0)
+      log().add(std::string("control: ") + static_cast<char>(SHORT1FROMMP(mp2) & 0xFF));
+    return previous(w, msg, mp1, mp2);
+  });
 }
 
 class InputTest : public EventPathTest {

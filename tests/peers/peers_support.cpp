@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "java/awt/EventIds.hpp"
+#include "kovaw_test/subclass.hpp"
 #include "kovaw_test/toolkit.hpp"
 #include "kovaw_test/window_thread.hpp"
 #include "qn/qn_test.h"
@@ -143,31 +142,20 @@ const kovaw_test::WindowThread &windowThread() {
 
 // ---- the control procedure ----------------------------------------------------------
 
-struct Watched {
-  std::string name;
-  PFNWP previous;
-};
-std::mutex watchedMutex;
-std::map<HWND, Watched> watched;
-
-MRESULT controlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  Watched w;
-  {
-    std::lock_guard lock(watchedMutex);
-    w = watched.at(hwnd);
-  }
+// Logs what a control gets once HandleInputEvent has seen it.
+MRESULT controlProc(const std::string &name, PFNWP previous, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const ULONG use = HandleInputEvent(hwnd, msg, mp1, mp2);
   // KC_TOGGLE is left out: it follows the toggle state of the key.
   if (use == WM_CHAR)
-    eventLog().add(w.name + format(": control char=%x vk=%x fs=%x", SHORT1FROMMP(mp2), SHORT2FROMMP(mp2),
-                                   SHORT1FROMMP(mp1) & ~KC_TOGGLE));
+    eventLog().add(name + format(": control char=%x vk=%x fs=%x", SHORT1FROMMP(mp2), SHORT2FROMMP(mp2),
+                                 SHORT1FROMMP(mp1) & ~KC_TOGGLE));
   else if (use == WM_COMMAND)
-    eventLog().add(w.name + format(": command %x", SHORT1FROMMP(mp1)));
+    eventLog().add(name + format(": command %x", SHORT1FROMMP(mp1)));
   else if (use == WM_WINDOWPOSCHANGED)
-    eventLog().add(w.name + ": poschanged");
+    eventLog().add(name + ": poschanged");
   else if (use == WM_PRESPARAMCHANGED)
-    eventLog().add(w.name + format(": presparam %u", static_cast<unsigned>(LONGFROMMP(mp1))));
-  return w.previous(hwnd, use, mp1, mp2);
+    eventLog().add(name + format(": presparam %u", static_cast<unsigned>(LONGFROMMP(mp1))));
+  return previous(hwnd, use, mp1, mp2);
 }
 
 }  // namespace
@@ -251,10 +239,9 @@ void disposeTestCanvas(TestCanvas &c) {
 }
 
 void watchAsControl(HWND hwnd, const std::string &name) {
-  std::lock_guard lock(watchedMutex);
-  auto &w = watched[hwnd];
-  w.name = name;
-  w.previous = WinSubclassWindow(hwnd, controlProc);
+  kovaw_test::subclassWith(hwnd, [name](PFNWP previous, HWND w, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    return controlProc(name, previous, w, msg, mp1, mp2);
+  });
 }
 
 POINTL screenPointOf(HWND hwnd, LONG x, LONG y) { return kovaw_test::screenOfJavaPoint(hwnd, x, y); }
