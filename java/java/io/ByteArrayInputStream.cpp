@@ -41,14 +41,7 @@ void init(vm::Call &c, HObject *buf, int32_t offset, int32_t length) {
 namespace java_io {
 
 int32_t readBytes(HObject *self, HObject *b, int32_t off, int32_t len) {
-  if (b == nullptr) {
-    vm::throw_exception("java/lang/NullPointerException");
-    return -1;
-  }
-  if (off < 0 || len < 0 || static_cast<int64_t>(off) + len > obj_length(b)) {
-    vm::throw_exception("java/lang/ArrayIndexOutOfBoundsException");
-    return -1;
-  }
+  if (!checkRange(b, off, len)) return -1;
   const int32_t pos = vm::get_int(self, fields().pos);
   const int32_t left = vm::get_int(self, fields().count) - pos;
   if (len == 0) return 0;

@@ -34,14 +34,7 @@ int32_t readFile(HObject *self, HObject *b, int32_t off, int32_t len) {
     vm::throw_exception("java/io/IOException", "stream closed");
     return -1;
   }
-  if (b == nullptr) {
-    vm::throw_exception("java/lang/NullPointerException");
-    return -1;
-  }
-  if (off < 0 || len < 0 || static_cast<int64_t>(off) + len > obj_length(b)) {
-    vm::throw_exception("java/lang/ArrayIndexOutOfBoundsException");
-    return -1;
-  }
+  if (!checkRange(b, off, len)) return -1;
   if (len == 0) return 0;
   const size_t n = std::fread(vm::byte_elements(b).data() + off, 1, static_cast<size_t>(len), f);
   if (n == 0 && std::ferror(f)) {

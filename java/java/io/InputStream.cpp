@@ -5,9 +5,8 @@
 
 #include "kovai/vm.hpp"
 
-namespace {
+namespace java_io {
 
-// Whether [off, off + len) lies inside b; raises the Java exception if not.
 bool checkRange(HObject *b, int32_t off, int32_t len) {
   if (b == nullptr) {
     vm::throw_exception("java/lang/NullPointerException");
@@ -20,6 +19,12 @@ bool checkRange(HObject *b, int32_t off, int32_t len) {
   }
   return true;
 }
+
+}  // namespace java_io
+
+namespace {
+
+using java_io::checkRange;
 
 const vm::ClassRegistration inputStreamClass([] {
   return vm::ClassBuilder("java/io/InputStream")
