@@ -8,7 +8,6 @@
 // NameAndTypeToHash(name, signature). Classes are never undefined.
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <shared_mutex>
 
@@ -310,44 +309,18 @@ methodblock* find_static(const ClassClass* cc, std::string_view name, std::strin
   return nullptr;
 }
 
-namespace {
-
-size_t lookup_slot(const char* name, const char* sig) {
-  const uint64_t h = (reinterpret_cast<uintptr_t>(name) ^ (reinterpret_cast<uintptr_t>(sig) << 1)) *
-                     0x9E3779B97F4A7C15ull;
-  return static_cast<size_t>(h >> 60) % ClassInfo::kLookupSlots;
-}
-
-bool names(const methodblock* mb, const char* name, const char* sig) {
-  return std::strcmp(mb->fb.name, name) == 0 && std::strcmp(mb->fb.signature, sig) == 0;
-}
-
-// A class's methods never change once it is defined, so a method a slot
-// holds under the same name and signature is the one the search would
-// find; a race on a slot at worst costs a search.
-template <methodblock* (*Find)(const ClassClass*, std::string_view, std::string_view)>
-methodblock* lookup(const ClassClass* cc, std::atomic<methodblock*>* slots, const char* name,
-                    const char* sig) {
-  std::atomic<methodblock*>& slot = slots[lookup_slot(name, sig)];
-  methodblock* mb = slot.load(std::memory_order_acquire);
-  if (mb != nullptr && names(mb, name, sig)) return mb;
-  mb = Find(cc, name, sig);
+methodblock* search_virtual(const ClassClass* cc, const char* name, const char* sig,
+                            std::atomic<methodblock*>& slot) {
+  methodblock* mb = find_virtual(cc, name, sig);
   if (mb != nullptr) slot.store(mb, std::memory_order_release);
   return mb;
 }
 
-}  // namespace
-
-methodblock* lookup_virtual(const ClassClass* cc, const char* name, const char* sig) {
-  ClassInfo* ci = info(cc);
-  if (ci == nullptr || name == nullptr || sig == nullptr) return nullptr;
-  return lookup<find_virtual>(cc, ci->virtual_slots, name, sig);
-}
-
-methodblock* lookup_static(const ClassClass* cc, const char* name, const char* sig) {
-  ClassInfo* ci = info(cc);
-  if (ci == nullptr || name == nullptr || sig == nullptr) return nullptr;
-  return lookup<find_static>(cc, ci->static_slots, name, sig);
+methodblock* search_static(const ClassClass* cc, const char* name, const char* sig,
+                           std::atomic<methodblock*>& slot) {
+  methodblock* mb = find_static(cc, name, sig);
+  if (mb != nullptr) slot.store(mb, std::memory_order_release);
+  return mb;
 }
 
 const fieldblock* find_field(const ClassClass* cc, std::string_view name) {

@@ -55,12 +55,13 @@ Word run_native(ExecEnv* ee, const methodblock* mb, MethodInfo& mi, HObject* sel
 
 // Reads the words of sig's arguments from a C variadic list.
 void read_words(const Signature& sig, va_list ap, Word* words) {
-  for (int k = 0; k < sig.words; ++k) words[k] = va_arg(ap, intptr_t);
-  for (size_t p = 0; p < sig.params.size(); ++p) {
-    const char t = sig.params[p];
-    if (t == 'J' || t == 'D') continue;
-    Word& w = words[sig.offsets[p]];
-    w = canonical_word(t, w);
+  for (const char t : sig.params) {
+    if (t == 'J' || t == 'D') {
+      *words++ = va_arg(ap, intptr_t);
+      *words++ = va_arg(ap, intptr_t);
+    } else {
+      *words++ = canonical_word(t, va_arg(ap, intptr_t));
+    }
   }
 }
 

@@ -67,19 +67,6 @@ std::string normalised_signature(std::string_view sig) {
   return s;
 }
 
-Word canonical_word(char type, Word w) {
-  switch (type) {
-    case 'I': case 'S': case 'B':
-      return static_cast<Word>(static_cast<int32_t>(w));
-    case 'Z': case 'F':
-      return static_cast<Word>(static_cast<uint32_t>(w));
-    case 'C':
-      return static_cast<Word>(static_cast<uint16_t>(w));
-    default:
-      return w;
-  }
-}
-
 bool expand_arguments(const Signature& sig, const Word* args, int n, uint32_t long_mask,
                       Word* out) {
   if (n < 0) return false;

@@ -40,7 +40,18 @@ int field_words(std::string_view sig);
 // Puts a word into the canonical form of its Java type: int, short and
 // byte sign-extended from 32 bits, boolean and float as their 32 bits,
 // char zero-extended from 16 bits, references unchanged.
-Word canonical_word(char type, Word w);
+inline Word canonical_word(char type, Word w) {
+  switch (type) {
+    case 'I': case 'S': case 'B':
+      return static_cast<Word>(static_cast<int32_t>(w));
+    case 'Z': case 'F':
+      return static_cast<Word>(static_cast<uint32_t>(w));
+    case 'C':
+      return static_cast<Word>(static_cast<uint16_t>(w));
+    default:
+      return w;
+  }
+}
 // The two 32-bit halves of a long, low first, as stack words.
 inline Word long_low_word(int64_t v) { return static_cast<Word>(static_cast<uint32_t>(v)); }
 inline Word long_high_word(int64_t v) {
@@ -124,14 +135,61 @@ methodblock* find_virtual(const ClassClass* cc, std::string_view name, std::stri
 methodblock* find_declared(const ClassClass* cc, std::string_view name, std::string_view sig);
 methodblock* find_static(const ClassClass* cc, std::string_view name, std::string_view sig);
 // find_virtual and find_static for a call by name with C texts, answered
-// from the class's lookup slots when they hold the method.
-methodblock* lookup_virtual(const ClassClass* cc, const char* name, const char* sig);
-methodblock* lookup_static(const ClassClass* cc, const char* name, const char* sig);
+// from the class's lookup slots when they hold the method (inline below).
+inline methodblock* lookup_virtual(const ClassClass* cc, const char* name, const char* sig);
+inline methodblock* lookup_static(const ClassClass* cc, const char* name, const char* sig);
+// The searches behind them: the method found goes into the slot.
+methodblock* search_virtual(const ClassClass* cc, const char* name, const char* sig,
+                            std::atomic<methodblock*>& slot);
+methodblock* search_static(const ClassClass* cc, const char* name, const char* sig,
+                           std::atomic<methodblock*>& slot);
 const fieldblock* find_field(const ClassClass* cc, std::string_view name);
 // NameAndTypeToHash without the terminators.
 unsigned name_and_type_hash(std::string_view name, std::string_view sig);
 // "(II)" -> "(II)V".
 std::string normalised_signature(std::string_view sig);
+
+namespace lookup_slots {
+
+inline size_t slot_of(const char* name, const char* sig) {
+  const uint64_t h = (reinterpret_cast<uintptr_t>(name) ^ (reinterpret_cast<uintptr_t>(sig) << 1)) *
+                     0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h >> 60) % ClassInfo::kLookupSlots;
+}
+
+// strcmp's answer to "equal?", without a call: the texts are a few bytes.
+inline bool same_text(const char* a, const char* b) {
+  for (; *a == *b; ++a, ++b)
+    if (*a == '\0') return true;
+  return false;
+}
+
+// A class's methods never change once it is defined, so a method a slot
+// holds under the same name and signature is the one the search would
+// find; a race on a slot at worst costs a search.
+inline methodblock* held(const std::atomic<methodblock*>& slot, const char* name, const char* sig) {
+  methodblock* mb = slot.load(std::memory_order_acquire);
+  if (mb != nullptr && same_text(mb->fb.name, name) && same_text(mb->fb.signature, sig)) return mb;
+  return nullptr;
+}
+
+}  // namespace lookup_slots
+
+inline methodblock* lookup_virtual(const ClassClass* cc, const char* name, const char* sig) {
+  ClassInfo* ci = info(cc);
+  if (ci == nullptr || name == nullptr || sig == nullptr) return nullptr;
+  std::atomic<methodblock*>& slot = ci->virtual_slots[lookup_slots::slot_of(name, sig)];
+  if (methodblock* mb = lookup_slots::held(slot, name, sig)) return mb;
+  return search_virtual(cc, name, sig, slot);
+}
+
+inline methodblock* lookup_static(const ClassClass* cc, const char* name, const char* sig) {
+  ClassInfo* ci = info(cc);
+  if (ci == nullptr || name == nullptr || sig == nullptr) return nullptr;
+  std::atomic<methodblock*>& slot = ci->static_slots[lookup_slots::slot_of(name, sig)];
+  if (methodblock* mb = lookup_slots::held(slot, name, sig)) return mb;
+  return search_static(cc, name, sig, slot);
+}
 
 // ---- execution ----------------------------------------------------------------
 
