@@ -26,6 +26,9 @@ extern WServerData *WServer;
 // 1 while the server thread holds the server lock through EnterServer.
 extern ULONG serverEntered;
 
+// The Oryn thread id of the calling thread; 0 (reported) when the
+// information blocks cannot be had.
+ULONG currentTid(void);
 // Creates the calling thread's threadStruct.
 void threadAllocStore(void);
 // A value of the calling thread's record, created first if need be: id 0

@@ -33,7 +33,14 @@ std::atomic<ThreadRecord *> threadRecords{nullptr};
 // suspend a waiting thread.
 constexpr ULONG kWaitSliceMs = 51;
 
-ULONG currentTid() {
+}  // namespace
+
+extern "C" {
+
+WServerData *WServer = nullptr;
+ULONG serverEntered = 0;
+
+ULONG currentTid(void) {
   PTIB ptib = nullptr;
   PPIB ppib = nullptr;
   const APIRET rc = DosGetInfoBlocks(&ptib, &ppib);
@@ -43,13 +50,6 @@ ULONG currentTid() {
   }
   return ptib->tib_ultid;
 }
-
-}  // namespace
-
-extern "C" {
-
-WServerData *WServer = nullptr;
-ULONG serverEntered = 0;
 
 void threadAllocStore(void) {
   AWT_ENTRY_VOID(AWT_MASK_SERVICE);

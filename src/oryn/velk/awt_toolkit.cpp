@@ -41,17 +41,6 @@ void notifyToolkit(HObject *self) {
   monitorExit(self);
 }
 
-ULONG currentTid() {
-  PTIB ptib = nullptr;
-  PPIB ppib = nullptr;
-  const APIRET rc = DosGetInfoBlocks(&ptib, &ppib);
-  if (rc != NO_ERROR) {
-    ORYN_ERROR(rc);
-    return 0;
-  }
-  return ptib->tib_ultid;
-}
-
 // The message file lies two folders above the library: for
 // "C:\x\lib\KOVAW_G.DLL" it is "C:\x\lib\kovah.msg".
 constexpr const char kMessageFile[] = "\\lib\\kovah.msg";
