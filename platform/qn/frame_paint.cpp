@@ -94,64 +94,6 @@ RECTL inset(const RECTL &r, LONG by) { return RECTL{r.xLeft + by, r.yBottom + by
 LONG widthOf(const RECTL &r) { return r.xRight - r.xLeft; }
 LONG heightOf(const RECTL &r) { return r.yTop - r.yBottom; }
 
-// ---- the icon -----------------------------------------------------------------------
-
-// The image of the icon closest to side pels without being larger, else the
-// smallest one.
-bool iconImage(HPOINTER icon, LONG side, test::PointerImage *out) {
-  if (!icon) return false;
-  Desktop &d = Desktop::current();
-  Lock lk(d.mu);
-  const PointerShape *shape = d.pointers.get(icon);
-  if (!shape || shape->images.empty()) return false;
-  const test::PointerImage *best = nullptr;
-  for (const test::PointerImage &im : shape->images) {
-    const bool fits = static_cast<LONG>(im.cx) <= side && static_cast<LONG>(im.cy) <= side;
-    if (!best) {
-      best = &im;
-      continue;
-    }
-    const bool bestFits = static_cast<LONG>(best->cx) <= side && static_cast<LONG>(best->cy) <= side;
-    if (fits && (!bestFits || im.cx > best->cx)) best = &im;
-    if (!fits && !bestFits && im.cx < best->cx) best = &im;
-  }
-  *out = *best;
-  return true;
-}
-
-// Draws an ARGB image over a background colour, centred in r (scaled down
-// when it is larger).
-void drawImage(HPS hps, const test::PointerImage &im, const RECTL &r, uint32_t background) {
-  const LONG cx = static_cast<LONG>(im.cx);
-  const LONG cy = static_cast<LONG>(im.cy);
-  const size_t stride = (static_cast<size_t>(cx) * 3 + 3) & ~size_t{3};
-  std::vector<BYTE> bits(stride * static_cast<size_t>(cy), 0);
-  for (LONG y = 0; y < cy; ++y) {
-    for (LONG x = 0; x < cx; ++x) {
-      const uint32_t pel = im.argb[static_cast<size_t>(y) * im.cx + static_cast<size_t>(x)];
-      const uint32_t a = pel >> 24;
-      BYTE *out = &bits[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3];
-      for (int channel = 0; channel < 3; ++channel) {  // blue, green, red
-        const uint32_t src = (pel >> (8 * channel)) & 0xFF;
-        const uint32_t dst = (background >> (8 * channel)) & 0xFF;
-        out[channel] = static_cast<BYTE>((src * a + dst * (255 - a) + 127) / 255);
-      }
-    }
-  }
-  BITMAPINFO2 bmi{};
-  bmi.cbFix = 16;
-  bmi.cx = im.cx;
-  bmi.cy = im.cy;
-  bmi.cPlanes = 1;
-  bmi.cBitCount = 24;
-  const LONG w = std::min(cx, widthOf(r));
-  const LONG h = std::min(cy, heightOf(r));
-  const LONG x0 = r.xLeft + (widthOf(r) - w) / 2;
-  const LONG y0 = r.yBottom + (heightOf(r) - h) / 2;
-  POINTL apt[4] = {{x0, y0}, {x0 + w - 1, y0 + h - 1}, {0, 0}, {cx, cy}};
-  GpiDrawBits(hps, bits.data(), &bmi, 4, apt, ROP_SRCCOPY, BBO_IGNORE);
-}
-
 // ---- the pieces -------------------------------------------------------------------------
 
 void paintBorder(const Painter &p, LONG cx, LONG cy, LONG border, const Colors &c) {
@@ -210,15 +152,79 @@ void paintTitle(HPS hps, HWND hwnd, const RECTL &r, const Colors &c) {
   p.fill(r, c.title);
   char text[256];
   const LONG n = WinQueryWindowText(hwnd, sizeof text, text);
-  if (n <= 0 || widthOf(r) <= 2 * kTitlePadding) return;
+  drawLabel(hps, WinQueryCp(WinQueryQueueOfWindow(hwnd)), text, n, r, c.titleText, "Helv Bold", kTitleFontPels);
+}
 
-  GpiSetCp(hps, WinQueryCp(WinQueryQueueOfWindow(hwnd)));
+}  // namespace
+
+// ---- shared with the minimised frame's icon -----------------------------------------------------------------------
+
+// The image of the icon closest to side pels without being larger, else the
+// smallest one.
+bool iconImage(HPOINTER icon, LONG side, test::PointerImage *out) {
+  if (!icon) return false;
+  Desktop &d = Desktop::current();
+  Lock lk(d.mu);
+  const PointerShape *shape = d.pointers.get(icon);
+  if (!shape || shape->images.empty()) return false;
+  const test::PointerImage *best = nullptr;
+  for (const test::PointerImage &im : shape->images) {
+    const bool fits = static_cast<LONG>(im.cx) <= side && static_cast<LONG>(im.cy) <= side;
+    if (!best) {
+      best = &im;
+      continue;
+    }
+    const bool bestFits = static_cast<LONG>(best->cx) <= side && static_cast<LONG>(best->cy) <= side;
+    if (fits && (!bestFits || im.cx > best->cx)) best = &im;
+    if (!fits && !bestFits && im.cx < best->cx) best = &im;
+  }
+  *out = *best;
+  return true;
+}
+
+// Draws an ARGB image over a background colour, centred in r (scaled down
+// when it is larger).
+void drawImage(HPS hps, const test::PointerImage &im, const RECTL &r, uint32_t background) {
+  const LONG cx = static_cast<LONG>(im.cx);
+  const LONG cy = static_cast<LONG>(im.cy);
+  const size_t stride = (static_cast<size_t>(cx) * 3 + 3) & ~size_t{3};
+  std::vector<BYTE> bits(stride * static_cast<size_t>(cy), 0);
+  for (LONG y = 0; y < cy; ++y) {
+    for (LONG x = 0; x < cx; ++x) {
+      const uint32_t pel = im.argb[static_cast<size_t>(y) * im.cx + static_cast<size_t>(x)];
+      const uint32_t a = pel >> 24;
+      BYTE *out = &bits[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3];
+      for (int channel = 0; channel < 3; ++channel) {  // blue, green, red
+        const uint32_t src = (pel >> (8 * channel)) & 0xFF;
+        const uint32_t dst = (background >> (8 * channel)) & 0xFF;
+        out[channel] = static_cast<BYTE>((src * a + dst * (255 - a) + 127) / 255);
+      }
+    }
+  }
+  BITMAPINFO2 bmi{};
+  bmi.cbFix = 16;
+  bmi.cx = im.cx;
+  bmi.cy = im.cy;
+  bmi.cPlanes = 1;
+  bmi.cBitCount = 24;
+  const LONG w = std::min(cx, widthOf(r));
+  const LONG h = std::min(cy, heightOf(r));
+  const LONG x0 = r.xLeft + (widthOf(r) - w) / 2;
+  const LONG y0 = r.yBottom + (heightOf(r) - h) / 2;
+  POINTL apt[4] = {{x0, y0}, {x0 + w - 1, y0 + h - 1}, {0, 0}, {cx, cy}};
+  GpiDrawBits(hps, bits.data(), &bmi, 4, apt, ROP_SRCCOPY, BBO_IGNORE);
+}
+
+void drawLabel(HPS hps, ULONG codePage, const char *text, LONG n, const RECTL &r, uint32_t rgb, const char *face,
+               LONG pels) {
+  if (n <= 0 || widthOf(r) <= 2 * kTitlePadding) return;
+  GpiSetCp(hps, codePage);
   FATTRS fat{};
   fat.usRecordLength = sizeof fat;
-  std::strncpy(fat.szFacename, "Helv Bold", sizeof fat.szFacename - 1);
+  std::strncpy(fat.szFacename, face, sizeof fat.szFacename - 1);
   fat.fsFontUse = FATTR_FONTUSE_OUTLINE;
   if (GpiCreateLogFont(hps, nullptr, kTitleLcid, &fat) != GPI_ERROR) GpiSetCharSet(hps, kTitleLcid);
-  SIZEF box{kTitleFontPels << 16, kTitleFontPels << 16};
+  SIZEF box{pels << 16, pels << 16};
   GpiSetCharBox(hps, &box);
   FONTMETRICS fm{};
   GpiQueryFontMetrics(hps, sizeof fm, &fm);
@@ -233,13 +239,11 @@ void paintTitle(HPS hps, HWND hwnd, const RECTL &r, const Colors &c) {
   const LONG textCy = fm.lMaxAscender + fm.lMaxDescender;
   POINTL at{x, r.yBottom + (heightOf(r) - textCy) / 2 + fm.lMaxDescender};
   RECTL clip = RECTL{r.xLeft + 1, r.yBottom, r.xRight - 1, r.yTop};
-  GpiSetColor(hps, static_cast<LONG>(c.titleText));
+  GpiSetColor(hps, static_cast<LONG>(rgb));
   GpiCharStringPosAt(hps, &at, &clip, CHS_CLIP, n, text, nullptr);
   GpiSetCharSet(hps, 0);
   GpiDeleteSetId(hps, kTitleLcid);
 }
-
-}  // namespace
 
 void paintFrame(HWND hwnd, const FrameState &state) {
   // Painting is no call of the application's: it leaves no error behind.

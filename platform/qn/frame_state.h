@@ -13,6 +13,7 @@
 
 #include "frame_window.h"
 #include "qn/qn.h"
+#include "qn/qn_test.h"
 
 namespace qn::frame {
 
@@ -29,6 +30,8 @@ struct FrameState {
   // A press on the minimise or maximise button, until button 1 is up.
   Part pressed = Part::Outside;
   bool pressedInside = false;  // the pointer is still over the pressed button
+
+  HWND minimizedIcon = 0;  // stands for the frame on the desktop while it is minimised
 };
 
 // The state of a live frame, null for any other window. The shared pointer
@@ -44,6 +47,23 @@ struct FrameState {
 
 // Painting (frame_paint.cpp): WM_PAINT of a frame.
 void paintFrame(HWND hwnd, const FrameState &state);
+// The image of an icon closest to side pels without being larger, else its
+// smallest; false for a bad handle.
+bool iconImage(HPOINTER icon, LONG side, test::PointerImage *out);
+// Draws an ARGB image over a background colour, centred in r (scaled down
+// when it is larger).
+void drawImage(HPS hps, const test::PointerImage &im, const RECTL &r, uint32_t background);
+// Draws n bytes of text in the face at pels, centred in r when it fits, else
+// from its left; clipped to r. The space must be in RGB mode.
+void drawLabel(HPS hps, ULONG codePage, const char *text, LONG n, const RECTL &r, uint32_t rgb, const char *face,
+               LONG pels);
+
+// The minimised frame's icon on the desktop (frame_icon.cpp): made when the
+// frame is minimised and shown, dropped when it is restored, hidden or
+// destroyed. A double click on it restores the frame; the system commands it
+// gets from the keyboard go to the frame.
+void showMinimizedIcon(HWND frame, FrameState &state);
+void dropMinimizedIcon(FrameState &state);
 
 // Tracking (frame_tracking.cpp).
 // WM_QUERYTRACKINFO as the frame answers it by itself.

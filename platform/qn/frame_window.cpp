@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstddef>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -422,6 +422,13 @@ void onPosChanged(HWND hwnd, FrameState &state, const SWP *swp) {
     activateAnother(hwnd);
   }
   if (now.fl & (SWP_MAXIMIZE | SWP_RESTORE)) invalidatePart(hwnd, RECTL{0, 0, now.cx, now.cy});
+  if (now.fl & (SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE | SWP_SHOW | SWP_HIDE)) {
+    const ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
+    if ((style & WS_MINIMIZED) && (style & WS_VISIBLE))
+      showMinimizedIcon(hwnd, state);
+    else
+      dropMinimizedIcon(state);
+  }
 }
 
 void onActivate(HWND hwnd, FrameState &state, bool active) {
@@ -437,6 +444,7 @@ void onActivate(HWND hwnd, FrameState &state, bool active) {
 MRESULT FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_CREATE) return onCreate(hwnd, mp1);
   if (msg == WM_DESTROY) {
+    if (const std::shared_ptr<FrameState> state = stateOf(hwnd)) dropMinimizedIcon(*state);
     dropState(hwnd);
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
@@ -468,6 +476,7 @@ MRESULT FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       const MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);
       Layout l;
       if (currentLayout(hwnd, state, &l)) invalidatePart(hwnd, l.titleBar);
+      if (state.minimizedIcon) WinInvalidateRect(state.minimizedIcon, nullptr, FALSE);
       return r;
     }
     case WM_BUTTON1DOWN:

@@ -416,6 +416,40 @@ TEST_F(FrameTest, MinimisingTakesTheFrameOffTheScreenAndRestoringBringsItBack) {
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), f);
 }
 
+TEST_F(FrameTest, AMinimisedFrameLeavesAnIconOnTheDesktopThatRestoresIt) {
+  const HWND f = frame(kFrameFlags, 300, 300, 300, 200);
+  const size_t windows = qn::test::live_window_count();
+  ui->run([&] { WinSetWindowPos(f, 0, 0, 0, 0, 0, SWP_MINIMIZE); });
+  idle();
+  EXPECT_EQ(qn::test::live_window_count(), windows + 1);
+  // Along the bottom of the screen, under the other windows: the frame's
+  // icon (32 x 32, red) and its title.
+  const HWND icon = WinQueryWindow(HWND_DESKTOP, QW_BOTTOM);
+  char name[32];
+  WinQueryClassName(icon, sizeof name, name);
+  EXPECT_STREQ(name, "QN.FrameIcon");
+  const SWP swp = positionOf(icon);
+  EXPECT_EQ(swp.x, 8);
+  EXPECT_EQ(swp.y, 8);
+  EXPECT_EQ(countOf(icon, RECTL{0, 0, swp.cx, swp.cy}, 0xE00000), 32u * 32u);
+  EXPECT_GT(countOf(icon, RECTL{0, 0, swp.cx, swp.cy}, 0xFFFFFF), 10u);
+  // A second minimised frame takes the next place.
+  const HWND g = frame(kFrameFlags, 300, 300, 300, 200);
+  ui->run([&] { WinSetWindowPos(g, 0, 0, 0, 0, 0, SWP_MINIMIZE); });
+  idle();
+  EXPECT_EQ(positionOf(WinQueryWindow(HWND_DESKTOP, QW_BOTTOM)).x, 8 + 72 + 8);
+  // A double click on the first icon restores its frame; the icon goes.
+  moveTo(screenOf(icon, POINTL{30, 30}));
+  click();
+  click();
+  EXPECT_FALSE(positionOf(f).fl & SWP_MINIMIZE);
+  EXPECT_FALSE(WinIsWindow(0, icon));
+  EXPECT_EQ(qn::test::live_window_count(), windows + 3);  // g, its client and its icon
+  // Destroying a minimised frame takes its icon along.
+  ui->run([&] { WinDestroyWindow(g); });
+  EXPECT_EQ(qn::test::live_window_count(), windows);
+}
+
 // ---- closing and system commands -------------------------------------------------------
 
 TEST_F(FrameTest, ADoubleClickOnTheSystemMenuAsksTheClientToClose) {
