@@ -24,7 +24,11 @@ constexpr LONG kImageSide = 32;
 constexpr LONG kLabelPels = 10;
 constexpr uint32_t kLabelColor = 0xFFFFFF;
 
-HWND frameOf(HWND icon) { return static_cast<HWND>(WinQueryWindowULong(icon, QWL_USER)); }
+// The frame is kept in the second window word: the first stays 0, as
+// programs read it as their own record on any window.
+constexpr LONG kFrameWord = 4;
+
+HWND frameOf(HWND icon) { return static_cast<HWND>(WinQueryWindowULong(icon, kFrameWord)); }
 
 bool isIconWindow(HWND hwnd) {
   char name[32];
@@ -82,7 +86,7 @@ MRESULT IconWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 const bool kIconClassRegistered = [] {
-  registerBuiltinClass(WindowClass{kIconClass, IconWndProc, 0, 4});
+  registerBuiltinClass(WindowClass{kIconClass, IconWndProc, 0, 8});
   return true;
 }();
 
@@ -112,7 +116,7 @@ void showMinimizedIcon(HWND frame, FrameState &state) {
   state.minimizedIcon = WinCreateWindow(HWND_DESKTOP, kIconClass, "", 0, at.x, at.y, kIconCx, kIconCy, 0,
                                         HWND_BOTTOM, 0, nullptr, nullptr);
   if (!state.minimizedIcon) return;
-  WinSetWindowULong(state.minimizedIcon, QWL_USER, frame);
+  WinSetWindowULong(state.minimizedIcon, kFrameWord, frame);
   WinShowWindow(state.minimizedIcon, TRUE);
 }
 

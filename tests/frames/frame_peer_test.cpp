@@ -251,6 +251,33 @@ TEST_F(FrameStateTest, MinimisingReportsIconifyOnlyAndRestoringDeiconify) {
   EXPECT_EQ(f.width(), 320);
 }
 
+TEST_F(FrameStateTest, AMinimisedFrameComesBackFromItsIconOnTheDesktop) {
+  TestFrame &f = frame("f", {.title = "Iconic"});
+  showAt(f, 100, 80, 320, 240);
+  moveTo(centreOf(f.hwnd(), layoutOf(f.hwnd()).minButton));
+  click();
+  settle();
+  const HWND icon = WinQueryWindow(HWND_DESKTOP, QW_BOTTOM);
+  char name[32];
+  WinQueryClassName(icon, sizeof name, name);
+  ASSERT_STREQ(name, "QN.FrameIcon");
+  // Clicked, the icon is active: keys go to it, and Alt+F5 restores its frame.
+  pause();
+  moveTo(screenOf(icon, POINTL{30, 30}));
+  click();
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), icon);
+  eventLog().clear();
+  qn::input::type_text("a");
+  qn::input::press_function_key(5, qn::input::Modifiers::Alt);
+  settle();
+  // (The release of F5 reaches the frame, active again.)
+  EXPECT_THAT(lines("f: handleDeiconify"), ElementsAre("f: handleDeiconify"));
+  EXPECT_THAT(lines("f: handleKeyPress"), IsEmpty());
+  EXPECT_FALSE(positionOf(f.hwnd()).fl & SWP_MINIMIZE);
+  EXPECT_FALSE(WinIsWindow(0, icon));
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), f.hwnd());
+}
+
 TEST_F(FrameStateTest, MaximisingAndRestoringReportTheNewBounds) {
   TestFrame &f = frame("f", {.title = "Max"});
   showAt(f, 100, 80, 320, 240);
