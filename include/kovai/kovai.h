@@ -101,9 +101,10 @@ void exceptionClear(ExecEnv *ee);
 // result is the method's (an int sign-extended, a reference as a word), 0
 // for void or when the call failed. An exception stays pending.
 long execute_java_dynamic_method(ExecEnv *ee, HObject *obj, const char *name, const char *sig, ...);
-// Runs the given method block on obj (static when isStaticCall).
+// Runs the given method block on obj (static when isStaticCall is non-zero;
+// an int, not a bool, because the variable arguments start after it).
 long do_execute_java_method(ExecEnv *ee, void *obj, const char *name, const char *sig,
-                            struct methodblock *mb, bool isStaticCall, ...);
+                            struct methodblock *mb, int isStaticCall, ...);
 // New object of the class (by name, or cb when name is null) through the
 // constructor of the signature ("(IIIII)"); null on failure.
 HObject *execute_java_constructor(ExecEnv *ee, const char *classname, ClassClass *cb,

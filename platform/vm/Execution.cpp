@@ -302,7 +302,7 @@ long execute_java_dynamic_method(ExecEnv* ee, HObject* obj, const char* name, co
 }
 
 long do_execute_java_method(ExecEnv* ee, void* obj, const char* name, const char* sig,
-                            struct methodblock* mb, bool isStaticCall, ...) {
+                            struct methodblock* mb, int isStaticCall, ...) {
   ee = env_or_current(ee);
   if (mb == nullptr) {
     if (name == nullptr || sig == nullptr) {
