@@ -18,7 +18,12 @@ void awtFree(void *p);
 // Test switch: the n-th call of awtAlloc from now on fails (1: the next
 // one), once; 0 turns the switch off.
 void awtAllocFailAt(unsigned long n);
-// Calls of awtAlloc so far, successful or not.
+// Makes the calling thread's allocations invisible to the switch unless the
+// thread armed it itself: the callback thread runs Java handlers at any
+// moment, and their allocations must not take a failure that a test arms
+// for the thread it drives (or for the server thread working for it).
+void awtAllocSwitchExempt(void);
+// Calls of awtAlloc so far that the switch counted, successful or not.
 unsigned long awtAllocCount(void);
 
 }  // extern "C"

@@ -3,18 +3,25 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
 std::atomic<unsigned long> allocCount{0};
 // The value allocCount must reach for an allocation to fail; 0: never.
 std::atomic<unsigned long> failAtCount{0};
+// The thread that armed the switch last.
+std::atomic<std::thread::id> armedBy{};
+// Set on threads whose allocations the switch leaves alone (see the header).
+thread_local bool tSwitchExempt = false;
 
 }  // namespace
 
 extern "C" {
 
 void *awtAlloc(std::size_t cb) {
+  if (tSwitchExempt && armedBy.load(std::memory_order_relaxed) != std::this_thread::get_id())
+    return std::calloc(1, cb == 0 ? 1 : cb);
   const unsigned long n = allocCount.fetch_add(1, std::memory_order_relaxed) + 1;
   unsigned long target = n;
   if (failAtCount.load(std::memory_order_relaxed) == n &&
@@ -26,9 +33,12 @@ void *awtAlloc(std::size_t cb) {
 void awtFree(void *p) { std::free(p); }
 
 void awtAllocFailAt(unsigned long n) {
+  armedBy.store(std::this_thread::get_id(), std::memory_order_relaxed);
   failAtCount.store(n == 0 ? 0 : allocCount.load(std::memory_order_relaxed) + n,
                     std::memory_order_relaxed);
 }
+
+void awtAllocSwitchExempt(void) { tSwitchExempt = true; }
 
 unsigned long awtAllocCount(void) { return allocCount.load(std::memory_order_relaxed); }
 

@@ -246,6 +246,7 @@ void MakeCallBack(ExecEnv *ee, CallBackData *cd) {
 
 void CallBackThread(void) {
   AWT_ENTRY_VOID(AWT_MASK_CALLBACK);
+  awtAllocSwitchExempt();
   sys_thread_t *self = sysThreadSelf();
   TID timerTid = 0;
   if (DosCreateThread(&timerTid, CallBackTimer, 0, 0, kTimerThreadStack) != NO_ERROR) ORYN_ERROR(1);
