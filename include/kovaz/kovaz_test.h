@@ -54,10 +54,11 @@ class Capture {
   bool contains(std::string_view text) const;
   size_t count(std::string_view text) const;
 
-  // Blocks until a record holding the text has arrived (true) or the time
-  // is up (false): for traces written by another thread.
+  // Blocks until `times` records holding the text have arrived (true) or
+  // the time is up (false): for traces written by another thread.
   bool wait_for(std::string_view text,
-                std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                size_t times = 1) const;
 
   // Every record as the trace output would show it, one line each.
   std::string text() const;

@@ -276,17 +276,15 @@ size_t Capture::count(std::string_view text) const {
   return n;
 }
 
-bool Capture::wait_for(std::string_view text, std::chrono::milliseconds timeout) const {
+bool Capture::wait_for(std::string_view text, std::chrono::milliseconds timeout, size_t times) const {
   Output &out = output();
   std::unique_lock lock(out.mutex);
-  size_t checked = 0;
+  size_t checked = 0, found = 0;
   return out.recorded.wait_for(lock, timeout, [&] {
-    for (; checked < records_.size(); ++checked) {
-      if (records_[checked].line().find(text) != std::string::npos) {
-        return true;
-      }
+    for (; checked < records_.size() && found < times; ++checked) {
+      if (records_[checked].line().find(text) != std::string::npos) ++found;
     }
-    return false;
+    return found >= times;
   });
 }
 

@@ -153,6 +153,10 @@ TEST_F(Marshal, AFullServerQueueMakesThePostFailAndRetry) {
   vm::Thread caller = vm::Thread::start("caller", [this] { vm::call(peer, "nextFocus", "()V"); });
   ASSERT_TRUE(capture.wait_for("WinPostMsg (Sync) failure: velk_awt_oryn_MComponentPeer_nextFocus"));
   ASSERT_TRUE(capture.wait_for("*Error* File:awt_if_fncs Line:"));
+  // The failed sleep sends the caller straight into a second try, which
+  // the still full queue refuses too.
+  ASSERT_TRUE(capture.wait_for("WinPostMsg (Sync) failure: velk_awt_oryn_MComponentPeer_nextFocus",
+                               std::chrono::seconds(10), 2));
   EXPECT_FALSE(caller.finished());
   releaseServer();
   ASSERT_TRUE(caller.wait_until_finished(std::chrono::seconds(30)));
