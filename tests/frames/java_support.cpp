@@ -1,46 +1,14 @@
 #include "java_support.hpp"
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <functional>
 #include <map>
+#include <mutex>
 
-#include "velk/awt/oryn/MToolkit.hpp"
+#include "kovaw_test/subclass.hpp"
+#include "kovaw_test/toolkit.hpp"
 #include "velk/awt_event.h"
 #include "velk/awt_misc.h"
 
 namespace frames_test {
-
-// ---- the log ------------------------------------------------------------------
-
-void EventLog::add(std::string line) {
-  std::lock_guard lock(mutex_);
-  lines_.push_back(std::move(line));
-}
-
-std::vector<std::string> EventLog::lines() const {
-  std::lock_guard lock(mutex_);
-  return lines_;
-}
-
-std::vector<std::string> EventLog::matching(const std::string &prefix) const {
-  std::lock_guard lock(mutex_);
-  std::vector<std::string> out;
-  for (const std::string &l : lines_)
-    if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l);
-  return out;
-}
-
-size_t EventLog::size() const {
-  std::lock_guard lock(mutex_);
-  return lines_.size();
-}
-
-void EventLog::clear() {
-  std::lock_guard lock(mutex_);
-  lines_.clear();
-}
 
 EventLog &eventLog() {
   static EventLog log;
@@ -49,12 +17,7 @@ EventLog &eventLog() {
 
 namespace {
 
-template <class... A>
-std::string format(const char *fmt, A... args) {
-  char buf[256];
-  std::snprintf(buf, sizeof buf, fmt, args...);
-  return buf;
-}
+using kovaw_test::format;
 
 // ---- names of the test frames ----------------------------------------------------
 
@@ -74,14 +37,7 @@ void log(vm::Call &c, const std::string &what) {
 // ---- Java test classes -------------------------------------------------------------
 
 constexpr const char *kFramePeerClass = "test/RecordingFramePeer";
-constexpr const char *kFencePeerClass = "test/FramesFencePeer";
 constexpr const char *kKeySig = "(JIIIII)V";
-
-std::mutex fenceMutex;
-std::condition_variable fenceChanged;
-uint64_t fencesAsked = 0;
-uint64_t fencesDone = 0;
-HObject *fenceTarget = nullptr;
 
 void defineClasses() {
   if (vm::find_class(kFramePeerClass) != nullptr) return;
@@ -110,86 +66,13 @@ void defineClasses() {
     });
   }
   ASSERT_NE(peer.define(), nullptr);
-
-  vm::ClassBuilder fence(kFencePeerClass);
-  fence.extends("velk/awt/oryn/MComponentPeer")
-      .constructor("()V", [](vm::Call &) {})
-      .method("fence", "()V", [](vm::Call &) {
-        {
-          std::lock_guard lock(fenceMutex);
-          ++fencesDone;
-        }
-        fenceChanged.notify_all();
-      });
-  ASSERT_NE(fence.define(), nullptr);
-}
-
-// A callback queued behind everything else: when it has been called, so has
-// everything before it.
-void fence() {
-  if (fenceTarget == nullptr) {
-    fenceTarget = vm::construct("java/awt/Component", "()V");
-    HObject *peer = vm::construct(kFencePeerClass, "()V");
-    vm::set_ref(peer, "target", fenceTarget);
-    vm::set_ref(fenceTarget, "peer", peer);
-  }
-  uint64_t wanted;
-  {
-    std::lock_guard lock(fenceMutex);
-    wanted = ++fencesAsked;
-  }
-  ASSERT_TRUE(QueueCallBack(fenceTarget, "fence", "()V", 0, nullptr));
-  std::unique_lock lock(fenceMutex);
-  ASSERT_TRUE(fenceChanged.wait_for(lock, std::chrono::seconds(30), [&] { return fencesDone >= wanted; }))
-      << "the callback queue did not drain";
-}
-
-// ---- the key watch -------------------------------------------------------------------
-
-struct Watched {
-  std::string name;
-  PFNWP previous;
-};
-std::mutex watchedMutex;
-std::map<HWND, Watched> watched;
-
-MRESULT keyWatchProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  Watched w;
-  {
-    std::lock_guard lock(watchedMutex);
-    w = watched.at(hwnd);
-  }
-  const ULONG use = HandleInputEvent(hwnd, msg, mp1, mp2);
-  if (use == WM_CHAR && !(SHORT1FROMMP(mp1) & KC_KEYUP))
-    eventLog().add(w.name + format(": char vk=%x ch=%x", SHORT2FROMMP(mp2), SHORT1FROMMP(mp2)));
-  if (use == WM_DESTROY) {
-    std::lock_guard lock(watchedMutex);
-    watched.erase(hwnd);
-  }
-  return w.previous(hwnd, use, mp1, mp2);
 }
 
 }  // namespace
 
-HObject *toolkitUp() {
-  static HObject *tk = [] {
-    qn::clock::set_manual(100000);
-    defineClasses();
-    HObject *t = vm::construct(velk::awt::oryn::kMToolkitClass, "()V");
-    EXPECT_FALSE(vm::exception_pending());
-    return t;
-  }();
-  return tk;
-}
+HObject *toolkitUp() { return kovaw_test::toolkitOnManualClock(defineClasses); }
 
-void settle() {
-  size_t before = SIZE_MAX;
-  for (int round = 0; round < 8 && eventLog().size() != before; ++round) {
-    before = eventLog().size();
-    ASSERT_TRUE(qn::test::wait_all_idle()) << "the QN queues did not become idle";
-    fence();
-  }
-}
+void settle() { kovaw_test::settle(eventLog()); }
 
 // ---- frames ------------------------------------------------------------------------------
 
@@ -251,15 +134,12 @@ void dispose(TestFrame &f) {
 }
 
 void watchKeys(HWND hwnd, const std::string &name) {
-  std::lock_guard lock(watchedMutex);
-  Watched &w = watched[hwnd];
-  w.name = name;
-  w.previous = WinSubclassWindow(hwnd, keyWatchProc);
-}
-
-POINTL screenOf(HWND hwnd, POINTL p) {
-  WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
-  return p;
+  kovaw_test::subclassWith(hwnd, [name](PFNWP previous, HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    const ULONG use = HandleInputEvent(h, msg, mp1, mp2);
+    if (use == WM_CHAR && !(SHORT1FROMMP(mp1) & KC_KEYUP))
+      eventLog().add(name + format(": char vk=%x ch=%x", SHORT2FROMMP(mp2), SHORT1FROMMP(mp2)));
+    return previous(h, use, mp1, mp2);
+  });
 }
 
 POINTL centreOf(HWND frame, const RECTL &r) {
@@ -270,28 +150,6 @@ qn::frame::Layout layoutOf(HWND frame) {
   qn::frame::Layout l;
   EXPECT_TRUE(qn::frame::layoutOf(frame, &l));
   return l;
-}
-
-void idle() { EXPECT_TRUE(qn::test::wait_all_idle()) << "the QN queues did not become idle"; }
-
-void moveTo(POINTL screen) {
-  qn::input::mouse_move(screen.x, screen.y);
-  idle();
-}
-
-void press(int button) {
-  qn::input::button_down(button);
-  idle();
-}
-
-void release(int button) {
-  qn::input::button_up(button);
-  idle();
-}
-
-void click(int button) {
-  press(button);
-  release(button);
 }
 
 // Each step waits for Java as well: the frame writes its new bounds into
@@ -306,8 +164,6 @@ void drag(POINTL from, POINTL to) {
   settle();
   release();
 }
-
-void pause() { qn::clock::advance(1000); }
 
 std::string takeException() {
   auto e = vm::pending_exception();

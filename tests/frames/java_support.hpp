@@ -8,12 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "frame_window.h"
 #include "kovai/vm.hpp"
+#include "kovaw_test/device_input.hpp"
+#include "kovaw_test/line_log.hpp"
 #include "qn/qn.h"
 #include "qn/qn_test.h"
 #include "velk/awt_frame.h"
@@ -24,19 +25,7 @@ namespace frames_test {
 // What the peers and the watched windows report, one line each, in order:
 // "<title>: handleMoved 100,80", "<title>: handleActionKey key=1008 mods=0",
 // "<name>: char vk=20 ch=3b00".
-class EventLog {
- public:
-  void add(std::string line);
-  std::vector<std::string> lines() const;
-  // The lines that start with prefix.
-  std::vector<std::string> matching(const std::string &prefix) const;
-  size_t size() const;
-  void clear();
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
+using EventLog = kovaw_test::LineLog;
 EventLog &eventLog();
 
 // The toolkit, started on first use; the manual QN clock from then on.
@@ -86,20 +75,20 @@ void dispose(TestFrame &f);
 // "<name>: char vk=%x ch=%x".
 void watchKeys(HWND hwnd, const std::string &name);
 
-// The screen point of a point of a window (QN coordinates of the window).
-POINTL screenOf(HWND hwnd, POINTL p);
+using kovaw_test::screenOf;
 POINTL centreOf(HWND frame, const RECTL &r);
 qn::frame::Layout layoutOf(HWND frame);
 
-// Device input, each waiting until the system is idle again.
-void idle();
-void moveTo(POINTL screen);
-void press(int button = 1);
-void release(int button = 1);
-void click(int button = 1);
+// Device input, each waiting until the system is idle again; pause moves
+// the clock past the double-click time.
+using kovaw_test::click;
+using kovaw_test::idle;
+using kovaw_test::moveTo;
+using kovaw_test::pause;
+using kovaw_test::press;
+using kovaw_test::release;
+// Waits for Java after each step as well.
 void drag(POINTL from, POINTL to);
-// Moves the clock past the double-click time.
-void pause();
 
 // The name of the exception pending on this thread ("" for none), cleared.
 std::string takeException();

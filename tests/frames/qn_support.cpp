@@ -6,16 +6,6 @@ namespace frametest {
 
 namespace {
 
-constexpr ULONG kRunTask = WM_USER + 1;
-
-MRESULT taskProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == kRunTask) {
-    (*static_cast<std::function<void()> *>(PVOIDFROMMP(mp1)))();
-    return nullptr;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
 Received received(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   Received r{hwnd, msg, mp1, mp2, SWP{}};
   if ((msg == WM_WINDOWPOSCHANGED || msg == WM_MINMAXFRAME) && mp1) r.swp = *static_cast<const SWP *>(PVOIDFROMMP(mp1));
@@ -83,38 +73,7 @@ std::vector<Received> Journal::of(HWND hwnd, ULONG msg) {
   return out;
 }
 
-UiThread::UiThread() {
-  thread_ = std::thread([this] { loop(); });
-  std::unique_lock lk(mu_);
-  ready_.wait(lk, [&] { return started_; });
-}
-
-UiThread::~UiThread() {
-  WinPostQueueMsg(hmq_, WM_QUIT, nullptr, nullptr);
-  thread_.join();
-}
-
-void UiThread::loop() {
-  const HAB hab = WinInitialize(0);
-  const HMQ hmq = WinCreateMsgQueue(hab, 0);
-  WinRegisterClass(hab, "frametest.Task", taskProc, 0, 0);
-  WinRegisterClass(hab, kClientClass, clientProc, 0, 4);
-  const HWND task = WinCreateWindow(HWND_OBJECT, "frametest.Task", "", 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 0, nullptr,
-                                    nullptr);
-  {
-    std::lock_guard lk(mu_);
-    hmq_ = hmq;
-    task_ = task;
-    started_ = true;
-  }
-  ready_.notify_all();
-  QMSG qmsg;
-  while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
-  WinDestroyMsgQueue(hmq);
-  WinTerminate(hab);
-}
-
-void UiThread::runTask(std::function<void()> &task) { WinSendMsg(task_, kRunTask, &task, nullptr); }
+UiThread::UiThread() : thread_([](HAB hab) { WinRegisterClass(hab, kClientClass, clientProc, 0, 4); }) {}
 
 void watchFrame(HWND frame, Tracking tracking) {
   std::lock_guard lk(watchedMutex);
@@ -171,45 +130,8 @@ qn::frame::Layout FrameQnTest::layoutOf(HWND frame) const {
   return l;
 }
 
-POINTL FrameQnTest::screenOf(HWND hwnd, POINTL p) const {
-  WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
-  return p;
-}
-
 POINTL FrameQnTest::centreOf(HWND frame, const RECTL &r) const {
   return screenOf(frame, POINTL{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2});
 }
-
-void FrameQnTest::idle() const { EXPECT_TRUE(qn::test::wait_all_idle()) << "the queues did not become idle"; }
-
-void FrameQnTest::moveTo(POINTL screen) const {
-  qn::input::mouse_move(screen.x, screen.y);
-  idle();
-}
-
-void FrameQnTest::press(int button) const {
-  qn::input::button_down(button);
-  idle();
-}
-
-void FrameQnTest::release(int button) const {
-  qn::input::button_up(button);
-  idle();
-}
-
-void FrameQnTest::click(int button) const {
-  press(button);
-  release(button);
-}
-
-void FrameQnTest::drag(POINTL from, POINTL to) const {
-  moveTo(from);
-  press();
-  moveTo(POINTL{(from.x + to.x) / 2, (from.y + to.y) / 2});
-  moveTo(to);
-  release();
-}
-
-void FrameQnTest::pause() const { qn::clock::advance(1000); }
 
 }  // namespace frametest

@@ -1,20 +1,21 @@
 // Helpers of the window-system tests of frame windows: a thread that owns
 // the frames and pumps its queue, a client class and a frame subclass that
-// record what they receive, device input that waits until the system is
-// idle again, and a fixture that starts every test on a fresh desktop.
+// record what they receive, and a fixture that starts every test on a fresh
+// desktop.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "frame_window.h"
+#include "kovaw_test/device_input.hpp"
+#include "kovaw_test/window_thread.hpp"
 #include "qn/qn.h"
 #include "qn/qn_test.h"
 
@@ -44,39 +45,39 @@ class Journal {
   std::vector<Received> entries_;
 };
 
-// A thread with a queue that runs tasks and pumps until it is destroyed.
+// The window thread of the test frames (the client class registered there),
+// whose tasks may return a value.
 class UiThread {
  public:
   UiThread();
-  ~UiThread();
-  UiThread(const UiThread &) = delete;
-  UiThread &operator=(const UiThread &) = delete;
 
   template <class F>
   auto run(F &&f) -> decltype(f()) {
     using R = decltype(f());
     if constexpr (std::is_void_v<R>) {
-      std::function<void()> task = std::forward<F>(f);
-      runTask(task);
+      thread_.run(std::forward<F>(f));
     } else {
       R result{};
-      std::function<void()> task = [&] { result = f(); };
-      runTask(task);
+      thread_.run([&] { result = f(); });
       return result;
     }
   }
 
  private:
-  void runTask(std::function<void()> &task);
-  void loop();
-
-  std::thread thread_;
-  std::mutex mu_;
-  std::condition_variable ready_;
-  bool started_ = false;
-  HMQ hmq_ = 0;
-  HWND task_ = 0;
+  kovaw_test::WindowThread thread_;
 };
+
+// Device input, each waiting until the system is idle again; pause moves
+// the clock past the double-click time.
+using kovaw_test::click;
+using kovaw_test::drag;
+using kovaw_test::idle;
+using kovaw_test::moveTo;
+using kovaw_test::pause;
+using kovaw_test::press;
+using kovaw_test::release;
+// The screen point of a point of a window.
+using kovaw_test::screenOf;
 
 // What a watched frame answers to WM_QUERYTRACKINFO after its own
 // procedure: nothing changed, or the size fixed at the current one.
@@ -100,20 +101,8 @@ class FrameQnTest : public ::testing::Test {
   HWND clientOf(HWND frame) const { return WinWindowFromID(frame, FID_CLIENT); }
   SWP positionOf(HWND hwnd) const;
   qn::frame::Layout layoutOf(HWND frame) const;
-  // The screen point of a point of a window.
-  POINTL screenOf(HWND hwnd, POINTL p) const;
   // The centre of a rectangle of the frame, on the screen.
   POINTL centreOf(HWND frame, const RECTL &r) const;
-
-  // Device input, each waiting until the system is idle again.
-  void idle() const;
-  void moveTo(POINTL screen) const;
-  void press(int button = 1) const;
-  void release(int button = 1) const;
-  void click(int button = 1) const;
-  void drag(POINTL from, POINTL to) const;
-  // Moves the clock past the double-click time.
-  void pause() const;
 
   std::unique_ptr<UiThread> ui;
 };
