@@ -21,22 +21,9 @@
 #include "velk/awt_peers.h"
 #include "velk/awt_requests.h"
 #include "velk/java_records.h"
+#include "velk/awt_peer_lookup.h"
 
 namespace {
-
-void *asPointer(ULONG handle) { return reinterpret_cast<void *>(static_cast<uintptr_t>(handle)); }
-
-ComponentData *recordOf(HWND hwnd) {
-  return hwnd == NULLHANDLE ? nullptr : static_cast<ComponentData *>(WinQueryWindowPtr(hwnd, 0));
-}
-
-Classvelk_awt_oryn_MComponentPeer *peerFields(HObject *peer) {
-  return unhandAs<Classvelk_awt_oryn_MComponentPeer>(peer);
-}
-
-ComponentData *recordOfPeer(HObject *peer) {
-  return peer == nullptr ? nullptr : reinterpret_cast<ComponentData *>(peerFields(peer)->pData);
-}
 
 intptr_t now() {
   return static_cast<intptr_t>(WinGetCurrentTime(WServer != nullptr ? WServer->hab : NULLHANDLE));

@@ -22,18 +22,9 @@
 #include "velk/awt_peers.h"
 #include "velk/awt_requests.h"
 #include "velk/java_records.h"
+#include "velk/awt_peer_lookup.h"
 
 namespace {
-
-void *asPointer(ULONG handle) { return reinterpret_cast<void *>(static_cast<uintptr_t>(handle)); }
-
-Classvelk_awt_oryn_MComponentPeer *peerFields(HObject *peer) {
-  return unhandAs<Classvelk_awt_oryn_MComponentPeer>(peer);
-}
-
-ComponentData *recordOfPeer(HObject *peer) {
-  return peer == nullptr ? nullptr : reinterpret_cast<ComponentData *>(peerFields(peer)->pData);
-}
 
 // The record of a peer whose window the operations may touch: none for a
 // peer without one and for a file dialog, which has no window of its own.

@@ -21,14 +21,9 @@
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
 #include "velk/java_records.h"
+#include "velk/awt_peer_lookup.h"
 
 namespace {
-
-void *asPointer(ULONG handle) { return reinterpret_cast<void *>(static_cast<uintptr_t>(handle)); }
-
-ComponentData *recordOf(HWND hwnd) {
-  return hwnd == NULLHANDLE ? nullptr : static_cast<ComponentData *>(WinQueryWindowPtr(hwnd, 0));
-}
 
 // The parts of a WM_CHAR.
 struct KeyMessage {

@@ -29,22 +29,9 @@
 #include "velk/awt_toolkit.h"
 #include "velk/java_records.h"
 #include "velk/libstubs.h"
+#include "velk/awt_peer_lookup.h"
 
 namespace {
-
-void *asPointer(ULONG handle) { return reinterpret_cast<void *>(static_cast<uintptr_t>(handle)); }
-
-ComponentData *recordOf(HWND hwnd) {
-  return hwnd == NULLHANDLE ? nullptr : static_cast<ComponentData *>(WinQueryWindowPtr(hwnd, 0));
-}
-
-Classvelk_awt_oryn_MComponentPeer *peerFields(HObject *peer) {
-  return unhandAs<Classvelk_awt_oryn_MComponentPeer>(peer);
-}
-
-ComponentData *recordOfPeer(HObject *peer) {
-  return peer == nullptr ? nullptr : reinterpret_cast<ComponentData *>(peerFields(peer)->pData);
-}
 
 // The frame record of a top-level peer, or null.
 ComponentData *frameRecordOfPeer(HObject *peer) {

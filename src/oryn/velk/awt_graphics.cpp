@@ -23,6 +23,7 @@
 #include "velk/awt_requests.h"
 #include "velk/libstubs.h"
 #include "velk/java_records.h"
+#include "velk/awt_peer_lookup.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ constexpr const char *kIndexOutOfBounds = "java/lang/ArrayIndexOutOfBoundsExcept
 constexpr FIXED kHalf = 0x8000;
 
 void *P(const void *p) { return const_cast<void *>(p); }
-void *H(ULONG handle) { return reinterpret_cast<void *>(static_cast<uintptr_t>(handle)); }
 
 Classvelk_awt_oryn_OrynGraphics *fieldsOf(HObject *self) {
   return unhandAs<Classvelk_awt_oryn_OrynGraphics>(self);
@@ -124,7 +124,7 @@ const char *createWindowGraphics(HObject *self, HObject *canvas) {
 
 // Image graphics on a memory PS that belongs to an image.
 const char *createImageGraphics(HObject *self, HPS hps) {
-  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,hps=%p", P(self), H(hps));
+  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,hps=%p", P(self), asPointer(hps));
   GraphicRecord *rec = newRecord(self);
   if (rec == nullptr) {
     AWT_EXIT(2, "reply=%s", kOutOfMemory);

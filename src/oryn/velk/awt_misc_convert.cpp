@@ -13,12 +13,11 @@
 #include "velk/awt_graphics.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
+#include "velk/awt_peer_lookup.h"
 
 namespace {
 
-void *asPointer(ULONG handle) { return reinterpret_cast<void *>(static_cast<uintptr_t>(handle)); }
-
-ComponentData *recordOf(HWND hwnd) { return static_cast<ComponentData *>(WinQueryWindowPtr(hwnd, 0)); }
+ComponentData *storedRecordOf(HWND hwnd) { return static_cast<ComponentData *>(WinQueryWindowPtr(hwnd, 0)); }
 
 // The height of a window; a window whose position cannot be queried is
 // taken as 0 high (the failure is reported).
@@ -76,18 +75,18 @@ void TopLevelOriginFixup(HWND hwnd, LONG *x, LONG *y) {
   // A component directly in a top-level window is a child of its canvas,
   // which is a child of the client window carrying the frame record. Only
   // that grandparent level is looked at: nested containers are not shifted.
-  const ComponentData *self = recordOf(hwnd);
+  const ComponentData *self = storedRecordOf(hwnd);
   if (self == nullptr || isFrameRecord(self)) {
     AWT_EXIT_VOID(2);
     return;
   }
   const HWND parent = WinQueryWindow(hwnd, QW_PARENT);
-  const ComponentData *canvas = recordOf(parent);
+  const ComponentData *canvas = storedRecordOf(parent);
   if (canvas == nullptr || isFrameRecord(canvas)) {
     AWT_EXIT_VOID(3);
     return;
   }
-  ComponentData *frame = recordOf(WinQueryWindow(parent, QW_PARENT));
+  ComponentData *frame = storedRecordOf(WinQueryWindow(parent, QW_PARENT));
   if (frame == nullptr || !isFrameRecord(frame)) {
     AWT_EXIT_VOID(4);
     return;

@@ -7,13 +7,13 @@
 #include "velk/awt_diag.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
+#include "velk/awt_peer_lookup.h"
 
 namespace {
 
-void *asPointer(ULONG handle) { return reinterpret_cast<void *>(static_cast<uintptr_t>(handle)); }
 void *asPointer(PFNWP pfn) { return reinterpret_cast<void *>(pfn); }
 
-ComponentData *recordOf(HWND hwnd) { return static_cast<ComponentData *>(WinQueryWindowPtr(hwnd, 0)); }
+ComponentData *storedRecordOf(HWND hwnd) { return static_cast<ComponentData *>(WinQueryWindowPtr(hwnd, 0)); }
 
 // The saved owner procedure of each control type.
 struct PfnSlot {
@@ -38,7 +38,7 @@ PFNWP ComponentData::*pfnSlotOf(ULONG type) {
 ComponentData *ownerRecordOf(ComponentData *xc, ULONG mask) {
   if (isFrameRecord(xc)) {
     AWT_TRACE_MASK(mask, "Component is type Frame");
-    return recordOf(frameDataOf(xc)->hwndCanvas);
+    return storedRecordOf(frameDataOf(xc)->hwndCanvas);
   }
   AWT_TRACE_MASK(mask, "Component not for a frame");
   return xc;
@@ -123,7 +123,7 @@ void setFrameCursor(ComponentData *xc) {
   AWT_ENTRY(AWT_MASK_SERVICE, "xc=%p", static_cast<void *>(xc));
   ComponentData *record = xc;
   while (record != nullptr && !isFrameRecord(record))
-    record = recordOf(WinQueryWindow(record->hwnd, QW_PARENT));
+    record = storedRecordOf(WinQueryWindow(record->hwnd, QW_PARENT));
   const HPOINTER pointer = record != nullptr ? frameDataOf(record)->hpointer : NULLHANDLE;
   if (WinQueryPointer(HWND_DESKTOP) != pointer && !WinSetPointer(HWND_DESKTOP, pointer)) QN_ERROR();
   AWT_EXIT_VOID(1);

@@ -14,10 +14,9 @@
 #include "velk/awt_requests.h"
 #include "velk/awt_toolkit.h"
 #include "velk/libstubs.h"
+#include "velk/awt_peer_lookup.h"
 
 namespace {
-
-void *asPointer(ULONG handle) { return reinterpret_cast<void *>(static_cast<uintptr_t>(handle)); }
 
 // The server queue holds this many messages; a post beyond them fails and
 // is retried by the caller.

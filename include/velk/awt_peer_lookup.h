@@ -1,0 +1,30 @@
+// The small lookups every peer module makes: a handle shown as a pointer in
+// traces, the component record behind a window, the record behind a peer.
+// One definition here keeps the modules from drifting apart.
+#pragma once
+
+#include <cstdint>
+
+#include "kovai/kovai.h"
+#include "oryn/os_types.h"
+#include "qn/qn.h"
+#include "velk/awt_records.h"
+#include "velk/java_records.h"
+
+// A window or presentation handle as traces print it.
+inline void *asPointer(ULONG handle) { return reinterpret_cast<void *>(static_cast<uintptr_t>(handle)); }
+
+// The component record a peer window keeps in its first window word; none
+// for a null window.
+inline ComponentData *recordOf(HWND hwnd) {
+  return hwnd == NULLHANDLE ? nullptr : static_cast<ComponentData *>(WinQueryWindowPtr(hwnd, 0));
+}
+
+inline Classvelk_awt_oryn_MComponentPeer *peerFields(HObject *peer) {
+  return unhandAs<Classvelk_awt_oryn_MComponentPeer>(peer);
+}
+
+// The component record of a peer object; none for a null peer.
+inline ComponentData *recordOfPeer(HObject *peer) {
+  return peer == nullptr ? nullptr : reinterpret_cast<ComponentData *>(peerFields(peer)->pData);
+}
