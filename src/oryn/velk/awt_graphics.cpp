@@ -137,6 +137,22 @@ const char *createImageGraphics(HObject *self, HPS hps) {
 }
 
 // Points of a Java rectangle in the PS: corners x .. x+w-1 and y .. y+h-1.
+// The entry checks of a native that draws through its graphics record:
+// without the server lock (exit 2) or a record (exit 3) the native returns
+// at once. The exits are traced under the calling native's name.
+GraphicRecord *lockedRecordOf(const AwtTrace &awt_trace_, const AwtServerLock &lock, HObject *self) {
+  if (!lock.held()) {
+    AWT_EXIT_VOID(2);
+    return nullptr;
+  }
+  GraphicRecord *rec = graphicRecordOf(self);
+  if (rec == nullptr) {
+    AWT_EXIT_VOID(3);
+    return nullptr;
+  }
+  return rec;
+}
+
 RECTL psRect(HObject *self, GraphicData *gd, long x, long y, long w, long h) {
   RECTL r;
   r.xLeft = TX(self, javaInt(x));
@@ -663,15 +679,8 @@ void velk_awt_oryn_OrynGraphics_setXORMode(HObject *self, HObject *c) {
 void velk_awt_oryn_OrynGraphics_clipRect(HObject *self, long x, long y, long w, long h) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li", P(self), x, y, w, h);
   AwtServerLock lock;
-  if (!lock.held()) {
-    AWT_EXIT_VOID(2);
-    return;
-  }
-  GraphicRecord *rec = graphicRecordOf(self);
-  if (rec == nullptr) {
-    AWT_EXIT_VOID(3);
-    return;
-  }
+  GraphicRecord *rec = lockedRecordOf(awt_trace_, lock, self);
+  if (rec == nullptr) return;
   GraphicData *gd = &rec->gd;
   RECTL r = psRect(self, gd, x, y, w, h);
   if (w <= 0 || h <= 0) {
@@ -788,15 +797,8 @@ void Ivelk_awt_oryn_OrynGraphics_copyArea(Dvelk_awt_oryn_OrynGraphics_copyArea *
 void velk_awt_oryn_OrynGraphics_dispose(HObject *self) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p", P(self));
   AwtServerLock lock;
-  if (!lock.held()) {
-    AWT_EXIT_VOID(2);
-    return;
-  }
-  GraphicRecord *rec = graphicRecordOf(self);
-  if (rec == nullptr) {
-    AWT_EXIT_VOID(3);
-    return;
-  }
+  GraphicRecord *rec = lockedRecordOf(awt_trace_, lock, self);
+  if (rec == nullptr) return;
   GraphicData *gd = &rec->gd;
   if (gd->hwndParent != NULLHANDLE) {
     // The clip region is ours: taken out of the PS and destroyed, so that
@@ -821,15 +823,8 @@ void velk_awt_oryn_OrynGraphics_dispose(HObject *self) {
 void velk_awt_oryn_OrynGraphics_drawLine(HObject *self, long x1, long y1, long x2, long y2) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x1=%li,y1=%li,x2=%li,y2=%li", P(self), x1, y1, x2, y2);
   AwtServerLock lock;
-  if (!lock.held()) {
-    AWT_EXIT_VOID(2);
-    return;
-  }
-  GraphicRecord *rec = graphicRecordOf(self);
-  if (rec == nullptr) {
-    AWT_EXIT_VOID(3);
-    return;
-  }
+  GraphicRecord *rec = lockedRecordOf(awt_trace_, lock, self);
+  if (rec == nullptr) return;
   POINTL from = psPoint(self, &rec->gd, x1, y1);
   POINTL to = psPoint(self, &rec->gd, x2, y2);
   if (!GpiMove(rec->gd.hps, &from)) QN_ERROR();
@@ -854,15 +849,8 @@ void velk_awt_oryn_OrynGraphics_fillRect(HObject *self, long x, long y, long w, 
 void velk_awt_oryn_OrynGraphics_clearRect(HObject *self, long x, long y, long w, long h) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li", P(self), x, y, w, h);
   AwtServerLock lock;
-  if (!lock.held()) {
-    AWT_EXIT_VOID(2);
-    return;
-  }
-  GraphicRecord *rec = graphicRecordOf(self);
-  if (rec == nullptr) {
-    AWT_EXIT_VOID(3);
-    return;
-  }
+  GraphicRecord *rec = lockedRecordOf(awt_trace_, lock, self);
+  if (rec == nullptr) return;
   const HPS hps = rec->gd.hps;
   const LONG saved = GpiQueryColor(hps);
   // Image graphics and windows without the parameter clear to black.
