@@ -1,13 +1,17 @@
 // The small lookups every peer module makes: a handle shown as a pointer in
-// traces, the component record behind a window, the record behind a peer.
+// traces, the component record behind a window, the record behind a peer;
+// and the one way a peer reports a message to its Java target.
 // One definition here keeps the modules from drifting apart.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "kovai/kovai.h"
 #include "oryn/os_types.h"
 #include "qn/qn.h"
+#include "velk/awt_diag.h"
+#include "velk/awt_event.h"
 #include "velk/awt_records.h"
 #include "velk/java_records.h"
 
@@ -27,4 +31,12 @@ inline Classvelk_awt_oryn_MComponentPeer *peerFields(HObject *peer) {
 // The component record of a peer object; none for a null peer.
 inline ComponentData *recordOfPeer(HObject *peer) {
   return peer == nullptr ? nullptr : reinterpret_cast<ComponentData *>(peerFields(peer)->pData);
+}
+
+// Queues a callback on the component's target. Without memory for it the
+// message is still processed; Java only misses the event.
+inline void report(const ComponentData *cd, const char *method, const char *sig,
+                   std::initializer_list<intptr_t> words) {
+  if (!QueueCallBack(cd->hjava, method, sig, static_cast<ULONG>(words.size()), words.begin()))
+    AwtSignal("java/lang/OutOfMemoryError", nullptr);
 }

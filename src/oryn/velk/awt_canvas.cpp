@@ -29,14 +29,6 @@ intptr_t now() {
   return static_cast<intptr_t>(WinGetCurrentTime(WServer != nullptr ? WServer->hab : NULLHANDLE));
 }
 
-// Queues a callback on the canvas's target. Without memory for it the
-// message is still processed; Java only misses the event.
-void report(const ComponentData *cd, const char *method, const char *sig,
-            std::initializer_list<intptr_t> words) {
-  if (!QueueCallBack(cd->hjava, method, sig, static_cast<ULONG>(words.size()), words.begin()))
-    AwtSignal("java/lang/OutOfMemoryError", nullptr);
-}
-
 // The pointer position of a mouse message, in Java coordinates of the canvas.
 struct MousePoint {
   intptr_t x;

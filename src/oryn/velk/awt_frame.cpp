@@ -55,13 +55,6 @@ void unlockFrameList() {
   if (rc != NO_ERROR) ORYN_ERROR(rc);
 }
 
-// Queues a callback on the frame's target. Without memory for it the
-// message is still processed; Java only misses the event.
-void report(const ComponentData *cd, const char *method, const char *sig, std::initializer_list<intptr_t> words) {
-  if (!QueueCallBack(cd->hjava, method, sig, static_cast<ULONG>(words.size()), words.begin()))
-    AwtSignal("java/lang/OutOfMemoryError", nullptr);
-}
-
 // ---- the accelerator table --------------------------------------------------------
 
 // The entries of the system table that Java takes over: found with these
