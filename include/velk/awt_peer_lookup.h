@@ -12,8 +12,12 @@
 #include "qn/qn.h"
 #include "velk/awt_diag.h"
 #include "velk/awt_event.h"
+#include "velk/awt_misc.h"
 #include "velk/awt_records.h"
 #include "velk/java_records.h"
+
+// The server's anchor block; none before the server record exists.
+inline HAB serverHab() { return WServer != nullptr ? WServer->hab : NULLHANDLE; }
 
 // A window or presentation handle as traces print it.
 inline void *asPointer(ULONG handle) { return reinterpret_cast<void *>(static_cast<uintptr_t>(handle)); }

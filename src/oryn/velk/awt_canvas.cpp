@@ -26,7 +26,7 @@
 namespace {
 
 intptr_t now() {
-  return static_cast<intptr_t>(WinGetCurrentTime(WServer != nullptr ? WServer->hab : NULLHANDLE));
+  return static_cast<intptr_t>(WinGetCurrentTime(serverHab()));
 }
 
 // The pointer position of a mouse message, in Java coordinates of the canvas.

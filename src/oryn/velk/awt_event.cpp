@@ -204,7 +204,7 @@ BOOL reportKey(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const JavaKey &jk,
     cb->methodName = jk.method;
     cb->methodSig = "(JIIIII)V";
     cb->parmCount = 7;
-    cb->p1 = static_cast<intptr_t>(WinGetCurrentTime(WServer != nullptr ? WServer->hab : NULLHANDLE));
+    cb->p1 = static_cast<intptr_t>(WinGetCurrentTime(serverHab()));
     cb->p2 = 0;
     keepSaved(saved);
     cb->p3 = saved->token;

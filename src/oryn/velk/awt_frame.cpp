@@ -43,8 +43,6 @@ Classjava_awt_Component *targetOf(const ComponentData *cd) {
   return cd->hjava == nullptr ? nullptr : unhandAs<Classjava_awt_Component>(cd->hjava);
 }
 
-HAB serverHab() { return WServer != nullptr ? WServer->hab : NULLHANDLE; }
-
 void lockFrameList() {
   const APIRET rc = DosRequestMutexSem(frameListLock, SEM_INDEFINITE_WAIT);
   if (rc != NO_ERROR) ORYN_ERROR(rc);

@@ -103,7 +103,7 @@ char *translate(char *string, ULONG sCp, ULONG dCp) {
   AWT_ENTRY(AWT_MASK_SERVICE, "string=%p,sCp=%lu,dCp=%lu", static_cast<void *>(string), (unsigned long)sCp,
             (unsigned long)dCp);
   char *const result = string;
-  const HAB hab = WServer != nullptr ? WServer->hab : NULLHANDLE;
+  const HAB hab = serverHab();
   char *const end = string + std::strlen(string);
   char *p = string;
   while (string < end) {
