@@ -19,6 +19,9 @@
 // The server's anchor block; none before the server record exists.
 inline HAB serverHab() { return WServer != nullptr ? WServer->hab : NULLHANDLE; }
 
+// A Java object or record as traces print it.
+inline void *P(const void *p) { return const_cast<void *>(p); }
+
 // A window or presentation handle as traces print it.
 inline void *asPointer(ULONG handle) { return reinterpret_cast<void *>(static_cast<uintptr_t>(handle)); }
 

@@ -19,12 +19,11 @@
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
 #include "velk/java_records.h"
+#include "velk/awt_peer_lookup.h"
 
 namespace {
 
 constexpr const char *kOutOfMemory = "java/lang/OutOfMemoryError";
-
-void *P(const void *p) { return const_cast<void *>(p); }
 
 struct FaceMapping {
   const char *java;

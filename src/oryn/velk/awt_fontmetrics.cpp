@@ -13,14 +13,13 @@
 #include "velk/awt_misc.h"
 #include "velk/java_records.h"
 #include "velk/libstubs.h"
+#include "velk/awt_peer_lookup.h"
 
 namespace {
 
 constexpr const char *kNullPointer = "java/lang/NullPointerException";
 constexpr const char *kOutOfMemory = "java/lang/OutOfMemoryError";
 constexpr const char *kIndexOutOfBounds = "java/lang/ArrayIndexOutOfBoundsException";
-
-void *P(const void *p) { return const_cast<void *>(p); }
 
 Classvelk_awt_oryn_OrynFontMetrics *fieldsOf(HObject *self) {
   return unhandAs<Classvelk_awt_oryn_OrynFontMetrics>(self);

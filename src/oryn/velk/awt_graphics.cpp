@@ -35,8 +35,6 @@ constexpr const char *kIndexOutOfBounds = "java/lang/ArrayIndexOutOfBoundsExcept
 // Arc sizes are given as full diameters and halved by this multiplier.
 constexpr FIXED kHalf = 0x8000;
 
-void *P(const void *p) { return const_cast<void *>(p); }
-
 Classvelk_awt_oryn_OrynGraphics *fieldsOf(HObject *self) {
   return unhandAs<Classvelk_awt_oryn_OrynGraphics>(self);
 }
