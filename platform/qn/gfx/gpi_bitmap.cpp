@@ -205,15 +205,11 @@ BOOL GpiQueryBitmapInfoHeader(HBITMAP hbm, PBITMAPINFOHEADER2 pbmpData) {
 
 LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBITMAPINFO2 pbmi) {
   if (faultInjected("GpiQueryBitmapBits")) return GPI_ALTERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
+  EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return GPI_ALTERROR;
-  Bitmap *b = e.bitmaps.get(ps->bitmap);
-  if (!b) {
-    setError(QNERR_INVALID_HBITMAP);
-    return GPI_ALTERROR;
-  }
+  Bitmap *b = lookupBitmap(ps->bitmap);
+  if (!b) return GPI_ALTERROR;
   auto *h = reinterpret_cast<BITMAPINFOHEADER2 *>(pbmi);
   if (!validBitmapHeader(h)) return GPI_ALTERROR;
   if (lScanStart < 0 || lScans < 0 || !pbBuffer) {
@@ -258,15 +254,11 @@ LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, P
 
 LONG GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBITMAPINFO2 pbmi) {
   if (faultInjected("GpiSetBitmapBits")) return GPI_ALTERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
+  EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return GPI_ALTERROR;
-  Bitmap *b = e.bitmaps.get(ps->bitmap);
-  if (!b) {
-    setError(QNERR_INVALID_HBITMAP);
-    return GPI_ALTERROR;
-  }
+  Bitmap *b = lookupBitmap(ps->bitmap);
+  if (!b) return GPI_ALTERROR;
   if (lScanStart < 0 || lScans < 0) {
     setError(QNERR_INVALID_PARAMETER);
     return GPI_ALTERROR;
