@@ -162,5 +162,5 @@ constexpr ORYN_RESOURCE kResources[] = {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const ORYN_RESOURCE_DIRECTORY OrynResourceDirectory = {
-    sizeof kResources / sizeof kResources[0], kResources};
+extern "C" __attribute__((visibility("default")))
+const ORYN_RESOURCE_DIRECTORY OrynResourceDirectory = {sizeof kResources / sizeof kResources[0], kResources};

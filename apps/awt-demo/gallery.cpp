@@ -35,7 +35,8 @@ struct Cell {
 Cell cellAt(int column, int row) {
   const Rect frame{kMargin + column * kCellWidth, kMargin + row * kCellHeight, kCellWidth - kMargin,
                    kCellHeight - kMargin};
-  return {frame, {frame.x + 6, frame.y + kLabelHeight + 4, frame.width - 12, frame.height - kLabelHeight - 10}};
+  return {frame,
+          {frame.x + 6, frame.y + kLabelHeight + 4, frame.width - 12, frame.height - kLabelHeight - 10}};
 }
 
 void drawCell(Graphics &g, const Cell &c, const char *label) {
@@ -203,7 +204,7 @@ void copiedArea(Graphics &g, const Rect &b) {
 }
 
 void palette(Graphics &g, const Rect &b) {
-  const std::array<Color, 12> colours{Color::black, Color::dark_gray, Color::gray,  Color::light_gray,
+  const std::array<Color, 12> colours{Color::black, Color::dark_gray, Color::gray,   Color::light_gray,
                                       Color::white, Color::red,       Color::orange, Color::yellow,
                                       Color::green, Color::cyan,      Color::blue,   Color::magenta};
   for (size_t k = 0; k < colours.size(); ++k) {
@@ -287,17 +288,17 @@ void paintGallery(Graphics &g) {
     void (*paint)(Graphics &, const Rect &);
   };
   constexpr std::array<Entry, 12> entries{{{"Lines", lines},
-                                          {"Rectangles", rectangles},
-                                          {"Round rects", roundRectangles},
-                                          {"Ovals", ovals},
-                                          {"Arcs", arcs},
-                                          {"Pie slices", pieSlices},
-                                          {"Polygons", polygons},
-                                          {"XOR mode", xorDrawing},
-                                          {"Clipping", clipping},
-                                          {"copyArea", copiedArea},
-                                          {"Colours", palette},
-                                          {"Font metrics", metrics}}};
+                                           {"Rectangles", rectangles},
+                                           {"Round rects", roundRectangles},
+                                           {"Ovals", ovals},
+                                           {"Arcs", arcs},
+                                           {"Pie slices", pieSlices},
+                                           {"Polygons", polygons},
+                                           {"XOR mode", xorDrawing},
+                                           {"Clipping", clipping},
+                                           {"copyArea", copiedArea},
+                                           {"Colours", palette},
+                                           {"Font metrics", metrics}}};
   for (size_t k = 0; k < entries.size(); ++k) {
     const Cell c = cellAt(static_cast<int>(k % 6), static_cast<int>(k / 6));
     drawCell(g, c, entries[k].label);

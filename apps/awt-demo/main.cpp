@@ -160,9 +160,10 @@ int main(int argc, char **argv) {
     scene.frame = frame;
   } else {
     // Without frames the same components go into a panel on the desktop.
-    std::printf("awt-demo: no frame could be shown (%s);\n"
-                "          the demo goes on in a panel on the bare desktop\n",
-                shown.error.c_str());
+    std::printf(
+        "awt-demo: no frame could be shown (%s);\n"
+        "          the demo goes on in a panel on the bare desktop\n",
+        shown.error.c_str());
     log.note("no frame: " + shown.error);
     frame.remove(scene.gallery);
     frame.remove(scene.pad);
@@ -187,8 +188,10 @@ int main(int argc, char **argv) {
     log.note(note);
   }
 
-  const std::filesystem::path shot = std::filesystem::absolute(std::filesystem::path(o.outDir) / "desktop.png");
-  const std::filesystem::path events = std::filesystem::absolute(std::filesystem::path(o.outDir) / "events.log");
+  const std::filesystem::path shot =
+      std::filesystem::absolute(std::filesystem::path(o.outDir) / "desktop.png");
+  const std::filesystem::path events =
+      std::filesystem::absolute(std::filesystem::path(o.outDir) / "events.log");
   if (!qn::test::save_screenshot(shot.c_str())) {
     std::fprintf(stderr, "awt-demo: cannot write %s\n", shot.c_str());
     finish(1);
@@ -199,6 +202,8 @@ int main(int argc, char **argv) {
     finish(1);
   }
   std::printf("awt-demo: %zu events Java received, listed in %s\n", log.events(), events.c_str());
-  if (o.trace) std::printf("awt-demo: trace in %s\n", std::filesystem::absolute(std::filesystem::path(o.outDir) / "trace.log").c_str());
+  if (o.trace)
+    std::printf("awt-demo: trace in %s\n",
+                std::filesystem::absolute(std::filesystem::path(o.outDir) / "trace.log").c_str());
   finish(0);
 }

@@ -120,7 +120,8 @@ std::vector<std::string> playSession(Scene &scene) {
   const awt::Point from = screenPoint(pad, 360, 45);
   moveToScreen(from);
   press();
-  for (const awt::Point p : {awt::Point{400, 80}, awt::Point{450, 40}, awt::Point{500, 82}, awt::Point{560, 50}})
+  for (const awt::Point p :
+       {awt::Point{400, 80}, awt::Point{450, 40}, awt::Point{500, 82}, awt::Point{560, 50}})
     moveTo(pad, p.x, p.y);
   release();
   qn::clock::advance(kPauseMs);

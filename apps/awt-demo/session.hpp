@@ -12,8 +12,8 @@
 namespace demo {
 
 struct Scene {
-  awt::Container top;                // the frame, or the panel standing for it
-  std::optional<awt::Frame> frame;   // set when there is a real frame
+  awt::Container top;               // the frame, or the panel standing for it
+  std::optional<awt::Frame> frame;  // set when there is a real frame
   awt::Canvas gallery;
   awt::Canvas pad;
 };

@@ -155,7 +155,9 @@ struct Cairo {
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
   }
-  void color(uint32_t c) { cairo_set_source_rgb(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0); }
+  void color(uint32_t c) {
+    cairo_set_source_rgb(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
+  }
 };
 
 void rectsCairo(Cairo &k, uint32_t color) {
@@ -204,8 +206,8 @@ struct Pixman {
   pixman_image_t *image = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, bits.data(), kWidth * 4);
   ~Pixman() { pixman_image_unref(image); }
   static pixman_color_t color(uint32_t c) {
-    return pixman_color_t{uint16_t(((c >> 16) & 255) * 257), uint16_t(((c >> 8) & 255) * 257), uint16_t((c & 255) * 257),
-                          0xFFFF};
+    return pixman_color_t{uint16_t(((c >> 16) & 255) * 257), uint16_t(((c >> 8) & 255) * 257),
+                          uint16_t((c & 255) * 257), 0xFFFF};
   }
 };
 
@@ -213,7 +215,8 @@ void rectsPixman(Pixman &p, uint32_t color) {
   pixman_color_t c = Pixman::color(color);
   static std::vector<pixman_rectangle16_t> rects = [] {
     std::vector<pixman_rectangle16_t> v;
-    for (const auto &r : workload().rects) v.push_back({int16_t(r.x), int16_t(r.y), uint16_t(r.w), uint16_t(r.h)});
+    for (const auto &r : workload().rects)
+      v.push_back({int16_t(r.x), int16_t(r.y), uint16_t(r.w), uint16_t(r.h)});
     return v;
   }();
   pixman_image_fill_rectangles(PIXMAN_OP_SRC, p.image, &c, int(rects.size()), rects.data());
@@ -267,7 +270,9 @@ Spans spansOf(int kind) {
   if (kind == 1)
     for (const auto &l : w.lines)
       qn::gfx::forEachLineRun(qn::gfx::Point{l.x0, l.y0}, qn::gfx::Point{l.x1, l.y1},
-                              [&](int32_t y, int32_t x0, int32_t x1) { s.spans.push_back({y, x0, x1}); });
+                              [&](int32_t y, int32_t x0, int32_t x1) {
+                                s.spans.push_back({y, x0, x1});
+                              });
   if (kind == 2)
     for (const auto &p : w.polygons) {
       qn::gfx::AreaPath path;
@@ -331,11 +336,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
       double qn = times_[std::string(w) + "_qn"];
       auto ratio = [&](const char *peer) {
         auto it = times_.find(std::string(w) + "_" + peer);
-        return it == times_.end() || qn == 0 ? std::string("-") : std::to_string(it->second / qn).substr(0, 5);
+        return it == times_.end() || qn == 0 ? std::string("-")
+                                             : std::to_string(it->second / qn).substr(0, 5);
       };
-      std::printf("%-10s %14s %14s %14s\n", w, ratio("cairo").c_str(), ratio("pixman").c_str(), ratio("limit").c_str());
+      std::printf("%-10s %14s %14s %14s\n", w, ratio("cairo").c_str(), ratio("pixman").c_str(),
+                  ratio("limit").c_str());
     }
-    std::printf("(above 1: qn is faster than the peer; limit / qn is the share of the memset speed qn reaches)\n");
+    std::printf(
+        "(above 1: qn is faster than the peer; limit / qn is the share of the memset speed qn reaches)\n");
   }
 
  private:

@@ -22,10 +22,16 @@ std::atomic<long> gCounted{0};
 
 MRESULT benchProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case kWork: return MRFROMLONG(LONGFROMMP(mp1) + 1);
-    case kCount: gCounted.fetch_add(1, std::memory_order_relaxed); return nullptr;
-    case kTask: (*static_cast<std::function<void()> *>(mp1))(); return nullptr;
-    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case kWork:
+      return MRFROMLONG(LONGFROMMP(mp1) + 1);
+    case kCount:
+      gCounted.fetch_add(1, std::memory_order_relaxed);
+      return nullptr;
+    case kTask:
+      (*static_cast<std::function<void()> *>(mp1))();
+      return nullptr;
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -37,7 +43,8 @@ class Server {
       hab_ = WinInitialize(0);
       hmq_ = WinCreateMsgQueue(hab_, 1000);
       WinRegisterClass(hab_, "bench.Window", benchProc, 0, 0);
-      hwnd_ = WinCreateWindow(HWND_OBJECT, "bench.Window", "", 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 0, nullptr, nullptr);
+      hwnd_ = WinCreateWindow(HWND_OBJECT, "bench.Window", "", 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 0, nullptr,
+                              nullptr);
       ready_ = true;
       QMSG q;
       while (WinGetMsg(hab_, &q, 0, 0, 0)) WinDispatchMsg(hab_, &q);

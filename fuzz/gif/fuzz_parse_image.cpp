@@ -57,9 +57,7 @@ const vm::ClassRegistration fuzzDecoderClass([] {
   return vm::ClassBuilder("fuzz/ParseDecoder")
       .extends("velk/awt/image/GifImageDecoder")
       .constructor("(Ljava/io/InputStream;)V",
-                   [](vm::Call &c) {
-                     c.call_super("<init>", "(Ljava/io/InputStream;)V", c.ref_arg(0));
-                   })
+                   [](vm::Call &c) { c.call_super("<init>", "(Ljava/io/InputStream;)V", c.ref_arg(0)); })
       .method("sendPixels", "(II[B)I", [](vm::Call &c) -> int32_t {
         HObject *row = c.ref_arg(2);
         if (row == nullptr || c.int_arg(1) > obj_length(row)) std::abort();
@@ -87,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     p.dataAt = 3;
   }
   static gif_fuzz::ReusedStream stream;
-  static HObject *const decoder = vm::construct("fuzz/ParseDecoder", "(Ljava/io/InputStream;)V",
-                                                static_cast<HObject *>(nullptr));
+  static HObject *const decoder =
+      vm::construct("fuzz/ParseDecoder", "(Ljava/io/InputStream;)V", static_cast<HObject *>(nullptr));
   static HObject *const block = vm::new_array(T_BYTE, 256);
   static HObject *const row = vm::new_array(T_BYTE, 1024);
   vm::set_ref(decoder, "input", stream.over(data + p.dataAt, size - p.dataAt));
@@ -98,8 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   current.width = p.width;
   current.height = p.height;
   consumer.imageStart(current);
-  vm::call(decoder, "parseImage", "(IIII[B[B)Z", p.width, p.height, p.interlaced, p.minCodeSize,
-           block, row);
+  vm::call(decoder, "parseImage", "(IIII[B[B)Z", p.width, p.height, p.interlaced, p.minCodeSize, block, row);
   vm::clear_exception();
   checker = nullptr;
   return 0;

@@ -1,7 +1,7 @@
 #include "fuzz_support.hpp"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

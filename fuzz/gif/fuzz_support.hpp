@@ -2,8 +2,8 @@
 // checks what the decoder promises about the rows it delivers.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "velk/awt/image/GifImageDecoder.hpp"

@@ -53,9 +53,9 @@ typedef struct fieldblock {
   struct ClassClass *clazz;  // declaring class
   const char *signature;     // "(I)I", "I", "Ljava/lang/String;"
   const char *name;
-  unsigned ID;     // NameAndTypeToHash(name, signature)
-  unsigned access; // ACC_ bits
-  int offset;      // fields: word index in the object, superclass words included; methods: -1
+  unsigned ID;      // NameAndTypeToHash(name, signature)
+  unsigned access;  // ACC_ bits
+  int offset;       // fields: word index in the object, superclass words included; methods: -1
 } fieldblock;
 
 #define ACC_PUBLIC 0x0001u
@@ -71,13 +71,13 @@ typedef struct methodblock {
 typedef struct ClassClass {
   const char *name;  // "java/awt/Color"
   struct ClassClass *superclass;
-  methodblock *methods;     // methods declared by this class
+  methodblock *methods;  // methods declared by this class
   int methods_count;
   methodblock **methodtable;  // dispatch table: inherited methods first, overrides in place
   int methodtable_len;
-  fieldblock *fields;        // instance fields declared by this class
+  fieldblock *fields;  // instance fields declared by this class
   int fields_count;
-  int instance_words;        // words of an instance, superclasses included
+  int instance_words;  // words of an instance, superclasses included
   void *vm_private;
 } ClassClass;
 
@@ -103,12 +103,11 @@ void exceptionClear(ExecEnv *ee);
 long execute_java_dynamic_method(ExecEnv *ee, HObject *obj, const char *name, const char *sig, ...);
 // Runs the given method block on obj (static when isStaticCall is non-zero;
 // an int, not a bool, because the variable arguments start after it).
-long do_execute_java_method(ExecEnv *ee, void *obj, const char *name, const char *sig,
-                            struct methodblock *mb, int isStaticCall, ...);
+long do_execute_java_method(ExecEnv *ee, void *obj, const char *name, const char *sig, struct methodblock *mb,
+                            int isStaticCall, ...);
 // New object of the class (by name, or cb when name is null) through the
 // constructor of the signature ("(IIIII)"); null on failure.
-HObject *execute_java_constructor(ExecEnv *ee, const char *classname, ClassClass *cb,
-                                  const char *sig, ...);
+HObject *execute_java_constructor(ExecEnv *ee, const char *classname, ClassClass *cb, const char *sig, ...);
 ClassClass *FindClass(ExecEnv *ee, const char *name, bool resolve);
 unsigned NameAndTypeToHash(const char *name, const char *sig);
 

@@ -99,11 +99,11 @@ struct [[nodiscard]] Status {
 // DllMain(hmod, 1)) and makes the calling thread a Java thread. Fails when
 // the VM runs already or the library cannot be loaded (the classes stay
 // defined and the machine runs).
-Status start(const Options& options = {});
+Status start(const Options &options = {});
 bool running();
 // Loads one more native library (module name or path) and calls its DllMain.
 // Natives are looked up in the libraries in the order they were loaded.
-Status load_library(const std::string& name_or_path);
+Status load_library(const std::string &name_or_path);
 // The module handle of the first library loaded (0 when none).
 uint32_t library_module();
 // Runs the sysAtexit functions (newest first, each once) and then DllMain(hmod,
@@ -117,7 +117,7 @@ void shutdown();
 // ---- classes ----------------------------------------------------------------
 
 class Call;
-using MethodBody = std::function<Word(Call&)>;
+using MethodBody = std::function<Word(Call &)>;
 
 // One Java long argument for call()/construct() (two words).
 struct JLong {
@@ -156,15 +156,15 @@ Word to_word(R r) {
 }
 
 template <class F>
-MethodBody make_body(F&& f) {
-  using R = std::invoke_result_t<F&, Call&>;
+MethodBody make_body(F &&f) {
+  using R = std::invoke_result_t<F &, Call &>;
   if constexpr (std::is_void_v<R>) {
-    return [fn = std::forward<F>(f)](Call& c) mutable -> Word {
+    return [fn = std::forward<F>(f)](Call &c) mutable -> Word {
       fn(c);
       return 0;
     };
   } else {
-    return [fn = std::forward<F>(f)](Call& c) mutable -> Word { return to_word<R>(fn(c)); };
+    return [fn = std::forward<F>(f)](Call &c) mutable -> Word { return to_word<R>(fn(c)); };
   }
 }
 }  // namespace detail
@@ -174,41 +174,40 @@ MethodBody make_body(F&& f) {
 // a method of the same name and signature as an inherited one overrides it.
 class ClassBuilder {
  public:
-  explicit ClassBuilder(std::string name);  // "java/awt/Component"
-  ClassBuilder& extends(std::string superclass);  // default "java/lang/Object"
-  ClassBuilder& super(std::string superclass) { return extends(std::move(superclass)); }
+  explicit ClassBuilder(std::string name);        // "java/awt/Component"
+  ClassBuilder &extends(std::string superclass);  // default "java/lang/Object"
+  ClassBuilder &super(std::string superclass) { return extends(std::move(superclass)); }
   // An instance field: "I", "Z", "C", "J" (two words), "Ljava/lang/String;", "[B", ...
-  ClassBuilder& field(std::string name, std::string signature);
+  ClassBuilder &field(std::string name, std::string signature);
   // A method in C++. The body gets the call (self, arguments) and returns
   // nothing, or the result (int, bool, HObject*, float, vm::JLong, Word).
   template <class F>
-  ClassBuilder& method(std::string name, std::string signature, F&& body) {
-    return add_method(std::move(name), std::move(signature), detail::make_body(std::forward<F>(body)),
-                      0);
+  ClassBuilder &method(std::string name, std::string signature, F &&body) {
+    return add_method(std::move(name), std::move(signature), detail::make_body(std::forward<F>(body)), 0);
   }
   template <class F>
-  ClassBuilder& static_method(std::string name, std::string signature, F&& body) {
+  ClassBuilder &static_method(std::string name, std::string signature, F &&body) {
     return add_method(std::move(name), std::move(signature), detail::make_body(std::forward<F>(body)),
                       ACC_STATIC);
   }
   // A constructor "<init>" of the signature ("(II)V"); self is the new object.
   template <class F>
-  ClassBuilder& constructor(std::string signature, F&& body) {
+  ClassBuilder &constructor(std::string signature, F &&body) {
     return add_method("<init>", std::move(signature), detail::make_body(std::forward<F>(body)), 0);
   }
   // A native method, bound at its first call to the exported stub
   // Java_<package>_<Class>_<method>_stub of a loaded library.
-  ClassBuilder& native_method(std::string name, std::string signature);
+  ClassBuilder &native_method(std::string name, std::string signature);
   // A static native: its stub gets no self word.
-  ClassBuilder& static_native_method(std::string name, std::string signature);
+  ClassBuilder &static_native_method(std::string name, std::string signature);
 
   // Defines the class now (its superclass must exist). Null on failure: an
   // existing class of that name, a missing superclass, a bad signature or a
   // field or method given twice; the reason goes to stderr.
-  ClassClass* define() const;
+  ClassClass *define() const;
 
-  const std::string& name() const { return name_; }
-  const std::string& superclass() const { return super_; }
+  const std::string &name() const { return name_; }
+  const std::string &superclass() const { return super_; }
 
   struct FieldDecl {
     std::string name, signature;
@@ -218,12 +217,11 @@ class ClassBuilder {
     MethodBody body;  // empty for natives
     unsigned access;
   };
-  const std::vector<FieldDecl>& fields() const { return fields_; }
-  const std::vector<MethodDecl>& methods() const { return methods_; }
+  const std::vector<FieldDecl> &fields() const { return fields_; }
+  const std::vector<MethodDecl> &methods() const { return methods_; }
 
  private:
-  ClassBuilder& add_method(std::string name, std::string signature, MethodBody body,
-                           unsigned access);
+  ClassBuilder &add_method(std::string name, std::string signature, MethodBody body, unsigned access);
   std::string name_, super_;
   std::vector<FieldDecl> fields_;
   std::vector<MethodDecl> methods_;
@@ -237,17 +235,17 @@ class ClassRegistration {
   explicit ClassRegistration(std::function<ClassBuilder()> make);
 };
 
-ClassClass* find_class(std::string_view name);  // null when not defined
-const char* class_name(const HObject* obj);     // "java/awt/Color"; "" for null
+ClassClass *find_class(std::string_view name);  // null when not defined
+const char *class_name(const HObject *obj);     // "java/awt/Color"; "" for null
 // Whether obj's class is cls or a subclass of it (false for null).
-bool is_instance_of(const HObject* obj, std::string_view cls);
-bool is_subclass_of(const ClassClass* cls, std::string_view super);
+bool is_instance_of(const HObject *obj, std::string_view cls);
+bool is_subclass_of(const ClassClass *cls, std::string_view super);
 
 // ---- objects and fields -----------------------------------------------------
 
 // A new instance with its fields zeroed; no constructor runs. Null when
 // the class is not defined or memory ran out.
-HObject* new_object(std::string_view cls);
+HObject *new_object(std::string_view cls);
 
 // An instance field resolved once: access by word index without lookups.
 class Field {
@@ -255,11 +253,11 @@ class Field {
   Field() = default;
   // The field of that name in cls or its superclasses (the nearest one);
   // invalid when there is none.
-  static Field find(const ClassClass* cls, std::string_view name);
+  static Field find(const ClassClass *cls, std::string_view name);
   static Field find(std::string_view cls, std::string_view name);
   bool valid() const { return index_ >= 0; }
   int word_index() const { return index_; }  // in the object's words
-  char type() const { return type_; }         // first signature character
+  char type() const { return type_; }        // first signature character
 
  private:
   Field(int index, char type) : index_(index), type_(type) {}
@@ -270,51 +268,51 @@ class Field {
 // Field access, by a resolved Field or by name on the object's class. A
 // null object, an invalid field or an unknown name reads 0 and writes
 // nothing; a name that is not found is reported on stderr.
-Word get_word(const HObject* obj, const Field& f);
-void set_word(HObject* obj, const Field& f, Word w);
-int32_t get_int(const HObject* obj, const Field& f);
-void set_int(HObject* obj, const Field& f, int32_t v);
-bool get_bool(const HObject* obj, const Field& f);
-void set_bool(HObject* obj, const Field& f, bool v);
-int64_t get_long(const HObject* obj, const Field& f);  // two words
-void set_long(HObject* obj, const Field& f, int64_t v);
-float get_float(const HObject* obj, const Field& f);
-void set_float(HObject* obj, const Field& f, float v);
-HObject* get_ref(const HObject* obj, const Field& f);
-void set_ref(HObject* obj, const Field& f, HObject* v);
-void* get_ptr(const HObject* obj, const Field& f);  // a native address (pData)
-void set_ptr(HObject* obj, const Field& f, void* v);
+Word get_word(const HObject *obj, const Field &f);
+void set_word(HObject *obj, const Field &f, Word w);
+int32_t get_int(const HObject *obj, const Field &f);
+void set_int(HObject *obj, const Field &f, int32_t v);
+bool get_bool(const HObject *obj, const Field &f);
+void set_bool(HObject *obj, const Field &f, bool v);
+int64_t get_long(const HObject *obj, const Field &f);  // two words
+void set_long(HObject *obj, const Field &f, int64_t v);
+float get_float(const HObject *obj, const Field &f);
+void set_float(HObject *obj, const Field &f, float v);
+HObject *get_ref(const HObject *obj, const Field &f);
+void set_ref(HObject *obj, const Field &f, HObject *v);
+void *get_ptr(const HObject *obj, const Field &f);  // a native address (pData)
+void set_ptr(HObject *obj, const Field &f, void *v);
 
-Word get_word(const HObject* obj, std::string_view field);
-void set_word(HObject* obj, std::string_view field, Word w);
-int32_t get_int(const HObject* obj, std::string_view field);
-void set_int(HObject* obj, std::string_view field, int32_t v);
-bool get_bool(const HObject* obj, std::string_view field);
-void set_bool(HObject* obj, std::string_view field, bool v);
-int64_t get_long(const HObject* obj, std::string_view field);
-void set_long(HObject* obj, std::string_view field, int64_t v);
-float get_float(const HObject* obj, std::string_view field);
-void set_float(HObject* obj, std::string_view field, float v);
-HObject* get_ref(const HObject* obj, std::string_view field);
-void set_ref(HObject* obj, std::string_view field, HObject* v);
-void* get_ptr(const HObject* obj, std::string_view field);
-void set_ptr(HObject* obj, std::string_view field, void* v);
+Word get_word(const HObject *obj, std::string_view field);
+void set_word(HObject *obj, std::string_view field, Word w);
+int32_t get_int(const HObject *obj, std::string_view field);
+void set_int(HObject *obj, std::string_view field, int32_t v);
+bool get_bool(const HObject *obj, std::string_view field);
+void set_bool(HObject *obj, std::string_view field, bool v);
+int64_t get_long(const HObject *obj, std::string_view field);
+void set_long(HObject *obj, std::string_view field, int64_t v);
+float get_float(const HObject *obj, std::string_view field);
+void set_float(HObject *obj, std::string_view field, float v);
+HObject *get_ref(const HObject *obj, std::string_view field);
+void set_ref(HObject *obj, std::string_view field, HObject *v);
+void *get_ptr(const HObject *obj, std::string_view field);
+void set_ptr(HObject *obj, std::string_view field, void *v);
 
 // ---- strings and arrays -----------------------------------------------------
 
-HObject* make_string(std::string_view bytes);  // one character per byte (0-255)
-HObject* make_string(std::u16string_view chars);
-std::string to_std_string(const HObject* s);  // low byte of each character; "" for null
-std::u16string to_u16string(const HObject* s);
+HObject *make_string(std::string_view bytes);  // one character per byte (0-255)
+HObject *make_string(std::u16string_view chars);
+std::string to_std_string(const HObject *s);  // low byte of each character; "" for null
+std::u16string to_u16string(const HObject *s);
 
-HObject* new_array(int type, int length);  // T_INT, ...: zeroed; null on failure
-HObject* make_byte_array(std::span<const int8_t> bytes);
-HObject* make_int_array(std::span<const int32_t> values);
+HObject *new_array(int type, int length);  // T_INT, ...: zeroed; null on failure
+HObject *make_byte_array(std::span<const int8_t> bytes);
+HObject *make_int_array(std::span<const int32_t> values);
 // The elements of an array of the matching type; empty for null or another type.
-std::span<int8_t> byte_elements(HObject* array);
-std::span<int32_t> int_elements(HObject* array);
-std::span<uint16_t> char_elements(HObject* array);
-std::span<HObject*> ref_elements(HObject* array);
+std::span<int8_t> byte_elements(HObject *array);
+std::span<int32_t> int_elements(HObject *array);
+std::span<uint16_t> char_elements(HObject *array);
+std::span<HObject *> ref_elements(HObject *array);
 
 // ---- calls ------------------------------------------------------------------
 
@@ -328,7 +326,7 @@ class Value {
   bool as_bool() const { return static_cast<int32_t>(w_) != 0; }
   int64_t as_long() const { return static_cast<int64_t>(w_); }
   float as_float() const;
-  HObject* as_ref() const { return reinterpret_cast<HObject*>(w_); }
+  HObject *as_ref() const { return reinterpret_cast<HObject *>(w_); }
 
  private:
   Word w_ = 0;
@@ -338,38 +336,38 @@ class Value {
 // parameter (a long counts as one parameter of two words).
 class Call {
  public:
-  ExecEnv* env() const { return ee_; }
-  HObject* self() const { return self_; }  // null in static methods
-  ClassClass* declaring_class() const;
+  ExecEnv *env() const { return ee_; }
+  HObject *self() const { return self_; }  // null in static methods
+  ClassClass *declaring_class() const;
   int arg_count() const;
   int32_t int_arg(int k) const { return static_cast<int32_t>(param_word(k)); }
   bool bool_arg(int k) const { return int_arg(k) != 0; }
   uint16_t char_arg(int k) const { return static_cast<uint16_t>(param_word(k)); }
   int64_t long_arg(int k) const;
   float float_arg(int k) const;
-  HObject* ref_arg(int k) const { return reinterpret_cast<HObject*>(param_word(k)); }
+  HObject *ref_arg(int k) const { return reinterpret_cast<HObject *>(param_word(k)); }
   std::span<const Word> words() const { return {words_, static_cast<size_t>(nwords_)}; }
 
   // Runs the superclass's implementation of name/signature on self.
   template <class... A>
-  Value call_super(const char* name, const char* signature, A... args) const {
+  Value call_super(const char *name, const char *signature, A... args) const {
     const Word w[] = {0, detail::to_word(args)...};
     return call_super_words(name, signature, w + 1, static_cast<int>(sizeof...(A)),
                             detail::long_mask<A...>());
   }
 
   // For the VM.
-  Call(ExecEnv* ee, const methodblock* mb, HObject* self, const Word* words, int nwords)
+  Call(ExecEnv *ee, const methodblock *mb, HObject *self, const Word *words, int nwords)
       : ee_(ee), mb_(mb), self_(self), words_(words), nwords_(nwords) {}
 
  private:
   Word param_word(int k) const;
-  Value call_super_words(const char* name, const char* signature, const Word* args, int n,
+  Value call_super_words(const char *name, const char *signature, const Word *args, int n,
                          uint32_t long_mask) const;
-  ExecEnv* ee_;
-  const methodblock* mb_;
-  HObject* self_;
-  const Word* words_;
+  ExecEnv *ee_;
+  const methodblock *mb_;
+  HObject *self_;
+  const Word *words_;
   int nwords_;
 };
 
@@ -378,22 +376,21 @@ class Call {
 // signature's words; an exception (also NullPointerException for a null
 // obj, NoSuchMethodError, UnsatisfiedLinkError) stays pending and the
 // result is 0.
-Value call_words(HObject* obj, const char* name, const char* signature, const Word* args, int n,
+Value call_words(HObject *obj, const char *name, const char *signature, const Word *args, int n,
                  uint32_t long_mask);
-Value call_static_words(std::string_view cls, const char* name, const char* signature,
-                        const Word* args, int n, uint32_t long_mask);
-HObject* construct_words(std::string_view cls, const char* signature, const Word* args, int n,
+Value call_static_words(std::string_view cls, const char *name, const char *signature, const Word *args,
+                        int n, uint32_t long_mask);
+HObject *construct_words(std::string_view cls, const char *signature, const Word *args, int n,
                          uint32_t long_mask);
 
 // Virtual call of obj's method.
 template <class... A>
-Value call(HObject* obj, const char* name, const char* signature, A... args) {
+Value call(HObject *obj, const char *name, const char *signature, A... args) {
   const Word w[] = {0, detail::to_word(args)...};
-  return call_words(obj, name, signature, w + 1, static_cast<int>(sizeof...(A)),
-                    detail::long_mask<A...>());
+  return call_words(obj, name, signature, w + 1, static_cast<int>(sizeof...(A)), detail::long_mask<A...>());
 }
 template <class... A>
-Value call_static(std::string_view cls, const char* name, const char* signature, A... args) {
+Value call_static(std::string_view cls, const char *name, const char *signature, A... args) {
   const Word w[] = {0, detail::to_word(args)...};
   return call_static_words(cls, name, signature, w + 1, static_cast<int>(sizeof...(A)),
                            detail::long_mask<A...>());
@@ -401,16 +398,15 @@ Value call_static(std::string_view cls, const char* name, const char* signature,
 // A new object through the constructor of the signature ("(II)V" or
 // "(II)"); null when it failed (exception pending).
 template <class... A>
-HObject* construct(std::string_view cls, const char* signature, A... args) {
+HObject *construct(std::string_view cls, const char *signature, A... args) {
   const Word w[] = {0, detail::to_word(args)...};
-  return construct_words(cls, signature, w + 1, static_cast<int>(sizeof...(A)),
-                         detail::long_mask<A...>());
+  return construct_words(cls, signature, w + 1, static_cast<int>(sizeof...(A)), detail::long_mask<A...>());
 }
 
 // ---- exceptions -------------------------------------------------------------
 
 // Makes an exception pending on the calling thread (as SignalError).
-void throw_exception(const char* cls, const char* message = nullptr);
+void throw_exception(const char *cls, const char *message = nullptr);
 bool exception_pending();
 struct PendingException {
   std::string class_name;  // "java/lang/NullPointerException"
@@ -428,17 +424,17 @@ void clear_exception();
 // monitor as monitorEnter/monitorExit.
 class Synchronized {
  public:
-  explicit Synchronized(HObject* obj);
+  explicit Synchronized(HObject *obj);
   ~Synchronized();
-  Synchronized(const Synchronized&) = delete;
-  Synchronized& operator=(const Synchronized&) = delete;
+  Synchronized(const Synchronized &) = delete;
+  Synchronized &operator=(const Synchronized &) = delete;
   // Waits until notified or the time is up (no limit by default).
   void wait(std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
   void notify();
   void notify_all();
 
  private:
-  HObject* obj_;
+  HObject *obj_;
 };
 
 // ---- threads ----------------------------------------------------------------
@@ -457,9 +453,9 @@ class Thread {
   static Thread attach_current(std::string name);
 
   explicit operator bool() const { return record_ != nullptr; }
-  const std::string& name() const;
-  sys_thread_t* sys() const;
-  ExecEnv* env() const;
+  const std::string &name() const;
+  sys_thread_t *sys() const;
+  ExecEnv *env() const;
 
   // Suspension: sets reqSuspend; the thread blocks in its next
   // sysThreadCheck until resume() clears it.
@@ -470,14 +466,13 @@ class Thread {
   // Waits (at most timeout) until the thread blocks in sysThreadCheck for
   // the last requested suspension; returns the time the VM measured from
   // the request to that moment, or nothing when it did not arrive.
-  std::optional<std::chrono::nanoseconds> wait_until_suspended(
-      std::chrono::milliseconds timeout) const;
+  std::optional<std::chrono::nanoseconds> wait_until_suspended(std::chrono::milliseconds timeout) const;
   // Whether the body returned; wait_until_finished waits for it at most timeout.
   bool finished() const;
   bool wait_until_finished(std::chrono::milliseconds timeout) const;
   // The java.lang.Thread object standing for the thread (null until set).
-  HObject* object() const;
-  void set_object(HObject* thread_object) const;
+  HObject *object() const;
+  void set_object(HObject *thread_object) const;
 
   struct Record;
 

@@ -23,9 +23,9 @@
 namespace kovaz::test {
 
 struct Record {
-  ULONG kind;    // ERZ_KIND_...
-  ULONG mask;    // category mask of the trace point
-  TID thread;    // Oryn thread id of the writer
+  ULONG kind;     // ERZ_KIND_...
+  ULONG mask;     // category mask of the trace point
+  TID thread;     // Oryn thread id of the writer
   std::string a;  // texts of the record, "" for null; for a dump a and b are ""
   std::string b;
   std::string c;
@@ -56,8 +56,7 @@ class Capture {
 
   // Blocks until `times` records holding the text have arrived (true) or
   // the time is up (false): for traces written by another thread.
-  bool wait_for(std::string_view text,
-                std::chrono::milliseconds timeout = std::chrono::seconds(10),
+  bool wait_for(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10),
                 size_t times = 1) const;
 
   // Every record as the trace output would show it, one line each.

@@ -51,9 +51,9 @@ extern "C" {
 // with ERROR_INVALID_HANDLE.
 APIRET DosCreateEventSem(PCSZ pszName, HEV *phev, ULONG flAttr, BOOL fPosted);
 APIRET DosCloseEventSem(HEV hev);
-APIRET DosPostEventSem(HEV hev);                      // ERROR_ALREADY_POSTED if it was
+APIRET DosPostEventSem(HEV hev);                     // ERROR_ALREADY_POSTED if it was
 APIRET DosResetEventSem(HEV hev, PULONG pulPostCt);  // ERROR_ALREADY_RESET if it was
-APIRET DosWaitEventSem(HEV hev, ULONG ulTimeout);     // ERROR_TIMEOUT after ulTimeout ms
+APIRET DosWaitEventSem(HEV hev, ULONG ulTimeout);    // ERROR_TIMEOUT after ulTimeout ms
 
 // Mutex semaphores are re-entrant for the owning thread.
 APIRET DosCreateMutexSem(PCSZ pszName, HMTX *phmtx, ULONG flAttr, BOOL fOwned);
@@ -89,15 +89,15 @@ APIRET DosWriteQueue(HQUEUE hq, ULONG ulRequest, ULONG cbData, PVOID pbData, ULO
 // DCWW_NOWAIT answers ERROR_QUE_EMPTY on an empty queue. After a no-wait
 // read or peek that found nothing, hev (when not 0) is posted by the next
 // write. pRequest, pcbData, ppbuf and pbPriority may each be null.
-APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
-                    ULONG ulElement, BOOL fWait, PBYTE pbPriority, HEV hev);
+APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf, ULONG ulElement,
+                    BOOL fWait, PBYTE pbPriority, HEV hev);
 // *pulElement 0 peeks the first entry, an element code the entry after that
 // position (also when that entry has been read meanwhile); on return
 // *pulElement names the entry peeked, which stays in the queue. fNoWait
 // DCWW_NOWAIT answers ERROR_QUE_EMPTY when there is no such entry, DCWW_WAIT
 // waits for one.
-APIRET DosPeekQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
-                    PULONG pulElement, BOOL fNoWait, PBYTE pbPriority, HEV hev);
+APIRET DosPeekQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf, PULONG pulElement,
+                    BOOL fNoWait, PBYTE pbPriority, HEV hev);
 APIRET DosQueryQueue(HQUEUE hq, PULONG pcEntries);
 
 // ---- timers, threads, time ---------------------------------------------
@@ -125,8 +125,8 @@ APIRET DosBeep(ULONG frequency, ULONG duration);  // recorded, never sounded
 #define PT_QN 3u  // process type of a QN (window-system) process
 
 typedef struct _TIB {
-  TID tib_ultid;     // thread id, 1 for the process's first thread
-  ULONG tib_ulpri;   // priority
+  TID tib_ultid;    // thread id, 1 for the process's first thread
+  ULONG tib_ulpri;  // priority
 } TIB, *PTIB;
 
 typedef struct _PIB {
@@ -244,8 +244,8 @@ APIRET DosFreeResource(PVOID pb);
 // message longer than cbBuf is cut to cbBuf bytes and answers
 // ERROR_MR_MSG_TOO_LONG. A missing file answers ERROR_FILE_NOT_FOUND, a
 // missing message ERROR_MR_MID_NOT_FOUND.
-APIRET DosGetMessage(PCHAR *pTable, ULONG cTable, PCHAR pBuf, ULONG cbBuf, ULONG msgNumber,
-                     PCSZ pszFile, PULONG pcbMsg);
+APIRET DosGetMessage(PCHAR *pTable, ULONG cTable, PCHAR pBuf, ULONG cbBuf, ULONG msgNumber, PCSZ pszFile,
+                     PULONG pcbMsg);
 // Writes a message to a file handle (1 standard output, 2 standard error).
 APIRET DosPutMessage(HFILE hfile, ULONG cbMsg, PCHAR pBuf);
 

@@ -77,7 +77,8 @@ typedef MRESULT (*PFNWP)(HWND, ULONG, MPARAM, MPARAM);
 #define MPFROMLONG(l) ((MPARAM)(intptr_t)(LONG)(l))
 #define MPFROMSHORT(s) ((MPARAM)(uintptr_t)(USHORT)(s))
 #define MPFROM2SHORT(s1, s2) ((MPARAM)(uintptr_t)(((ULONG)(USHORT)(s1)) | (((ULONG)(USHORT)(s2)) << 16)))
-#define MPFROMSH2CH(s, c1, c2) ((MPARAM)(uintptr_t)(((ULONG)(USHORT)(s)) | (((ULONG)(UCHAR)(c1)) << 16) | (((ULONG)(UCHAR)(c2)) << 24)))
+#define MPFROMSH2CH(s, c1, c2) \
+  ((MPARAM)(uintptr_t)(((ULONG)(USHORT)(s)) | (((ULONG)(UCHAR)(c1)) << 16) | (((ULONG)(UCHAR)(c2)) << 24)))
 #define PVOIDFROMMP(mp) ((PVOID)(mp))
 #define HWNDFROMMP(mp) ((HWND)(uintptr_t)(mp))
 #define LONGFROMMP(mp) ((LONG)(intptr_t)(mp))

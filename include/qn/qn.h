@@ -41,15 +41,15 @@ typedef struct _SIZEL {
   LONG cy;
 } SIZEL, *PSIZEL;
 
-typedef LHANDLE HENUM;   // window enumeration
-typedef ULONG ERRORID;   // WinGetLastError code, QNERR_...
+typedef LHANDLE HENUM;  // window enumeration
+typedef ULONG ERRORID;  // WinGetLastError code, QNERR_...
 
 // Window position and state. fl holds SWP_ flags: the changes asked for in
 // WinSetWindowPos, the state (SWP_SHOW, SWP_MINIMIZE, ...) in
 // WinQueryWindowPos and in WM_WINDOWPOSCHANGED.
 typedef struct _SWP {
   ULONG fl;
-  LONG x;   // of the bottom-left corner, in the parent
+  LONG x;  // of the bottom-left corner, in the parent
   LONG y;
   LONG cx;  // size
   LONG cy;
@@ -63,8 +63,8 @@ typedef struct _QMSG {
   ULONG msg;
   MPARAM mp1;
   MPARAM mp2;
-  ULONG time;   // WinGetCurrentTime when the message was queued
-  POINTL ptl;   // pointer position (desktop) when it was queued
+  ULONG time;  // WinGetCurrentTime when the message was queued
+  POINTL ptl;  // pointer position (desktop) when it was queued
   ULONG reserved;
 } QMSG, *PQMSG;
 
@@ -75,28 +75,28 @@ typedef struct _QMSG {
 #define QNERR_INVALID_HMQ 0x2002u
 #define QNERR_INVALID_HWND 0x2003u
 #define QNERR_INVALID_PARAMETER 0x2004u
-#define QNERR_NO_MSG_QUEUE 0x2005u         // the thread has no message queue
-#define QNERR_QUEUE_EXISTS 0x2006u         // a second queue on one thread
-#define QNERR_QUEUE_FULL 0x2007u           // a post to a full queue
+#define QNERR_NO_MSG_QUEUE 0x2005u  // the thread has no message queue
+#define QNERR_QUEUE_EXISTS 0x2006u  // a second queue on one thread
+#define QNERR_QUEUE_FULL 0x2007u    // a post to a full queue
 #define QNERR_CLASS_NOT_FOUND 0x2008u
-#define QNERR_WRONG_THREAD 0x2009u         // the window belongs to another thread
-#define QNERR_CREATE_REFUSED 0x200Au       // WM_CREATE answered non-zero
-#define QNERR_INVALID_INDEX 0x200Bu        // window word offset out of range
+#define QNERR_WRONG_THREAD 0x2009u    // the window belongs to another thread
+#define QNERR_CREATE_REFUSED 0x200Au  // WM_CREATE answered non-zero
+#define QNERR_INVALID_INDEX 0x200Bu   // window word offset out of range
 #define QNERR_BUFFER_TOO_SMALL 0x200Cu
-#define QNERR_PARAM_NOT_FOUND 0x200Du      // presentation parameter not set
+#define QNERR_PARAM_NOT_FOUND 0x200Du  // presentation parameter not set
 #define QNERR_CODEPAGE_NOT_SUPPORTED 0x200Eu
 #define QNERR_RESOURCE_NOT_FOUND 0x200Fu
-#define QNERR_INVALID_RESOURCE 0x2010u     // damaged resource data
+#define QNERR_INVALID_RESOURCE 0x2010u  // damaged resource data
 #define QNERR_INVALID_HPOINTER 0x2011u
 #define QNERR_INVALID_HACCEL 0x2012u
 #define QNERR_INVALID_HPS 0x2013u
 #define QNERR_INVALID_HRGN 0x2014u
 #define QNERR_TIMER_NOT_FOUND 0x2015u
-#define QNERR_NO_TIMER 0x2016u             // no timer slot left
+#define QNERR_NO_TIMER 0x2016u  // no timer slot left
 #define QNERR_OUT_OF_MEMORY 0x2017u
 #define QNERR_NOT_IMPLEMENTED 0x2018u
-#define QNERR_WINDOW_DESTROYED 0x2019u     // the window died during the call
-#define QNERR_INJECTED_FAULT 0x201Au       // made to fail by oryn::fault
+#define QNERR_WINDOW_DESTROYED 0x2019u  // the window died during the call
+#define QNERR_INJECTED_FAULT 0x201Au    // made to fail by oryn::fault
 
 // ---- reserved window handles -------------------------------------------
 #define HWND_DESKTOP ((HWND)0x10u)  // the screen; parent of top-level windows
@@ -113,10 +113,10 @@ HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);
 BOOL WinDestroyMsgQueue(HMQ hmq);
 // fCancelAlways TRUE: the system never posts WM_QUIT to this queue at shutdown.
 BOOL WinCancelShutdown(HMQ hmq, BOOL fCancelAlways);
-ULONG WinQueryCp(HMQ hmq);             // the queue's code page, 850 by default
+ULONG WinQueryCp(HMQ hmq);                 // the queue's code page, 850 by default
 BOOL WinSetCp(HMQ hmq, ULONG idCodePage);  // 850, 437 or 1004
-ERRORID WinGetLastError(HAB hab);      // hab may be 0
-ULONG WinGetCurrentTime(HAB hab);      // milliseconds, the system clock
+ERRORID WinGetLastError(HAB hab);          // hab may be 0
+ULONG WinGetCurrentTime(HAB hab);          // milliseconds, the system clock
 HAB WinQueryAnchorBlock(HWND hwnd);
 HMQ WinQueryQueueOfWindow(HWND hwnd);  // the queue of the thread owning hwnd
 
@@ -127,8 +127,7 @@ HMQ WinQueryQueueOfWindow(HWND hwnd);  // the queue of the thread owning hwnd
 // FALSE when the message got is WM_QUIT. Filters: hwndFilter 0 takes every
 // window's messages; msgFilterFirst = msgFilterLast = 0 takes every message.
 BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast);
-BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast,
-                ULONG fl);
+BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast, ULONG fl);
 MRESULT WinDispatchMsg(HAB hab, PQMSG pqmsg);
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -147,47 +146,47 @@ ULONG WinQueryQueueStatus(HWND hwndDesktop);
 // ---- window messages ---------------------------------------------------
 // Parameters, where a message has any, are described beside it.
 #define WM_NULL 0x0000u
-#define WM_CREATE 0x0010u             // mp1 control data, mp2 PCREATESTRUCT; non-zero refuses
-#define WM_DESTROY 0x0011u            // children have had theirs already
-#define WM_ENABLE 0x0012u             // mp1 TRUE enabled
-#define WM_SHOW 0x0013u               // mp1 TRUE shown
+#define WM_CREATE 0x0010u   // mp1 control data, mp2 PCREATESTRUCT; non-zero refuses
+#define WM_DESTROY 0x0011u  // children have had theirs already
+#define WM_ENABLE 0x0012u   // mp1 TRUE enabled
+#define WM_SHOW 0x0013u     // mp1 TRUE shown
 #define WM_MOVE 0x0014u
-#define WM_SIZE 0x0015u               // mp1 old cx, cy; mp2 new cx, cy (2 SHORTs each)
-#define WM_ADJUSTWINDOWPOS 0x0016u    // mp1 PSWP, may be changed; before a change
-#define WM_WINDOWPOSCHANGED 0x0017u   // mp1 PSWP: [0] the new, [1] the old position
-#define WM_SETTEXT 0x0018u            // mp1 PCSZ text; WinDefWindowProc keeps it
-#define WM_QUERYTEXT 0x0019u          // mp1 PCHAR buffer, mp2 its size; answers the length
+#define WM_SIZE 0x0015u              // mp1 old cx, cy; mp2 new cx, cy (2 SHORTs each)
+#define WM_ADJUSTWINDOWPOS 0x0016u   // mp1 PSWP, may be changed; before a change
+#define WM_WINDOWPOSCHANGED 0x0017u  // mp1 PSWP: [0] the new, [1] the old position
+#define WM_SETTEXT 0x0018u           // mp1 PCSZ text; WinDefWindowProc keeps it
+#define WM_QUERYTEXT 0x0019u         // mp1 PCHAR buffer, mp2 its size; answers the length
 #define WM_QUERYTEXTLENGTH 0x001Au
-#define WM_PRESPARAMCHANGED 0x001Bu   // mp1 the PP_ id
-#define WM_ACTIVATE 0x0020u           // mp1 TRUE active, mp2 the window deactivated/activated
-#define WM_SETFOCUS 0x0021u           // mp1 the other window, mp2 low word TRUE gaining
-#define WM_SETSELECTION 0x0022u       // mp1 TRUE selected (frame of the focus window)
-#define WM_COMMAND 0x0030u            // mp1 low word command; mp2 low word CMDSRC_, high word TRUE by pointer
-#define WM_SYSCOMMAND 0x0031u         // as WM_COMMAND, command SC_
-#define WM_HELP 0x0032u               // as WM_COMMAND
-#define WM_CONTROL 0x0033u            // mp1 id (low), notification (high); mp2 control data or window
+#define WM_PRESPARAMCHANGED 0x001Bu  // mp1 the PP_ id
+#define WM_ACTIVATE 0x0020u          // mp1 TRUE active, mp2 the window deactivated/activated
+#define WM_SETFOCUS 0x0021u          // mp1 the other window, mp2 low word TRUE gaining
+#define WM_SETSELECTION 0x0022u      // mp1 TRUE selected (frame of the focus window)
+#define WM_COMMAND 0x0030u           // mp1 low word command; mp2 low word CMDSRC_, high word TRUE by pointer
+#define WM_SYSCOMMAND 0x0031u        // as WM_COMMAND, command SC_
+#define WM_HELP 0x0032u              // as WM_COMMAND
+#define WM_CONTROL 0x0033u           // mp1 id (low), notification (high); mp2 control data or window
 #define WM_CLOSE 0x0034u
 #define WM_QUIT 0x0035u
-#define WM_TIMER 0x0036u              // mp1 low word timer id
+#define WM_TIMER 0x0036u  // mp1 low word timer id
 #define WM_PAINT 0x0037u
-#define WM_ERASEBACKGROUND 0x0038u    // mp1 HPS, mp2 PRECTL; TRUE asks the system to erase
-#define WM_HSCROLL 0x0039u            // mp1 id; mp2 low position, high SB_ code
+#define WM_ERASEBACKGROUND 0x0038u  // mp1 HPS, mp2 PRECTL; TRUE asks the system to erase
+#define WM_HSCROLL 0x0039u          // mp1 id; mp2 low position, high SB_ code
 #define WM_VSCROLL 0x003Au
-#define WM_CONTROLPOINTER 0x003Bu     // mp1 id, mp2 HPOINTER; answers the pointer
-#define WM_QUERYTRACKINFO 0x0040u     // mp1 tracking flags, mp2 PTRACKINFO
+#define WM_CONTROLPOINTER 0x003Bu  // mp1 id, mp2 HPOINTER; answers the pointer
+#define WM_QUERYTRACKINFO 0x0040u  // mp1 tracking flags, mp2 PTRACKINFO
 #define WM_TRACKFRAME 0x0041u
-#define WM_MINMAXFRAME 0x0042u        // mp1 PSWP
-#define WM_UPDATEFRAME 0x0043u        // mp1 FCF_ flags of frame controls changed
+#define WM_MINMAXFRAME 0x0042u  // mp1 PSWP
+#define WM_UPDATEFRAME 0x0043u  // mp1 FCF_ flags of frame controls changed
 #define WM_FORMATFRAME 0x0044u
 #define WM_QUERYFRAMECTLCOUNT 0x0045u
 #define WM_INITMENU 0x0048u
 #define WM_MENUSELECT 0x0049u
 #define WM_MENUEND 0x004Au
-#define WM_TRANSLATEACCEL 0x004Bu     // mp1 PQMSG; TRUE when it was an accelerator
+#define WM_TRANSLATEACCEL 0x004Bu  // mp1 PQMSG; TRUE when it was an accelerator
 #define WM_BEGINDRAG 0x004Cu
 #define WM_ENDDRAG 0x004Du
-#define WM_MOUSEMOVE 0x0060u          // mp1 x (low), y (high) in the window; mp2 high word KC_ flags
-#define WM_BUTTON1DOWN 0x0061u        // parameters as WM_MOUSEMOVE
+#define WM_MOUSEMOVE 0x0060u    // mp1 x (low), y (high) in the window; mp2 high word KC_ flags
+#define WM_BUTTON1DOWN 0x0061u  // parameters as WM_MOUSEMOVE
 #define WM_BUTTON1UP 0x0062u
 #define WM_BUTTON1DBLCLK 0x0063u
 #define WM_BUTTON2DOWN 0x0064u
@@ -198,8 +197,8 @@ ULONG WinQueryQueueStatus(HWND hwndDesktop);
 #define WM_BUTTON3DBLCLK 0x0069u
 #define WM_MOUSEFIRST WM_MOUSEMOVE
 #define WM_MOUSELAST WM_BUTTON3DBLCLK
-#define WM_CHAR 0x0070u               // see the KC_ layout below
-#define WM_USER 0x1000u               // first message free for applications
+#define WM_CHAR 0x0070u  // see the KC_ layout below
+#define WM_USER 0x1000u  // first message free for applications
 
 // WM_CHAR: mp1 = fs (bits 0-15) | repeat count (16-23) | scan code (24-31);
 //          mp2 = character (bits 0-15) | virtual key (16-31).
@@ -211,12 +210,12 @@ ULONG WinQueryQueueStatus(HWND hwndDesktop);
 #define KC_CTRL 0x0010u
 #define KC_ALT 0x0020u
 #define KC_KEYUP 0x0040u
-#define KC_LONEKEY 0x0080u     // a shift key released with nothing pressed meanwhile
-#define KC_PREVDOWN 0x0100u    // the key was already down (auto-repeat)
+#define KC_LONEKEY 0x0080u   // a shift key released with nothing pressed meanwhile
+#define KC_PREVDOWN 0x0100u  // the key was already down (auto-repeat)
 #define KC_COMPOSITE 0x0200u
 #define KC_INVALIDCOMP 0x0400u
 #define KC_DEADKEY 0x0800u
-#define KC_TOGGLE 0x1000u      // toggles on each press
+#define KC_TOGGLE 0x1000u  // toggles on each press
 #define KC_INVALIDCHAR 0x4000u
 
 // Virtual keys.
@@ -240,7 +239,7 @@ ULONG WinQueryQueueStatus(HWND hwndDesktop);
 #define VK_PRINTSCRN 0x5Cu
 #define VK_BREAK 0x5Du
 #define VK_SYSRQ 0x5Eu
-#define VK_NEWLINE 0x08u   // the main Enter key
+#define VK_NEWLINE 0x08u  // the main Enter key
 #define VK_PAGEUP 0x11u
 #define VK_PAGEDOWN 0x12u
 #define VK_END 0x13u
@@ -250,7 +249,7 @@ ULONG WinQueryQueueStatus(HWND hwndDesktop);
 #define VK_RIGHT 0x17u
 #define VK_DOWN 0x18u
 #define VK_DELETE 0x1Bu
-#define VK_ENTER 0x1Eu     // the keypad Enter key
+#define VK_ENTER 0x1Eu  // the keypad Enter key
 #define VK_F1 0x20u
 #define VK_F2 0x21u
 #define VK_F3 0x22u
@@ -284,8 +283,8 @@ LONG WinGetPhysKeyState(HWND hwndDesktop, LONG scancode);
 #define SC_CLOSE 0x0F05u
 #define SC_RESTORE 0x0F06u
 #define SC_NEXT 0x0F07u
-#define SC_APPMENU 0x0F08u      // F10: the menu bar
-#define SC_SYSMENU 0x0F09u      // Shift+F10: the system menu
+#define SC_APPMENU 0x0F08u  // F10: the menu bar
+#define SC_SYSMENU 0x0F09u  // Shift+F10: the system menu
 #define SC_HIDE 0x0F0Au
 #define SC_CONTEXTMENU 0x0F0Bu  // Shift+F9
 #define SC_HELPKEYS 0x0F0Cu     // Shift+F1
@@ -294,21 +293,20 @@ LONG WinGetPhysKeyState(HWND hwndDesktop, LONG scancode);
 // ---- window classes ----------------------------------------------------
 // Class styles.
 #define CS_MOVENOTIFY 0x00000001u
-#define CS_SIZEREDRAW 0x00000002u   // the whole window is invalidated when it is sized
+#define CS_SIZEREDRAW 0x00000002u  // the whole window is invalidated when it is sized
 #define CS_HITTEST 0x00000004u
 #define CS_PUBLIC 0x00000008u
 #define CS_FRAME 0x00000010u
-#define CS_CLIPCHILDREN 0x00000020u // drawing leaves the children alone
+#define CS_CLIPCHILDREN 0x00000020u  // drawing leaves the children alone
 #define CS_CLIPSIBLINGS 0x00000040u
 #define CS_PARENTCLIP 0x00000080u
 #define CS_SAVEBITS 0x00000100u
-#define CS_SYNCPAINT 0x00000200u    // painted at once when invalidated
+#define CS_SYNCPAINT 0x00000200u  // painted at once when invalidated
 
 // Window words: cbWindowData counts 4-byte words as the original system
 // does, but each word holds a full pointer (WinSetWindowPtr). Offsets are
 // multiples of 4: offset 0 (QWL_USER) is the first word.
-BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
-                      ULONG cbWindowData);
+BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData);
 
 typedef struct _CLASSINFO {
   ULONG flClassStyle;
@@ -376,9 +374,9 @@ typedef struct _CREATESTRUCT {
 } CREATESTRUCT, *PCREATESTRUCT;
 
 // ---- the window tree ---------------------------------------------------
-HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y,
-                     LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
-                     PVOID pCtlData, PVOID pPresParams);
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
+                     LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
+                     PVOID pPresParams);
 // Destroys the window and its children (each child before its parent, each
 // getting WM_DESTROY); the handles are invalid afterwards. Only the owning
 // thread may destroy a window.
@@ -386,13 +384,13 @@ BOOL WinDestroyWindow(HWND hwnd);
 BOOL WinIsWindow(HAB hab, HWND hwnd);
 BOOL WinIsChild(HWND hwnd, HWND hwndParent);  // hwndParent is hwnd or an ancestor
 
-#define QW_NEXT 1      // the sibling below
-#define QW_PREV 2      // the sibling above
-#define QW_TOP 3       // the topmost child
-#define QW_BOTTOM 4    // the bottom child
+#define QW_NEXT 1    // the sibling below
+#define QW_PREV 2    // the sibling above
+#define QW_TOP 3     // the topmost child
+#define QW_BOTTOM 4  // the bottom child
 #define QW_OWNER 5
 #define QW_PARENT 6
-#define QW_NEXTTOP 7   // the next top-level window below, in z-order
+#define QW_NEXTTOP 7  // the next top-level window below, in z-order
 #define QW_PREVTOP 8
 #define QW_FRAMEOWNER 9
 HWND WinQueryWindow(HWND hwnd, LONG cmd);
@@ -413,10 +411,10 @@ HWND WinWindowFromPoint(HWND hwnd, PPOINTL pptl, BOOL fChildren);
 
 // Window words.
 #define QWL_USER 0
-#define QWL_STYLE (-20)   // ULONG: the window style
-#define QWS_ID (-21)      // USHORT: the window id
-#define QWP_PFNWP (-22)   // PVOID: the window procedure
-#define QWL_HMQ (-23)     // ULONG: the owning message queue
+#define QWL_STYLE (-20)  // ULONG: the window style
+#define QWS_ID (-21)     // USHORT: the window id
+#define QWP_PFNWP (-22)  // PVOID: the window procedure
+#define QWL_HMQ (-23)    // ULONG: the owning message queue
 ULONG WinQueryWindowULong(HWND hwnd, LONG index);
 BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul);
 USHORT WinQueryWindowUShort(HWND hwnd, LONG index);
@@ -441,7 +439,7 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 #define SWP_ACTIVATE 0x0020u
 #define SWP_DEACTIVATE 0x0040u
 #define SWP_NOREDRAW 0x0080u
-#define SWP_NOADJUST 0x0100u    // no WM_ADJUSTWINDOWPOS
+#define SWP_NOADJUST 0x0100u  // no WM_ADJUSTWINDOWPOS
 #define SWP_MINIMIZE 0x0200u
 #define SWP_MAXIMIZE 0x0400u
 #define SWP_RESTORE 0x0800u
@@ -462,8 +460,8 @@ BOOL WinIsWindowEnabled(HWND hwnd);
 
 #define SV_CXSCREEN 1
 #define SV_CYSCREEN 2
-#define SV_DBLCLKTIME 3      // milliseconds
-#define SV_CXDBLCLK 4        // how far the pointer may move between the clicks
+#define SV_DBLCLKTIME 3  // milliseconds
+#define SV_CXDBLCLK 4    // how far the pointer may move between the clicks
 #define SV_CYDBLCLK 5
 #define SV_CXBORDER 6
 #define SV_CYBORDER 7
@@ -515,7 +513,7 @@ LONG WinQueryWindowTextLength(HWND hwnd);
 #define PP_MENUBACKGROUNDCOLOR 16u
 #define PP_USER 0x8000u
 
-#define QPF_NOINHERIT 0x0001u      // only the window's own value
+#define QPF_NOINHERIT 0x0001u  // only the window's own value
 #define QPF_ID1COLORINDEX 0x0002u
 #define QPF_ID2COLORINDEX 0x0004u
 #define QPF_PURERGBCOLOR 0x0008u
@@ -591,7 +589,7 @@ LONG WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax, PCHAR pchBuffer
 
 HPOINTER WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
 HPOINTER WinLoadIcon(HWND hwndDesktop, HMODULE hmod, ULONG idres);  // RT_ICON
-BOOL WinDestroyPointer(HPOINTER hptr);  // system pointers are never destroyed
+BOOL WinDestroyPointer(HPOINTER hptr);                              // system pointers are never destroyed
 // fCopy TRUE gives a copy that the caller destroys.
 HPOINTER WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fCopy);
 BOOL WinSetPointer(HWND hwndDesktop, HPOINTER hptr);  // the shape shown now
@@ -634,8 +632,8 @@ BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);
 #define AF_HELP 0x0200u        // arrives as WM_HELP (else WM_COMMAND)
 
 typedef struct _ACCEL {  // 6 bytes
-  USHORT fs;   // AF_
-  USHORT key;  // character, virtual key or scan code, by fs
+  USHORT fs;             // AF_
+  USHORT key;            // character, virtual key or scan code, by fs
   USHORT cmd;
 } ACCEL, *PACCEL;
 
@@ -687,8 +685,8 @@ HDC WinQueryWindowDC(HWND hwnd);
 // Moves the pels of prclScroll (null: the whole window) by (dx, dy), clipped
 // to prclClip; the uncovered area goes into hrgnUpdate and prclUpdate when
 // given. Answers RGN_ kind of the uncovered area (qn_gpi.h), 0 on error.
-LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prclClip,
-                     HRGN hrgnUpdate, PRECTL prclUpdate, ULONG fs);
+LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prclClip, HRGN hrgnUpdate,
+                     PRECTL prclUpdate, ULONG fs);
 
 // Text flags (WinDrawText, static styles).
 #define DT_LEFT 0x0000u
@@ -704,8 +702,7 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prcl
 #define DT_QUERYEXTENT 0x00010000u
 #define DT_TEXTATTRS 0x00020000u
 #define DT_EXTERNALLEADING 0x00040000u
-LONG WinDrawText(HPS hps, LONG cchText, PCSZ lpchText, PRECTL prcl, LONG clrFore, LONG clrBack,
-                 ULONG flCmd);
+LONG WinDrawText(HPS hps, LONG cchText, PCSZ lpchText, PRECTL prcl, LONG clrFore, LONG clrBack, ULONG flCmd);
 
 // ---- frame windows -----------------------------------------------------
 #define FCF_TITLEBAR 0x00000001u
@@ -726,8 +723,9 @@ LONG WinDrawText(HPS hps, LONG cchText, PCSZ lpchText, PRECTL prcl, LONG clrFore
 #define FCF_ICON 0x00004000u
 #define FCF_ACCELTABLE 0x00008000u
 #define FCF_HIDEBUTTON 0x00010000u
-#define FCF_STANDARD (FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX | \
-                      FCF_ICON | FCF_ACCELTABLE | FCF_SHELLPOSITION | FCF_TASKLIST)
+#define FCF_STANDARD                                                                                 \
+  (FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX | FCF_ICON | FCF_ACCELTABLE | \
+   FCF_SHELLPOSITION | FCF_TASKLIST)
 
 // Frame styles (low 16 bits of a frame window's style).
 #define FS_ICON 0x0001u
@@ -831,15 +829,15 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
 #define LS_EXTENDEDSEL 0x0010u
 
 #define LM_QUERYITEMCOUNT 0x0300u
-#define LM_INSERTITEM 0x0301u      // mp1 index or LIT_END/LIT_SORT..., mp2 PCSZ; answers the index
+#define LM_INSERTITEM 0x0301u  // mp1 index or LIT_END/LIT_SORT..., mp2 PCSZ; answers the index
 #define LM_SETTOPINDEX 0x0302u
 #define LM_DELETEITEM 0x0303u      // mp1 index; answers the count left
 #define LM_SELECTITEM 0x0304u      // mp1 index (LIT_NONE: all), mp2 TRUE select
 #define LM_QUERYSELECTION 0x0305u  // mp1 start after (LIT_FIRST); answers the index or LIT_NONE
 #define LM_SETITEMTEXT 0x0306u
 #define LM_QUERYITEMTEXTLENGTH 0x0307u
-#define LM_QUERYITEMTEXT 0x0308u   // mp1 index (low), buffer size (high); mp2 buffer
-#define LM_SETITEMHANDLE 0x0309u   // mp1 index, mp2 handle
+#define LM_QUERYITEMTEXT 0x0308u  // mp1 index (low), buffer size (high); mp2 buffer
+#define LM_SETITEMHANDLE 0x0309u  // mp1 index, mp2 handle
 #define LM_QUERYITEMHANDLE 0x030Au
 #define LM_SEARCHSTRING 0x030Bu
 #define LM_SETITEMHEIGHT 0x030Cu
@@ -873,8 +871,8 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
 #define ES_AUTOSIZE 0x0400u
 
 #define EM_QUERYCHANGED 0x0400u
-#define EM_QUERYSEL 0x0401u       // answers min (low word), max (high word)
-#define EM_SETSEL 0x0402u         // mp1 min (low), max (high)
+#define EM_QUERYSEL 0x0401u  // answers min (low word), max (high word)
+#define EM_SETSEL 0x0402u    // mp1 min (low), max (high)
 #define EM_SETTEXTLIMIT 0x0403u
 #define EM_CUT 0x0404u
 #define EM_COPY 0x0405u
@@ -883,7 +881,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
 #define EM_QUERYFIRSTCHAR 0x0408u
 #define EM_SETFIRSTCHAR 0x0409u
 #define EM_QUERYREADONLY 0x040Au
-#define EM_SETREADONLY 0x040Bu    // mp1 TRUE read-only; answers the previous state
+#define EM_SETREADONLY 0x040Bu  // mp1 TRUE read-only; answers the previous state
 #define EM_SETINSERTMODE 0x040Cu
 
 #define EN_SETFOCUS 1u
@@ -926,20 +924,20 @@ typedef struct _ENTRYFDATA {
 #define MLM_LINEFROMCHAR 0x050Eu
 #define MLM_QUERYLINELENGTH 0x050Fu
 #define MLM_QUERYTEXTLENGTH 0x0510u
-#define MLM_FORMAT 0x0511u              // mp1 MLFIE_
-#define MLM_SETIMPORTEXPORT 0x0512u     // mp1 buffer, mp2 size
-#define MLM_IMPORT 0x0513u              // mp1 PLONG insertion point, mp2 PULONG count
-#define MLM_EXPORT 0x0514u              // mp1 PLONG start, mp2 PULONG count
-#define MLM_DELETE 0x0515u              // mp1 start, mp2 count
+#define MLM_FORMAT 0x0511u           // mp1 MLFIE_
+#define MLM_SETIMPORTEXPORT 0x0512u  // mp1 buffer, mp2 size
+#define MLM_IMPORT 0x0513u           // mp1 PLONG insertion point, mp2 PULONG count
+#define MLM_EXPORT 0x0514u           // mp1 PLONG start, mp2 PULONG count
+#define MLM_DELETE 0x0515u           // mp1 start, mp2 count
 #define MLM_QUERYFORMATLINELENGTH 0x0516u
 #define MLM_QUERYFORMATTEXTLENGTH 0x0517u  // mp1 start, mp2 length (-1: to the end)
 #define MLM_INSERT 0x0518u
-#define MLM_SETSEL 0x0519u              // mp1 anchor, mp2 cursor
-#define MLM_QUERYSEL 0x051Au            // mp1 MLFQS_
+#define MLM_SETSEL 0x0519u    // mp1 anchor, mp2 cursor
+#define MLM_QUERYSEL 0x051Au  // mp1 MLFQS_
 #define MLM_QUERYSELTEXT 0x051Bu
 #define MLM_DISABLEREFRESH 0x051Cu
 #define MLM_ENABLEREFRESH 0x051Du
-#define MLM_SETBACKCOLOR 0x051Eu        // mp1 RGB
+#define MLM_SETBACKCOLOR 0x051Eu  // mp1 RGB
 #define MLM_QUERYBACKCOLOR 0x051Fu
 #define MLM_SETTEXTCOLOR 0x0520u
 #define MLM_QUERYTEXTCOLOR 0x0521u
@@ -959,7 +957,7 @@ typedef struct _ENTRYFDATA {
 #define MLFQS_CURSORSEL 4u
 
 #define MLFIE_CFTEXT 0u
-#define MLFIE_NOTRANS 1u   // a single LF ends a line
+#define MLFIE_NOTRANS 1u  // a single LF ends a line
 #define MLFIE_WINFMT 2u
 
 #define MLN_OVERFLOW 1u
@@ -974,11 +972,11 @@ typedef struct _ENTRYFDATA {
 #define SBS_AUTOTRACK 0x0004u
 #define SBS_AUTOSIZE 0x0008u
 
-#define SBM_SETSCROLLBAR 0x0600u   // mp1 position, mp2 first (low), last (high)
+#define SBM_SETSCROLLBAR 0x0600u  // mp1 position, mp2 first (low), last (high)
 #define SBM_SETPOS 0x0601u
 #define SBM_QUERYPOS 0x0602u
-#define SBM_QUERYRANGE 0x0603u     // answers first (low), last (high)
-#define SBM_SETTHUMBSIZE 0x0604u   // mp1 visible (low), total (high)
+#define SBM_QUERYRANGE 0x0603u    // answers first (low), last (high)
+#define SBM_SETTHUMBSIZE 0x0604u  // mp1 visible (low), total (high)
 
 #define SB_LINEUP 1u
 #define SB_LINELEFT 1u
@@ -997,7 +995,7 @@ typedef struct _ENTRYFDATA {
 #define CBS_DROPDOWN 0x0002u
 #define CBS_DROPDOWNLIST 0x0004u
 
-#define CBM_SHOWLIST 0x0700u        // mp1 TRUE open
+#define CBM_SHOWLIST 0x0700u  // mp1 TRUE open
 #define CBM_HILITE 0x0701u
 #define CBM_ISLISTSHOWING 0x0702u
 
@@ -1036,10 +1034,10 @@ typedef struct _ENTRYFDATA {
 #define MIT_ERROR (-10)
 #define MIT_MEMERROR (-11)
 
-#define MM_INSERTITEM 0x0800u        // mp1 PMENUITEM, mp2 PCSZ text; answers the position
-#define MM_DELETEITEM 0x0801u        // mp1 id (low), TRUE search submenus (high)
-#define MM_QUERYITEM 0x0802u         // mp1 id (low), search (high); mp2 PMENUITEM
-#define MM_SETITEM 0x0803u           // mp1 0 (low), search (high); mp2 PMENUITEM
+#define MM_INSERTITEM 0x0800u  // mp1 PMENUITEM, mp2 PCSZ text; answers the position
+#define MM_DELETEITEM 0x0801u  // mp1 id (low), TRUE search submenus (high)
+#define MM_QUERYITEM 0x0802u   // mp1 id (low), search (high); mp2 PMENUITEM
+#define MM_SETITEM 0x0803u     // mp1 0 (low), search (high); mp2 PMENUITEM
 #define MM_QUERYITEMCOUNT 0x0804u
 #define MM_STARTMENUMODE 0x0805u
 #define MM_ENDMENUMODE 0x0806u
@@ -1052,15 +1050,15 @@ typedef struct _ENTRYFDATA {
 #define MM_SETITEMTEXT 0x080Du
 #define MM_ITEMPOSITIONFROMID 0x080Eu  // mp1 id (low), search (high)
 #define MM_ITEMIDFROMPOSITION 0x080Fu
-#define MM_QUERYITEMATTR 0x0810u     // mp1 id (low), search (high); mp2 attribute mask
-#define MM_SETITEMATTR 0x0811u       // mp1 id (low), search (high); mp2 mask (low), data (high)
+#define MM_QUERYITEMATTR 0x0810u  // mp1 id (low), search (high); mp2 attribute mask
+#define MM_SETITEMATTR 0x0811u    // mp1 id (low), search (high); mp2 mask (low), data (high)
 #define MM_ISITEMVALID 0x0812u
 #define MM_QUERYITEMRECT 0x0813u
 
 typedef struct _MENUITEM {
-  SHORT iPosition;    // MIT_END to append
-  USHORT afStyle;     // MIS_
-  USHORT afAttribute; // MIA_
+  SHORT iPosition;     // MIT_END to append
+  USHORT afStyle;      // MIS_
+  USHORT afAttribute;  // MIA_
   USHORT id;
   HWND hwndSubMenu;
   uintptr_t hItem;
@@ -1084,14 +1082,14 @@ HWND WinCreateMenu(HWND hwndParent, PVOID lpmt);
 
 typedef struct _FILEDLG {
   ULONG cbSize;
-  ULONG fl;            // FDS_
+  ULONG fl;  // FDS_
   ULONG ulUser;
-  LONG lReturn;        // DID_OK or DID_CANCEL when the dialog ends
-  LONG lSRC;           // error detail
+  LONG lReturn;  // DID_OK or DID_CANCEL when the dialog ends
+  LONG lSRC;     // error detail
   PSZ pszTitle;
   PSZ pszOKButton;
   PSZ pszIDrive;
-  LONG x, y;           // position unless FDS_CENTER
+  LONG x, y;                    // position unless FDS_CENTER
   CHAR szFullFile[QN_MAXPATH];  // in: initial name or pattern; out: the chosen file
 } FILEDLG, *PFILEDLG;
 

@@ -26,16 +26,16 @@ extern "C" {
 // ---- errors of the graphics calls (WinGetLastError) --------------------
 #define QNERR_INVALID_HDC 0x2101u
 #define QNERR_INVALID_HBITMAP 0x2102u
-#define QNERR_BITMAP_IN_USE 0x2103u       // selected into another space
+#define QNERR_BITMAP_IN_USE 0x2103u  // selected into another space
 #define QNERR_INVALID_COLOR 0x2104u
 #define QNERR_INVALID_MIX 0x2105u
 #define QNERR_INVALID_ROP 0x2106u
-#define QNERR_INVALID_ARC_PARAMS 0x2107u  // shear (lR, lS) is not supported
-#define QNERR_INVALID_FONT 0x2108u        // no such logical font id
-#define QNERR_INVALID_BITMAP_INFO 0x2109u // bit count, size or colour table
-#define QNERR_AREA_STATE 0x210Au          // GpiEndArea without GpiBeginArea, ...
+#define QNERR_INVALID_ARC_PARAMS 0x2107u   // shear (lR, lS) is not supported
+#define QNERR_INVALID_FONT 0x2108u         // no such logical font id
+#define QNERR_INVALID_BITMAP_INFO 0x2109u  // bit count, size or colour table
+#define QNERR_AREA_STATE 0x210Au           // GpiEndArea without GpiBeginArea, ...
 #define QNERR_INVALID_COORDS 0x210Bu
-#define QNERR_DEVICE_GONE 0x210Cu         // the window of the space died
+#define QNERR_DEVICE_GONE 0x210Cu  // the window of the space died
 
 // ---- general results ---------------------------------------------------
 #define GPI_ERROR 0L
@@ -79,11 +79,11 @@ typedef struct _BITMAPINFOHEADER2 {
   ULONG cy;
   USHORT cPlanes;
   USHORT cBitCount;
-  ULONG ulCompression;    // 0: none (the only kind)
-  ULONG cbImage;          // bytes of bits, or 0
-  ULONG cxResolution;     // pels per metre, or 0
+  ULONG ulCompression;  // 0: none (the only kind)
+  ULONG cbImage;        // bytes of bits, or 0
+  ULONG cxResolution;   // pels per metre, or 0
   ULONG cyResolution;
-  ULONG cclrUsed;         // colour-table entries, 0: 2^cBitCount (1 and 8 bits)
+  ULONG cclrUsed;  // colour-table entries, 0: 2^cBitCount (1 and 8 bits)
   ULONG cclrImportant;
   USHORT usUnits;
   USHORT usReserved;
@@ -143,31 +143,31 @@ LONG DevCloseDC(HDC hdc);  // DEV_OK, or DEV_ERROR for a bad handle or one with 
 BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray);
 
 // Capability indexes of DevQueryCaps, in this order (CAPS_COUNT items).
-#define CAPS_FAMILY 0L                   // 1: display-compatible
-#define CAPS_IO_CAPS 1L                  // 2: memory, 3: screen
-#define CAPS_TECHNOLOGY 2L               // 1: raster
+#define CAPS_FAMILY 0L      // 1: display-compatible
+#define CAPS_IO_CAPS 1L     // 2: memory, 3: screen
+#define CAPS_TECHNOLOGY 2L  // 1: raster
 #define CAPS_DRIVER_VERSION 3L
-#define CAPS_HEIGHT 4L                   // pels
-#define CAPS_WIDTH 5L                    // pels
+#define CAPS_HEIGHT 4L  // pels
+#define CAPS_WIDTH 5L   // pels
 #define CAPS_HEIGHT_IN_CHARS 6L
 #define CAPS_WIDTH_IN_CHARS 7L
-#define CAPS_VERTICAL_RESOLUTION 8L      // pels per metre
-#define CAPS_HORIZONTAL_RESOLUTION 9L    // pels per metre (3780 by default)
+#define CAPS_VERTICAL_RESOLUTION 8L    // pels per metre
+#define CAPS_HORIZONTAL_RESOLUTION 9L  // pels per metre (3780 by default)
 #define CAPS_CHAR_HEIGHT 10L
 #define CAPS_CHAR_WIDTH 11L
 #define CAPS_SMALL_CHAR_HEIGHT 12L
 #define CAPS_SMALL_CHAR_WIDTH 13L
-#define CAPS_COLORS 14L                  // distinct colours: 256, 65536, 16777216
+#define CAPS_COLORS 14L  // distinct colours: 256, 65536, 16777216
 #define CAPS_COLOR_PLANES 15L
-#define CAPS_COLOR_BITCOUNT 16L          // 8, 16 or 24
-#define CAPS_COLOR_TABLE_SUPPORT 17L     // logical colour-table entries (256)
+#define CAPS_COLOR_BITCOUNT 16L       // 8, 16 or 24
+#define CAPS_COLOR_TABLE_SUPPORT 17L  // logical colour-table entries (256)
 #define CAPS_MOUSE_BUTTONS 18L
 #define CAPS_FOREGROUND_MIX_SUPPORT 19L  // bits: overpaint, xor, or, and, leave alone
 #define CAPS_BACKGROUND_MIX_SUPPORT 20L
 #define CAPS_VIO_LOADABLE_FONTS 21L
 #define CAPS_WINDOW_BYTE_ALIGNMENT 22L
-#define CAPS_BITMAP_FORMATS 23L          // 3: 1, 8 and 24 bits
-#define CAPS_RASTER_CAPS 24L             // CAPS_RASTER_ bits
+#define CAPS_BITMAP_FORMATS 23L  // 3: 1, 8 and 24 bits
+#define CAPS_RASTER_CAPS 24L     // CAPS_RASTER_ bits
 #define CAPS_MARKER_HEIGHT 25L
 #define CAPS_MARKER_WIDTH 26L
 #define CAPS_DEVICE_FONTS 27L
@@ -175,13 +175,13 @@ BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray);
 #define CAPS_GRAPHICS_VERSION 29L
 #define CAPS_GRAPHICS_VECTOR_SUBSET 30L
 #define CAPS_DEVICE_WINDOWING 31L
-#define CAPS_ADDITIONAL_GRAPHICS 32L     // CAPS_GRAPHICS_ bits
-#define CAPS_PHYS_COLORS 33L             // colours the device shows at once
-#define CAPS_COLOR_INDEX 34L             // highest logical colour index
+#define CAPS_ADDITIONAL_GRAPHICS 32L  // CAPS_GRAPHICS_ bits
+#define CAPS_PHYS_COLORS 33L          // colours the device shows at once
+#define CAPS_COLOR_INDEX 34L          // highest logical colour index
 #define CAPS_GRAPHICS_CHAR_WIDTH 35L
 #define CAPS_GRAPHICS_CHAR_HEIGHT 36L
-#define CAPS_HORIZONTAL_FONT_RES 37L     // dots per inch of fonts
-#define CAPS_VERTICAL_FONT_RES 38L       // dots per inch of fonts (96 by default)
+#define CAPS_HORIZONTAL_FONT_RES 37L  // dots per inch of fonts
+#define CAPS_VERTICAL_FONT_RES 38L    // dots per inch of fonts (96 by default)
 #define CAPS_DEVICE_FONT_SIM 39L
 #define CAPS_LINEWIDTH_THICK 40L
 #define CAPS_DEVICE_POLYSET_POINTS 41L
@@ -241,35 +241,35 @@ ULONG GpiQueryCp(HPS hps);                    // 0 on failure
 #define CLR_WHITE 15L
 
 // System colours (negative, valid in both modes).
-#define SYSCLR_WINDOW (-100L)            // white
-#define SYSCLR_WINDOWTEXT (-101L)        // black
-#define SYSCLR_WINDOWFRAME (-102L)       // dark grey
-#define SYSCLR_BACKGROUND (-103L)        // desktop: dark cyan
-#define SYSCLR_DIALOGBACKGROUND (-104L)  // pale grey
-#define SYSCLR_BUTTONMIDDLE (-105L)      // pale grey
-#define SYSCLR_BUTTONLIGHT (-106L)       // white
-#define SYSCLR_BUTTONDARK (-107L)        // dark grey
-#define SYSCLR_MENU (-108L)              // pale grey
-#define SYSCLR_MENUTEXT (-109L)          // black
-#define SYSCLR_HILITEBACKGROUND (-110L)  // dark blue
-#define SYSCLR_HILITEFOREGROUND (-111L)  // white
-#define SYSCLR_ACTIVETITLE (-112L)       // dark blue
-#define SYSCLR_ACTIVETITLETEXT (-113L)   // white
-#define SYSCLR_INACTIVETITLE (-114L)     // dark grey
-#define SYSCLR_INACTIVETITLETEXT (-115L) // pale grey
-#define SYSCLR_SCROLLBAR (-116L)         // pale grey
-#define SYSCLR_ENTRYFIELD (-117L)        // white
-#define SYSCLR_DISABLEDTEXT (-118L)      // dark grey
+#define SYSCLR_WINDOW (-100L)             // white
+#define SYSCLR_WINDOWTEXT (-101L)         // black
+#define SYSCLR_WINDOWFRAME (-102L)        // dark grey
+#define SYSCLR_BACKGROUND (-103L)         // desktop: dark cyan
+#define SYSCLR_DIALOGBACKGROUND (-104L)   // pale grey
+#define SYSCLR_BUTTONMIDDLE (-105L)       // pale grey
+#define SYSCLR_BUTTONLIGHT (-106L)        // white
+#define SYSCLR_BUTTONDARK (-107L)         // dark grey
+#define SYSCLR_MENU (-108L)               // pale grey
+#define SYSCLR_MENUTEXT (-109L)           // black
+#define SYSCLR_HILITEBACKGROUND (-110L)   // dark blue
+#define SYSCLR_HILITEFOREGROUND (-111L)   // white
+#define SYSCLR_ACTIVETITLE (-112L)        // dark blue
+#define SYSCLR_ACTIVETITLETEXT (-113L)    // white
+#define SYSCLR_INACTIVETITLE (-114L)      // dark grey
+#define SYSCLR_INACTIVETITLETEXT (-115L)  // pale grey
+#define SYSCLR_SCROLLBAR (-116L)          // pale grey
+#define SYSCLR_ENTRYFIELD (-117L)         // white
+#define SYSCLR_DISABLEDTEXT (-118L)       // dark grey
 #define SYSCLR_FIRST SYSCLR_DISABLEDTEXT
 #define SYSCLR_LAST SYSCLR_WINDOW
 
-#define LCOL_RESET 0x0001u       // flOptions: back to the default table first
-#define LCOLF_CONSECRGB 0x11L    // lFormat: alTable holds lCount RGB values from lStart
-#define LCOLF_RGB 0x13L          // lFormat: RGB mode; the other arguments are ignored
+#define LCOL_RESET 0x0001u     // flOptions: back to the default table first
+#define LCOLF_CONSECRGB 0x11L  // lFormat: alTable holds lCount RGB values from lStart
+#define LCOLF_RGB 0x13L        // lFormat: RGB mode; the other arguments are ignored
 
 BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart, LONG lCount, PLONG alTable);
 BOOL GpiSetColor(HPS hps, LONG lColor);  // line, text, area and marker colour
-LONG GpiQueryColor(HPS hps);              // CLR_ERROR on failure
+LONG GpiQueryColor(HPS hps);             // CLR_ERROR on failure
 BOOL GpiSetBackColor(HPS hps, LONG lColor);
 LONG GpiQueryBackColor(HPS hps);
 // RGB mode: the colour itself; index mode: the nearest entry of the logical
@@ -284,14 +284,14 @@ LONG GpiQueryRealColors(HPS hps, ULONG flOptions, LONG lStart, LONG lCount, PLON
 
 // Mixes work on device pixel values (FM_XOR twice restores in every depth).
 #define FM_ERROR (-1L)
-#define FM_DEFAULT 0L     // FM_OVERPAINT
+#define FM_DEFAULT 0L  // FM_OVERPAINT
 #define FM_OVERPAINT 10L
 #define FM_XOR 11L
 #define FM_OR 12L
 #define FM_AND 13L
 #define FM_LEAVEALONE 14L
-#define FM_INVERT 15L     // not D
-#define BM_DEFAULT 0L     // background mix: BM_LEAVEALONE
+#define FM_INVERT 15L  // not D
+#define BM_DEFAULT 0L  // background mix: BM_LEAVEALONE
 #define BM_OVERPAINT 10L
 #define BM_LEAVEALONE 14L
 
@@ -303,7 +303,7 @@ LONG GpiQueryBackMix(HPS hps);
 // ---- patterns and attribute bundles -------------------------------------
 #define PATSYM_DEFAULT 0L  // PATSYM_SOLID
 #define PATSYM_SOLID 16L
-#define PATSYM_BLANK 30L   // nothing: area fills and P of blits are the background colour
+#define PATSYM_BLANK 30L  // nothing: area fills and P of blits are the background colour
 BOOL GpiSetPattern(HPS hps, LONG lPatternSymbol);
 LONG GpiQueryPattern(HPS hps);  // GPI_ALTERROR on failure
 
@@ -353,8 +353,8 @@ LONG GpiQueryLineType(HPS hps);  // GPI_ALTERROR on failure
 
 BOOL GpiMove(HPS hps, PPOINTL pptlPoint);
 BOOL GpiQueryCurrentPosition(HPS hps, PPOINTL pptlPoint);
-LONG GpiLine(HPS hps, PPOINTL pptlEndPoint);                   // GPI_OK / GPI_ERROR
-LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints);   // from the current position
+LONG GpiLine(HPS hps, PPOINTL pptlEndPoint);                 // GPI_OK / GPI_ERROR
+LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints);  // from the current position
 
 #define DRO_FILL 1L
 #define DRO_OUTLINE 2L
@@ -381,7 +381,7 @@ LONG GpiFullArc(HPS hps, LONG lControl, FIXED fxMultiplier);
 BOOL GpiBeginArea(HPS hps, ULONG flOptions);
 LONG GpiEndArea(HPS hps);  // closes every figure and fills; GPI_OK / GPI_ERROR
 
-LONG GpiSetPel(HPS hps, PPOINTL pptlPoint);    // GPI_OK / GPI_ERROR
+LONG GpiSetPel(HPS hps, PPOINTL pptlPoint);  // GPI_OK / GPI_ERROR
 // The pel's colour value of the space (RGB in RGB mode, else the nearest
 // index); -1 outside the bitmap, or for a window space outside its clip.
 LONG GpiQueryPel(HPS hps, PPOINTL pptlPoint);
@@ -396,7 +396,7 @@ LONG GpiQueryPel(HPS hps, PPOINTL pptlPoint);
 #define CRGN_OR 11L
 #define CRGN_AND 12L
 #define CRGN_XOR 13L
-#define CRGN_DIFF 14L  // src1 minus src2
+#define CRGN_DIFF 14L           // src1 minus src2
 #define RECTDIR_LFRT_TOPBOT 5L  // rows from the top, each left to right
 #define RECTDIR_LFRT_BOTTOP 6L
 
@@ -479,7 +479,8 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LO
 // GpiWCBitBlt and GpiDrawBits: aptl[0], aptl[1] the target, both corners
 // inclusive; aptl[2], aptl[3] the source lower left (inclusive) and upper
 // right (exclusive). hbmSource 0 for ROPs without S.
-LONG GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, PPOINTL aptlPoints, LONG lRop, ULONG flOptions);
+LONG GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, PPOINTL aptlPoints, LONG lRop,
+                 ULONG flOptions);
 LONG GpiDrawBits(HPS hps, PVOID pBits, PBITMAPINFO2 pbmiInfoTable, LONG lCount, PPOINTL aptlPoints, LONG lRop,
                  ULONG flOptions);
 
@@ -527,17 +528,17 @@ typedef struct _FONTMETRICS {
   SHORT sYDeviceRes;
   LONG lEmHeight;
   LONG lXHeight;
-  LONG lMaxAscender;            // above the baseline
-  LONG lMaxDescender;           // below the baseline, positive
+  LONG lMaxAscender;   // above the baseline
+  LONG lMaxDescender;  // below the baseline, positive
   LONG lInternalLeading;
   LONG lExternalLeading;
-  LONG lMaxBaselineExt;         // lMaxAscender + lMaxDescender
+  LONG lMaxBaselineExt;  // lMaxAscender + lMaxDescender
   LONG lAveCharWidth;
-  LONG lMaxCharInc;             // largest advance
+  LONG lMaxCharInc;  // largest advance
   LONG lUnderscoreSize;
   LONG lUnderscorePosition;
   PANOSE panose;
-  BYTE abReserved[22];          // 0; pads the record to 228 bytes
+  BYTE abReserved[22];  // 0; pads the record to 228 bytes
 } FONTMETRICS, *PFONTMETRICS;
 
 #define FATTR_SEL_ITALIC 0x0001u
@@ -547,15 +548,15 @@ typedef struct _FONTMETRICS {
 
 // Attributes of a logical font; 56 bytes. Fields, in declared order:
 typedef struct _FATTRS {
-  USHORT usRecordLength;        // sizeof(FATTRS)
-  USHORT fsSelection;           // FATTR_SEL_
-  LONG lMatch;                  // a FONTMETRICS lMatch, or 0 to match by name
-  CHAR szFacename[FACESIZE];    // "Tms Rmn Bold Italic"
-  USHORT usCodePage;            // 0: the space's
-  USHORT fsFontUse;             // FATTR_FONTUSE_
-  LONG lMaxBaselineExt;         // wanted height for image fonts; 0
-  LONG lAveCharWidth;           // wanted width for image fonts; 0
-  LONG lReserved;               // 0; pads the record to 56 bytes
+  USHORT usRecordLength;      // sizeof(FATTRS)
+  USHORT fsSelection;         // FATTR_SEL_
+  LONG lMatch;                // a FONTMETRICS lMatch, or 0 to match by name
+  CHAR szFacename[FACESIZE];  // "Tms Rmn Bold Italic"
+  USHORT usCodePage;          // 0: the space's
+  USHORT fsFontUse;           // FATTR_FONTUSE_
+  LONG lMaxBaselineExt;       // wanted height for image fonts; 0
+  LONG lAveCharWidth;         // wanted width for image fonts; 0
+  LONG lReserved;             // 0; pads the record to 56 bytes
 } FATTRS, *PFATTRS;
 
 #define QF_PUBLIC 0x0001u
@@ -588,8 +589,8 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
 // Text is one byte per character in the space's code page, drawn from the
 // baseline point in the current colour and mix (glyph pels only, no
 // antialiasing); the current position moves to the end.
-LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOptions, LONG lCount, PCSZ pchString,
-                        PLONG alAdx);
+LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOptions, LONG lCount,
+                        PCSZ pchString, PLONG alAdx);
 LONG GpiCharStringAt(HPS hps, PPOINTL pptlStart, LONG lCount, PCSZ pchString);
 LONG GpiCharString(HPS hps, LONG lCount, PCSZ pchString);
 // lCount + 1 positions relative to (0, 0): the start of every character and

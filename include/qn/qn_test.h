@@ -25,7 +25,7 @@ namespace config {
 struct DesktopConfig {
   int32_t width = 1024;
   int32_t height = 768;
-  int bitCount = 24;              // 8 (palette), 16 or 24
+  int bitCount = 24;               // 8 (palette), 16 or 24
   uint32_t doubleClickTime = 500;  // ms, SV_DBLCLKTIME
   uint32_t codePage = 850;         // of new message queues
   uint32_t defaultQueueSize = 100;
@@ -53,8 +53,8 @@ namespace clock {
 void set_manual(uint32_t startMs = 0);
 void set_real();
 [[nodiscard]] bool is_manual();
-void set(uint32_t ms);        // manual clock only
-void advance(uint32_t ms);    // manual clock only
+void set(uint32_t ms);      // manual clock only
+void advance(uint32_t ms);  // manual clock only
 [[nodiscard]] uint32_t now();
 
 }  // namespace clock
@@ -89,10 +89,8 @@ void click(int button);  // down and up
 // A key with its scan code, character (0 for none) and virtual key (0 for
 // none). The modifiers are added to those of shift, ctrl and alt keys held
 // down (key_down with VK_SHIFT, VK_CTRL, VK_ALT).
-void key_down(UCHAR scanCode, USHORT character, USHORT virtualKey = 0,
-              Modifiers modifiers = Modifiers::None);
-void key_up(UCHAR scanCode, USHORT character, USHORT virtualKey = 0,
-            Modifiers modifiers = Modifiers::None);
+void key_down(UCHAR scanCode, USHORT character, USHORT virtualKey = 0, Modifiers modifiers = Modifiers::None);
+void key_up(UCHAR scanCode, USHORT character, USHORT virtualKey = 0, Modifiers modifiers = Modifiers::None);
 void press_key(UCHAR scanCode, USHORT character, USHORT virtualKey = 0,
                Modifiers modifiers = Modifiers::None);  // down and up
 // Presses and releases each printable ASCII character with the scan code of

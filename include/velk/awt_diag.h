@@ -17,15 +17,15 @@
 #include "oryn/os_types.h"
 
 // Trace categories, one bit each.
-#define AWT_MASK_NATIVE 0x00000001u    // natives and the functions they reach
-#define AWT_MASK_SERVICE 0x00000002u   // callback queue, peer data, conversions
-#define AWT_MASK_CALLBACK 0x00000004u  // callbacks
-#define AWT_MASK_WINPROC 0x00000008u   // window procedures and input events
-#define AWT_MASK_IMAGE 0x00000010u     // images, palettes, successful CheckQN calls
-#define AWT_MASK_IMAGEDRAW 0x10000000u // image drawing detail
-#define AWT_MASK_COLOR 0x20000000u     // colour matching
-#define AWT_MASK_FONT 0x80000000u      // font dumps
-#define AWT_MASK_ERROR 0xFFFFFFFFu     // errors and exceptions
+#define AWT_MASK_NATIVE 0x00000001u     // natives and the functions they reach
+#define AWT_MASK_SERVICE 0x00000002u    // callback queue, peer data, conversions
+#define AWT_MASK_CALLBACK 0x00000004u   // callbacks
+#define AWT_MASK_WINPROC 0x00000008u    // window procedures and input events
+#define AWT_MASK_IMAGE 0x00000010u      // images, palettes, successful CheckQN calls
+#define AWT_MASK_IMAGEDRAW 0x10000000u  // image drawing detail
+#define AWT_MASK_COLOR 0x20000000u      // colour matching
+#define AWT_MASK_FONT 0x80000000u       // font dumps
+#define AWT_MASK_ERROR 0xFFFFFFFFu      // errors and exceptions
 
 namespace awt_diag {
 
@@ -50,10 +50,10 @@ constexpr std::array<char, N> stem(const char (&path)[N]) {
 
 }  // namespace awt_diag
 
-#define AWT_FILE                                                               \
-  ([]() -> const char * {                                                      \
-    static constexpr auto awt_file_stem_ = ::awt_diag::stem(__FILE__);         \
-    return awt_file_stem_.data();                                              \
+#define AWT_FILE                                                       \
+  ([]() -> const char * {                                              \
+    static constexpr auto awt_file_stem_ = ::awt_diag::stem(__FILE__); \
+    return awt_file_stem_.data();                                      \
   }())
 
 // True when a trace point of this mask is to be written.
@@ -93,8 +93,7 @@ void AwtSignal(const char *ename, const char *message);
 #define ORYN_ERROR(rc) AwtOrynError(AWT_FILE, __LINE__, (rc))
 #define QN_ERROR() AwtQNError(AWT_FILE, __LINE__)
 // CHECK_QN(WinInitialize(0), 0, "hab = WinInitialize(0)")
-#define CHECK_QN(call, failValue, text) \
-  CheckQN((ULONG)(call), (ULONG)(failValue), (text), AWT_FILE, __LINE__)
+#define CHECK_QN(call, failValue, text) CheckQN((ULONG)(call), (ULONG)(failValue), (text), AWT_FILE, __LINE__)
 
 // Entry and exit of one function. AWT_ENTRY(mask, "self=%p,x=%li", self, x)
 // traces the entry under the enclosing function's name and source file and
@@ -106,18 +105,17 @@ struct AwtTrace {
   const char *function;
 };
 
-#define AWT_ENTRY(mask_, ...)                                                           \
-  const AwtTrace awt_trace_{(mask_), __func__};                                         \
-  do {                                                                                 \
-    if (AwtTraceOn(awt_trace_.mask))                                                   \
+#define AWT_ENTRY(mask_, ...)                                                                  \
+  const AwtTrace awt_trace_{(mask_), __func__};                                                \
+  do {                                                                                         \
+    if (AwtTraceOn(awt_trace_.mask))                                                           \
       AwtTraceEntryFmt(awt_trace_.mask, awt_trace_.function, AWT_FILE, ERZFMT32(__VA_ARGS__)); \
   } while (0)
 
-#define AWT_ENTRY_VOID(mask_)                                                 \
-  const AwtTrace awt_trace_{(mask_), __func__};                               \
-  do {                                                                       \
-    if (AwtTraceOn(awt_trace_.mask))                                         \
-      AwtTraceEntryText(awt_trace_.mask, awt_trace_.function, AWT_FILE, ""); \
+#define AWT_ENTRY_VOID(mask_)                                                                               \
+  const AwtTrace awt_trace_{(mask_), __func__};                                                             \
+  do {                                                                                                      \
+    if (AwtTraceOn(awt_trace_.mask)) AwtTraceEntryText(awt_trace_.mask, awt_trace_.function, AWT_FILE, ""); \
   } while (0)
 
 #define AWT_EXIT(rsn, ...)                                                                 \
@@ -126,19 +124,18 @@ struct AwtTrace {
       AwtTraceExitFmt(awt_trace_.mask, awt_trace_.function, (rsn), ERZFMT32(__VA_ARGS__)); \
   } while (0)
 
-#define AWT_EXIT_VOID(rsn)                                                  \
-  do {                                                                      \
-    if (AwtTraceOn(awt_trace_.mask))                                        \
-      AwtTraceExitText(awt_trace_.mask, awt_trace_.function, (rsn), "");    \
+#define AWT_EXIT_VOID(rsn)                                                                              \
+  do {                                                                                                  \
+    if (AwtTraceOn(awt_trace_.mask)) AwtTraceExitText(awt_trace_.mask, awt_trace_.function, (rsn), ""); \
   } while (0)
 
 // A message under the enclosing function's mask, and under a given mask.
-#define AWT_TRACE(...)                                                              \
-  do {                                                                              \
+#define AWT_TRACE(...)                                                                       \
+  do {                                                                                       \
     if (AwtTraceOn(awt_trace_.mask)) AwtTraceMsgFmt(awt_trace_.mask, ERZFMT32(__VA_ARGS__)); \
   } while (0)
 
-#define AWT_TRACE_MASK(mask_, ...)                                               \
-  do {                                                                          \
-    if (AwtTraceOn(mask_)) AwtTraceMsgFmt((mask_), ERZFMT32(__VA_ARGS__));        \
+#define AWT_TRACE_MASK(mask_, ...)                                         \
+  do {                                                                     \
+    if (AwtTraceOn(mask_)) AwtTraceMsgFmt((mask_), ERZFMT32(__VA_ARGS__)); \
   } while (0)

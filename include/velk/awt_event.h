@@ -31,7 +31,7 @@
 #define JAVA_KEY_DOWN 1005
 #define JAVA_KEY_LEFT 1006
 #define JAVA_KEY_RIGHT 1007
-#define JAVA_KEY_F1 1008   // F1 ... F12 are 1008 ... 1019
+#define JAVA_KEY_F1 1008  // F1 ... F12 are 1008 ... 1019
 #define JAVA_KEY_F12 1019
 #define JAVA_KEY_NEWLINE 10
 #define JAVA_KEY_DELETE 127

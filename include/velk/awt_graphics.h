@@ -45,12 +45,12 @@ typedef struct GraphicRecord {
 
 // velk.awt.oryn.OrynGraphics (java.awt.Graphics declares no fields).
 typedef struct Classvelk_awt_oryn_OrynGraphics {
-  intptr_t pData;        // address of the GraphicRecord, 0 when none
-  HObject *foreground;   // java.awt.Color
-  HObject *font;         // java.awt.Font
-  intptr_t originX;      // translation, kept by the Java side
+  intptr_t pData;       // address of the GraphicRecord, 0 when none
+  HObject *foreground;  // java.awt.Color
+  HObject *font;        // java.awt.Font
+  intptr_t originX;     // translation, kept by the Java side
   intptr_t originY;
-  HObject *imagerep;     // velk.awt.image.ImageRepresentation, not read here
+  HObject *imagerep;  // velk.awt.image.ImageRepresentation, not read here
 } Classvelk_awt_oryn_OrynGraphics;
 
 extern "C" {

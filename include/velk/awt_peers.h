@@ -34,9 +34,9 @@ typedef struct ListData {
 // objectType OBJTYPE_TEXTFIELD.
 typedef struct TextFieldData {
   ComponentData cd;
-  PFNWP pfnwp;    // the entry field's own window procedure
-  LONG xMargin;   // half the control's width right after creation
-  LONG yMargin;   // half its height at the same moment
+  PFNWP pfnwp;   // the entry field's own window procedure
+  LONG xMargin;  // half the control's width right after creation
+  LONG yMargin;  // half its height at the same moment
 } TextFieldData;
 
 // objectType OBJTYPE_TEXTAREA.

@@ -15,10 +15,10 @@
 // ---- peer records ----------------------------------------------------------
 
 // objectType codes: the kind of peer a ComponentData belongs to.
-#define OBJTYPE_FRAME 1u         // frame or dialog (top-level window with title bar)
-#define OBJTYPE_CANVAS 2u        // canvas, also the canvas inside every top-level window
-#define OBJTYPE_GRAPHICS 3u      // OrynGraphics record (header of a GraphicData); no window
-#define OBJTYPE_IMAGE 4u         // image record (header of an AwtImage); no window
+#define OBJTYPE_FRAME 1u     // frame or dialog (top-level window with title bar)
+#define OBJTYPE_CANVAS 2u    // canvas, also the canvas inside every top-level window
+#define OBJTYPE_GRAPHICS 3u  // OrynGraphics record (header of a GraphicData); no window
+#define OBJTYPE_IMAGE 4u     // image record (header of an AwtImage); no window
 #define OBJTYPE_LABEL 5u
 #define OBJTYPE_BUTTON 6u
 #define OBJTYPE_CHECKBOX 7u
@@ -31,7 +31,7 @@
 #define OBJTYPE_MENU 14u
 #define OBJTYPE_MENUITEM 15u
 #define OBJTYPE_SCROLLBAR 16u
-#define OBJTYPE_WINDOW 17u       // top-level window without title bar
+#define OBJTYPE_WINDOW 17u  // top-level window without title bar
 
 // The last geometry applied by a reshape, Java coordinates.
 typedef struct Dimensions {
@@ -45,9 +45,9 @@ typedef struct Dimensions {
 // allocation (awtAlloc) of a ComponentData followed by the data of its kind;
 // its address is the peer's pData and its window's window pointer (word 0).
 typedef struct ComponentData {
-  ULONG objectType;      // OBJTYPE_...
-  HWND hwnd;             // the peer's main window (the frame window for top-level windows)
-  HObject *hjava;        // the target java.awt.Component; callbacks go to its current peer
+  ULONG objectType;  // OBJTYPE_...
+  HWND hwnd;         // the peer's main window (the frame window for top-level windows)
+  HObject *hjava;    // the target java.awt.Component; callbacks go to its current peer
   Dimensions dimensions;
   // The window procedure this window had before the peer of each control
   // type subclassed it as owner of its controls; null while not subclassed.
@@ -62,18 +62,18 @@ typedef struct ComponentData {
 
 // Directly behind the ComponentData of a frame record (objectType 1 or 17).
 typedef struct FrameData {
-  HWND hwndClient;    // client window of the frame
-  HWND hwndCanvas;    // canvas inside the client; parent of the frame's child components
-  HWND hwndWarning;   // warning window, or null
-  HWND hwndMenu;      // menu bar window, or null
-  PFNWP pfn;          // the frame window's own procedure, before subclassing
+  HWND hwndClient;   // client window of the frame
+  HWND hwndCanvas;   // canvas inside the client; parent of the frame's child components
+  HWND hwndWarning;  // warning window, or null
+  HWND hwndMenu;     // menu bar window, or null
+  PFNWP pfn;         // the frame window's own procedure, before subclassing
   BOOL resizable;
   BOOL modal;
-  ULONG top;          // insets in pels
+  ULONG top;  // insets in pels
   ULONG bottom;
   ULONG left;
   ULONG right;
-  HPOINTER hpointer;  // pointer shown over the frame's canvases; never null
+  HPOINTER hpointer;       // pointer shown over the frame's canvases; never null
   struct FrameData *next;  // next live top-level window
 } FrameData;
 
@@ -87,9 +87,7 @@ inline bool isFrameRecord(const ComponentData *xc) {
   return xc->objectType == OBJTYPE_FRAME || xc->objectType == OBJTYPE_WINDOW;
 }
 // The FrameData of a frame record.
-inline FrameData *frameDataOf(ComponentData *xc) {
-  return &reinterpret_cast<FrameRecord *>(xc)->fd;
-}
+inline FrameData *frameDataOf(ComponentData *xc) { return &reinterpret_cast<FrameRecord *>(xc)->fd; }
 
 // One entry of the window-id registry.
 typedef struct IDType {

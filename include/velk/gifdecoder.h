@@ -20,11 +20,11 @@ typedef struct Classvelk_awt_image_GifImageDecoder {
 // cannot tell a complete image from one whose data ran out, and a decoder
 // that is to say "damaged" needs to know.
 enum {
-  GIF_PARSE_COMPLETE = 0,   // every row was delivered
-  GIF_PARSE_SHORT = 1,      // the data ended first (end code, terminator or end of stream)
-  GIF_PARSE_BAD_CODE = 2,   // a code beyond the next free table entry
+  GIF_PARSE_COMPLETE = 0,       // every row was delivered
+  GIF_PARSE_SHORT = 1,          // the data ended first (end code, terminator or end of stream)
+  GIF_PARSE_BAD_CODE = 2,       // a code beyond the next free table entry
   GIF_PARSE_BAD_CODE_SIZE = 3,  // minimum code size outside 1..11: nothing was read
-  GIF_PARSE_STOPPED = 4,    // sendPixels asked to stop, a Java exception, or bad buffers
+  GIF_PARSE_STOPPED = 4,        // sendPixels asked to stop, a Java exception, or bad buffers
 };
 
 // The smallest and largest minimum code size the decoder takes. GIF itself

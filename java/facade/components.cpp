@@ -127,7 +127,8 @@ vm::ClassBuilder handlingClass(const char *name, const char *superclass) {
   b.extends(superclass);
   b.method("handleEvent", kEventSig, [](vm::Call &c) {
     const auto h = handlers_of(c.self());
-    if (const EventHandler *f = handlerIn(h, &Handlers::event); f != nullptr && run_event_handler(*f, c.ref_arg(0)))
+    if (const EventHandler *f = handlerIn(h, &Handlers::event);
+        f != nullptr && run_event_handler(*f, c.ref_arg(0)))
       return true;
     return c.call_super("handleEvent", kEventSig, c.ref_arg(0)).as_bool();
   });
@@ -238,7 +239,9 @@ Color Component::foreground() const {
 Color Component::background() const {
   return colorOr(call(obj_, "getBackground", "()Ljava/awt/Color;").as_ref(), Color::from_rgb(0xBFBFBF));
 }
-Font Component::font() const { return Font::from_handle(call(obj_, "getFont", "()Ljava/awt/Font;").as_ref()); }
+Font Component::font() const {
+  return Font::from_handle(call(obj_, "getFont", "()Ljava/awt/Font;").as_ref());
+}
 
 Size Component::preferred_size() const {
   const java::awt::Size s = java::awt::preferredSizeOf(obj_);
@@ -279,18 +282,30 @@ std::optional<Container> Component::parent() const {
 }
 
 void Component::on_event(EventHandler h) { editHandler(obj_, &detail::Handlers::event, std::move(h)); }
-void Component::on_mouse_down(EventHandler h) { editHandler(obj_, &detail::Handlers::mouse_down, std::move(h)); }
+void Component::on_mouse_down(EventHandler h) {
+  editHandler(obj_, &detail::Handlers::mouse_down, std::move(h));
+}
 void Component::on_mouse_up(EventHandler h) { editHandler(obj_, &detail::Handlers::mouse_up, std::move(h)); }
-void Component::on_mouse_move(EventHandler h) { editHandler(obj_, &detail::Handlers::mouse_move, std::move(h)); }
-void Component::on_mouse_drag(EventHandler h) { editHandler(obj_, &detail::Handlers::mouse_drag, std::move(h)); }
+void Component::on_mouse_move(EventHandler h) {
+  editHandler(obj_, &detail::Handlers::mouse_move, std::move(h));
+}
+void Component::on_mouse_drag(EventHandler h) {
+  editHandler(obj_, &detail::Handlers::mouse_drag, std::move(h));
+}
 void Component::on_mouse_enter(EventHandler h) {
   editHandler(obj_, &detail::Handlers::mouse_enter, std::move(h));
 }
-void Component::on_mouse_exit(EventHandler h) { editHandler(obj_, &detail::Handlers::mouse_exit, std::move(h)); }
+void Component::on_mouse_exit(EventHandler h) {
+  editHandler(obj_, &detail::Handlers::mouse_exit, std::move(h));
+}
 void Component::on_key_down(EventHandler h) { editHandler(obj_, &detail::Handlers::key_down, std::move(h)); }
 void Component::on_key_up(EventHandler h) { editHandler(obj_, &detail::Handlers::key_up, std::move(h)); }
-void Component::on_got_focus(EventHandler h) { editHandler(obj_, &detail::Handlers::got_focus, std::move(h)); }
-void Component::on_lost_focus(EventHandler h) { editHandler(obj_, &detail::Handlers::lost_focus, std::move(h)); }
+void Component::on_got_focus(EventHandler h) {
+  editHandler(obj_, &detail::Handlers::got_focus, std::move(h));
+}
+void Component::on_lost_focus(EventHandler h) {
+  editHandler(obj_, &detail::Handlers::lost_focus, std::move(h));
+}
 void Component::on_action(EventHandler h) { editHandler(obj_, &detail::Handlers::action, std::move(h)); }
 
 void Component::on_paint(PaintHandler h) {
@@ -309,11 +324,16 @@ namespace {
 
 const char *regionName(Border region) {
   switch (region) {
-    case Border::North: return "North";
-    case Border::South: return "South";
-    case Border::East: return "East";
-    case Border::West: return "West";
-    case Border::Center: return "Center";
+    case Border::North:
+      return "North";
+    case Border::South:
+      return "South";
+    case Border::East:
+      return "East";
+    case Border::West:
+      return "West";
+    case Border::Center:
+      return "Center";
   }
   return "Center";
 }
@@ -337,8 +357,8 @@ Component Container::component(int index) const {
 }
 
 void Container::set_layout(const FlowLayout &layout) {
-  HObject *l = detail::construct("java/awt/FlowLayout", "(III)V", static_cast<int32_t>(layout.align), layout.hgap,
-                                 layout.vgap);
+  HObject *l = detail::construct("java/awt/FlowLayout", "(III)V", static_cast<int32_t>(layout.align),
+                                 layout.hgap, layout.vgap);
   if (l != nullptr) call(obj_, "setLayout", "(Ljava/awt/LayoutManager;)V", l);
 }
 

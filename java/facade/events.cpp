@@ -7,24 +7,42 @@ namespace awt {
 
 std::string_view name_of(EventId id) {
   switch (id) {
-    case EventId::WindowDestroy: return "WINDOW_DESTROY";
-    case EventId::WindowExpose: return "WINDOW_EXPOSE";
-    case EventId::WindowIconify: return "WINDOW_ICONIFY";
-    case EventId::WindowDeiconify: return "WINDOW_DEICONIFY";
-    case EventId::WindowMoved: return "WINDOW_MOVED";
-    case EventId::KeyPress: return "KEY_PRESS";
-    case EventId::KeyRelease: return "KEY_RELEASE";
-    case EventId::KeyAction: return "KEY_ACTION";
-    case EventId::KeyActionRelease: return "KEY_ACTION_RELEASE";
-    case EventId::MouseDown: return "MOUSE_DOWN";
-    case EventId::MouseUp: return "MOUSE_UP";
-    case EventId::MouseMove: return "MOUSE_MOVE";
-    case EventId::MouseEnter: return "MOUSE_ENTER";
-    case EventId::MouseExit: return "MOUSE_EXIT";
-    case EventId::MouseDrag: return "MOUSE_DRAG";
-    case EventId::Action: return "ACTION_EVENT";
-    case EventId::GotFocus: return "GOT_FOCUS";
-    case EventId::LostFocus: return "LOST_FOCUS";
+    case EventId::WindowDestroy:
+      return "WINDOW_DESTROY";
+    case EventId::WindowExpose:
+      return "WINDOW_EXPOSE";
+    case EventId::WindowIconify:
+      return "WINDOW_ICONIFY";
+    case EventId::WindowDeiconify:
+      return "WINDOW_DEICONIFY";
+    case EventId::WindowMoved:
+      return "WINDOW_MOVED";
+    case EventId::KeyPress:
+      return "KEY_PRESS";
+    case EventId::KeyRelease:
+      return "KEY_RELEASE";
+    case EventId::KeyAction:
+      return "KEY_ACTION";
+    case EventId::KeyActionRelease:
+      return "KEY_ACTION_RELEASE";
+    case EventId::MouseDown:
+      return "MOUSE_DOWN";
+    case EventId::MouseUp:
+      return "MOUSE_UP";
+    case EventId::MouseMove:
+      return "MOUSE_MOVE";
+    case EventId::MouseEnter:
+      return "MOUSE_ENTER";
+    case EventId::MouseExit:
+      return "MOUSE_EXIT";
+    case EventId::MouseDrag:
+      return "MOUSE_DRAG";
+    case EventId::Action:
+      return "ACTION_EVENT";
+    case EventId::GotFocus:
+      return "GOT_FOCUS";
+    case EventId::LostFocus:
+      return "LOST_FOCUS";
   }
   return "";
 }
@@ -46,8 +64,8 @@ std::string Event::describe() const {
   const std::string label = name.empty() ? "event " + std::to_string(raw_id()) : std::string(name);
   switch (id()) {
     case EventId::MouseDown:
-      std::snprintf(text, sizeof text, "%s x=%d y=%d clicks=%d mods=%d", label.c_str(), x(), y(), click_count(),
-                    modifiers());
+      std::snprintf(text, sizeof text, "%s x=%d y=%d clicks=%d mods=%d", label.c_str(), x(), y(),
+                    click_count(), modifiers());
       break;
     case EventId::MouseUp:
     case EventId::MouseMove:
@@ -62,7 +80,8 @@ std::string Event::describe() const {
     case EventId::KeyPress:
     case EventId::KeyRelease:
       if (key() >= 0x20 && key() < 0x7F)
-        std::snprintf(text, sizeof text, "%s key=%d ('%c') mods=%d", label.c_str(), key(), key(), modifiers());
+        std::snprintf(text, sizeof text, "%s key=%d ('%c') mods=%d", label.c_str(), key(), key(),
+                      modifiers());
       else
         std::snprintf(text, sizeof text, "%s key=%d mods=%d", label.c_str(), key(), modifiers());
       break;

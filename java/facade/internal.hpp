@@ -39,8 +39,8 @@ HObject *construct(const char *cls, const char *sig, A... args) {
 Status status_of_pending(const char *what);
 
 struct Handlers {
-  EventHandler event, mouse_down, mouse_up, mouse_move, mouse_drag, mouse_enter, mouse_exit, key_down,
-      key_up, got_focus, lost_focus, action;
+  EventHandler event, mouse_down, mouse_up, mouse_move, mouse_drag, mouse_enter, mouse_exit, key_down, key_up,
+      got_focus, lost_focus, action;
   PaintHandler paint, update;
   ResizeHandler resize;
   std::optional<Size> preferred, minimum;

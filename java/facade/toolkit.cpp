@@ -93,8 +93,8 @@ HWND desktopHost() {
       if (WinRegisterClass(hab, kHostClass, hostProc, 0, 0))
         // Its painting must leave its children (the desktop's components)
         // and the windows above it alone.
-        w = WinCreateWindow(HWND_DESKTOP, kHostClass, "", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0,
-                            screen.width, screen.height, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
+        w = WinCreateWindow(HWND_DESKTOP, kHostClass, "", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0,
+                            0, screen.width, screen.height, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
       {
         std::lock_guard lock(m);
         made = w;
@@ -275,7 +275,8 @@ bool Toolkit::running() { return velk::awt::oryn::toolkit() != nullptr; }
 Size Toolkit::screen_size() {
   HObject *tk = velk::awt::oryn::toolkit();
   if (tk == nullptr) return {};
-  return {detail::call(tk, "getScreenWidth", "()I").as_int(), detail::call(tk, "getScreenHeight", "()I").as_int()};
+  return {detail::call(tk, "getScreenWidth", "()I").as_int(),
+          detail::call(tk, "getScreenHeight", "()I").as_int()};
 }
 
 bool Toolkit::sync(uint32_t timeout_ms) {
@@ -285,12 +286,16 @@ bool Toolkit::sync(uint32_t timeout_ms) {
   std::lock_guard lock(oneAtATime);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !qn::test::wait_all_idle(static_cast<uint32_t>(left.count()))) return false;
     switch (detail::syncRound(deadline)) {
-      case detail::Round::Quiet: return true;
-      case detail::Round::TimedOut: return false;
-      case detail::Round::Busy: break;
+      case detail::Round::Quiet:
+        return true;
+      case detail::Round::TimedOut:
+        return false;
+      case detail::Round::Busy:
+        break;
     }
   }
 }

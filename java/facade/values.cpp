@@ -119,7 +119,8 @@ int FontMetrics::string_width(std::string_view text) const {
 
 int FontMetrics::char_width(char c) const {
   if (metrics_ == nullptr) return 0;
-  return detail::call(metrics_, "charWidth", "(C)I", static_cast<uint16_t>(static_cast<unsigned char>(c))).as_int();
+  return detail::call(metrics_, "charWidth", "(C)I", static_cast<uint16_t>(static_cast<unsigned char>(c)))
+      .as_int();
 }
 
 }  // namespace awt

@@ -51,8 +51,7 @@ class HandleTable {
   }
 
   // First object for which match(handle, object) is true, with its handle.
-  std::pair<ULONG, std::shared_ptr<T>> find_if(
-      const std::function<bool(ULONG, const T &)> &match) const {
+  std::pair<ULONG, std::shared_ptr<T>> find_if(const std::function<bool(ULONG, const T &)> &match) const {
     std::lock_guard lock(mutex_);
     for (const auto &[handle, object] : objects_) {
       if (match(handle, *object)) {

@@ -8,11 +8,11 @@
 #include "oryn/oryn.h"
 
 // First statement of every Dos call: an armed fault answers instead.
-#define ORYN_FAULT_POINT()                                  \
-  do {                                                      \
+#define ORYN_FAULT_POINT()                                   \
+  do {                                                       \
     if (APIRET fault_rc_ = ::oryn::fault::check(__func__)) { \
-      return fault_rc_;                                     \
-    }                                                       \
+      return fault_rc_;                                      \
+    }                                                        \
   } while (0)
 
 namespace oryn::detail {

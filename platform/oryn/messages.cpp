@@ -185,11 +185,10 @@ void PutMessageCapture::clear() {
 
 extern "C" {
 
-APIRET DosGetMessage(PCHAR *pTable, ULONG cTable, PCHAR pBuf, ULONG cbBuf, ULONG msgNumber,
-                     PCSZ pszFile, PULONG pcbMsg) {
+APIRET DosGetMessage(PCHAR *pTable, ULONG cTable, PCHAR pBuf, ULONG cbBuf, ULONG msgNumber, PCSZ pszFile,
+                     PULONG pcbMsg) {
   ORYN_FAULT_POINT();
-  if (pBuf == nullptr || pcbMsg == nullptr || pszFile == nullptr ||
-      (cTable > 0 && pTable == nullptr)) {
+  if (pBuf == nullptr || pcbMsg == nullptr || pszFile == nullptr || (cTable > 0 && pTable == nullptr)) {
     return ERROR_INVALID_PARAMETER;
   }
   if (cTable > 9) {
@@ -238,9 +237,8 @@ APIRET DosPutMessage(HFILE hfile, ULONG cbMsg, PCHAR pBuf) {
   if (oryn::test::PutMessageSink::put(hfile, text)) {
     return NO_ERROR;
   }
-  return oryn::detail::write_all(static_cast<int>(hfile), text.data(), text.size())
-             ? NO_ERROR
-             : ERROR_INVALID_HANDLE;
+  return oryn::detail::write_all(static_cast<int>(hfile), text.data(), text.size()) ? NO_ERROR
+                                                                                    : ERROR_INVALID_HANDLE;
 }
 
 }  // extern "C"

@@ -112,8 +112,7 @@ void copy_cut(PSZ out, ULONG cb, std::string_view text) {
 }
 
 HMODULE find_loaded_by_path(const std::string &host_path) {
-  auto [handle, module] = modules().find_if(
-      [&](ULONG, const Module &m) { return m.host_path == host_path; });
+  auto [handle, module] = modules().find_if([&](ULONG, const Module &m) { return m.host_path == host_path; });
   return module ? handle : 0;
 }
 
@@ -167,8 +166,7 @@ const ORYN_RESOURCE_DIRECTORY *resource_directory(HMODULE hmod) {
   link_map *found = nullptr;
   Dl_info info{};
   if (dlinfo(dl, RTLD_DI_LINKMAP, &own) != 0 ||
-      dladdr1(symbol, &info, reinterpret_cast<void **>(&found), RTLD_DL_LINKMAP) == 0 ||
-      own != found) {
+      dladdr1(symbol, &info, reinterpret_cast<void **>(&found), RTLD_DL_LINKMAP) == 0 || own != found) {
     return nullptr;
   }
   return static_cast<const ORYN_RESOURCE_DIRECTORY *>(symbol);
@@ -272,8 +270,8 @@ APIRET DosQueryModuleHandle(PCSZ pszModName, HMODULE *phmod) {
     return ERROR_MOD_NOT_FOUND;
   }
   std::lock_guard lock(oryn::detail::module_lock());
-  auto [handle, module] = modules().find_if(
-      [&](ULONG, const oryn::detail::Module &m) { return m.base == base; });
+  auto [handle, module] =
+      modules().find_if([&](ULONG, const oryn::detail::Module &m) { return m.base == base; });
   if (module) {
     *phmod = handle;
     return NO_ERROR;
@@ -313,8 +311,7 @@ APIRET DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch) {
     if (!module) {
       return ERROR_INVALID_HANDLE;
     }
-    name = oryn::path::to_oryn(oryn::detail::folder_of(module->host_path)) + "\\" +
-           module->base + ".DLL";
+    name = oryn::path::to_oryn(oryn::detail::folder_of(module->host_path)) + "\\" + module->base + ".DLL";
   }
   if (name.size() + 1 > cbName) {
     return ERROR_BUFFER_OVERFLOW;

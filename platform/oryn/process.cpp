@@ -172,9 +172,7 @@ void set_version(ULONG major, ULONG minor, ULONG revision) {
   detail::version_revision.store(revision);
 }
 
-void reset_version() {
-  set_version(detail::kDefaultMajor, detail::kDefaultMinor, detail::kDefaultRevision);
-}
+void reset_version() { set_version(detail::kDefaultMajor, detail::kDefaultMinor, detail::kDefaultRevision); }
 
 size_t live_allocations() {
   auto &a = detail::allocations();
@@ -267,8 +265,7 @@ APIRET DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf) {
         break;
       case QSV_MS_COUNT:
         value = static_cast<ULONG>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::steady_clock::now() -
-                                       oryn::detail::system_start)
+                                       std::chrono::steady_clock::now() - oryn::detail::system_start)
                                        .count());
         break;
     }

@@ -61,9 +61,7 @@ QueueNames &queue_names() {
 bool follows(ULONG code, ULONG after) { return static_cast<LONG>(code - after) > 0; }
 
 // Distance of an entry from the first one: grows along the queue.
-ULONG offset(const std::deque<Entry> &entries, ULONG element) {
-  return element - entries.front().element;
-}
+ULONG offset(const std::deque<Entry> &entries, ULONG element) { return element - entries.front().element; }
 
 // The entry with this element code, or end().
 std::deque<Entry>::iterator find_element(std::deque<Entry> &entries, ULONG element) {
@@ -71,9 +69,8 @@ std::deque<Entry>::iterator find_element(std::deque<Entry> &entries, ULONG eleme
     return entries.end();
   }
   const ULONG key = offset(entries, element);
-  auto it = std::lower_bound(entries.begin(), entries.end(), key, [&](const Entry &e, ULONG k) {
-    return offset(entries, e.element) < k;
-  });
+  auto it = std::lower_bound(entries.begin(), entries.end(), key,
+                             [&](const Entry &e, ULONG k) { return offset(entries, e.element) < k; });
   return it != entries.end() && it->element == element ? it : entries.end();
 }
 
@@ -84,13 +81,11 @@ std::deque<Entry>::const_iterator find_after(const std::deque<Entry> &entries, U
     return entries.begin();
   }
   const ULONG key = offset(entries, after);
-  return std::upper_bound(entries.begin(), entries.end(), key, [&](ULONG k, const Entry &e) {
-    return k < offset(entries, e.element);
-  });
+  return std::upper_bound(entries.begin(), entries.end(), key,
+                          [&](ULONG k, const Entry &e) { return k < offset(entries, e.element); });
 }
 
-void hand_out(const Entry &e, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
-              PBYTE pbPriority) {
+void hand_out(const Entry &e, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf, PBYTE pbPriority) {
   if (pRequest != nullptr) {
     pRequest->pid = e.pid;
     pRequest->ulData = e.request;
@@ -194,8 +189,8 @@ APIRET DosWriteQueue(HQUEUE hq, ULONG ulRequest, ULONG cbData, PVOID pbData, ULO
     if (queue->next_element == 0) {
       queue->next_element = 1;
     }
-    queue->entries.push_back({element, ulRequest, cbData, pbData, static_cast<BYTE>(ulPriority),
-                              static_cast<PID>(getpid())});
+    queue->entries.push_back(
+        {element, ulRequest, cbData, pbData, static_cast<BYTE>(ulPriority), static_cast<PID>(getpid())});
     notify = queue->notify;
     queue->notify = 0;
   }
@@ -206,8 +201,8 @@ APIRET DosWriteQueue(HQUEUE hq, ULONG ulRequest, ULONG cbData, PVOID pbData, ULO
   return NO_ERROR;
 }
 
-APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
-                    ULONG ulElement, BOOL fWait, PBYTE pbPriority, HEV hev) {
+APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf, ULONG ulElement,
+                    BOOL fWait, PBYTE pbPriority, HEV hev) {
   ORYN_FAULT_POINT();
   auto queue = queues().find(hq);
   if (!queue) {
@@ -239,8 +234,8 @@ APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppb
   }
 }
 
-APIRET DosPeekQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
-                    PULONG pulElement, BOOL fNoWait, PBYTE pbPriority, HEV hev) {
+APIRET DosPeekQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf, PULONG pulElement,
+                    BOOL fNoWait, PBYTE pbPriority, HEV hev) {
   ORYN_FAULT_POINT();
   if (pulElement == nullptr) {
     return ERROR_INVALID_PARAMETER;

@@ -1,8 +1,8 @@
 // Event and mutex semaphores.
 #include <chrono>
 #include <condition_variable>
-#include <set>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "handle_table.h"
@@ -72,8 +72,7 @@ void release_name(const std::string &name) {
 
 // Waits on cv until ready() or the time-out; false on time-out.
 template <class Ready>
-bool wait_for(std::condition_variable &cv, std::unique_lock<std::mutex> &lock, ULONG timeout,
-              Ready ready) {
+bool wait_for(std::condition_variable &cv, std::unique_lock<std::mutex> &lock, ULONG timeout, Ready ready) {
   if (timeout == SEM_INDEFINITE_WAIT) {
     cv.wait(lock, ready);
     return true;
@@ -192,8 +191,8 @@ APIRET DosWaitEventSem(HEV hev, ULONG ulTimeout) {
     return ERROR_INVALID_HANDLE;
   }
   std::unique_lock lock(sem->mutex);
-  const bool ready = oryn::detail::wait_for(sem->changed, lock, ulTimeout,
-                                            [&] { return sem->posted || sem->closed; });
+  const bool ready =
+      oryn::detail::wait_for(sem->changed, lock, ulTimeout, [&] { return sem->posted || sem->closed; });
   if (sem->closed) {
     return ERROR_INVALID_HANDLE;
   }
@@ -251,8 +250,8 @@ APIRET DosRequestMutexSem(HMTX hmtx, ULONG ulTimeout) {
     ++sem->depth;
     return NO_ERROR;
   }
-  const bool free = oryn::detail::wait_for(sem->released, lock, ulTimeout,
-                                           [&] { return sem->owner == 0 || sem->closed; });
+  const bool free =
+      oryn::detail::wait_for(sem->released, lock, ulTimeout, [&] { return sem->owner == 0 || sem->closed; });
   if (sem->closed) {
     return ERROR_INVALID_HANDLE;
   }

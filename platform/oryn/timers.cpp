@@ -68,7 +68,7 @@ class TimerService {
       }
       if (const Clock::time_point due = next->second.due; Clock::now() < due) {
         changed_.wait_until(lock, due);  // by value: the timer may be stopped meanwhile
-        continue;  // the set may have changed meanwhile
+        continue;                        // the set may have changed meanwhile
       }
       Timer &timer = next->second;
       // A late tick is not made up with a burst: the next one is an interval

@@ -48,8 +48,8 @@ bool parseImageSet(const BYTE *data, ULONG size, PointerShape *out) {
 HPOINTER loadImageSet(HMODULE hmod, ULONG type, ULONG id) {
   PVOID data = nullptr;
   ULONG size = 0;
-  if (DosQueryResourceSize(hmod, type, id, &size) != NO_ERROR || DosGetResource(hmod, type, id, &data) != NO_ERROR ||
-      !data) {
+  if (DosQueryResourceSize(hmod, type, id, &size) != NO_ERROR ||
+      DosGetResource(hmod, type, id, &data) != NO_ERROR || !data) {
     setLastError(QNERR_RESOURCE_NOT_FOUND);
     return 0;
   }

@@ -215,7 +215,8 @@ BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULON
   Lock lk(d.mu);
   MessageQueue *q = ownQueue(d, hab);
   if (!q) return FALSE;
-  d.takeMessage(lk, *q, pqmsg, MessageFilter{hwndFilter, msgFilterFirst, msgFilterLast}, Remove::Yes, Wait::Yes);
+  d.takeMessage(lk, *q, pqmsg, MessageFilter{hwndFilter, msgFilterFirst, msgFilterLast}, Remove::Yes,
+                Wait::Yes);
   return pqmsg->msg != WM_QUIT;
 }
 
@@ -230,7 +231,8 @@ BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULO
   if (!q) return FALSE;
   QMSG m{};
   const Remove remove = (fl & PM_REMOVE) ? Remove::Yes : Remove::No;
-  if (!d.takeMessage(lk, *q, &m, MessageFilter{hwndFilter, msgFilterFirst, msgFilterLast}, remove, Wait::No)) {
+  if (!d.takeMessage(lk, *q, &m, MessageFilter{hwndFilter, msgFilterFirst, msgFilterLast}, remove,
+                     Wait::No)) {
     return FALSE;
   }
   *pqmsg = m;

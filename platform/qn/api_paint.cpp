@@ -98,7 +98,8 @@ HPS WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint) {
   RECTL bounds = toRectl(area.extents());
   if (prclPaint) *prclPaint = bounds;
   if (!hps) return 0;
-  if (!area.isEmpty() && WinSendMsg(hwnd, WM_ERASEBACKGROUND, reinterpret_cast<MPARAM>(static_cast<uintptr_t>(hps)), &bounds)) {
+  if (!area.isEmpty() &&
+      WinSendMsg(hwnd, WM_ERASEBACKGROUND, reinterpret_cast<MPARAM>(static_cast<uintptr_t>(hps)), &bounds)) {
     gfx::fillRectPS(hps, bounds, SYSCLR_WINDOW);
   }
   return hps;
@@ -188,8 +189,8 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prcl
   const gfx::Rect scroll = prclScroll ? toRect(*prclScroll) : whole;
   const gfx::Rect clip = prclClip ? toRect(*prclClip).intersected(whole) : whole;
   const POINTL origin = d.tree.rootOrigin(*w);
-  gfx::Region visible = d.tree.visibleRegion(
-      *w, (fs & SW_SCROLLCHILDREN) ? IncludeChildren::Yes : IncludeChildren::No);
+  gfx::Region visible =
+      d.tree.visibleRegion(*w, (fs & SW_SCROLLCHILDREN) ? IncludeChildren::Yes : IncludeChildren::No);
   visible.offset(-origin.x, -origin.y);
   const gfx::Rect destination = scroll.translated(dx, dy).intersected(clip);
   gfx::Region copied = visible;

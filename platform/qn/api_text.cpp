@@ -34,7 +34,8 @@ const std::vector<BYTE> *findPresParam(Desktop &d, Window &w, ULONG id1, ULONG i
   if (const auto *v = at(w)) return v;
   if (!inherit) return nullptr;
   int guard = 0;
-  for (Window *o = d.tree.find(w.owner); o && !d.tree.isRoot(*o) && guard < 256; o = d.tree.find(o->owner), ++guard) {
+  for (Window *o = d.tree.find(w.owner); o && !d.tree.isRoot(*o) && guard < 256;
+       o = d.tree.find(o->owner), ++guard) {
     if (const auto *v = at(*o)) return v;
   }
   for (Window *p = w.parent; p && !d.tree.isRoot(*p); p = p->parent) {
@@ -97,7 +98,8 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return nullptr;
     case WM_TRANSLATEACCEL: {
       auto *qmsg = static_cast<QMSG *>(mp1);
-      if (w->accel) return reinterpret_cast<MRESULT>(d.translateAccel(hwnd, w->accel, w->queue, qmsg) ? 1 : 0);
+      if (w->accel)
+        return reinterpret_cast<MRESULT>(d.translateAccel(hwnd, w->accel, w->queue, qmsg) ? 1 : 0);
       if (w->parent && !d.tree.isRoot(*w->parent)) return d.send(lk, w->parent->hwnd, msg, mp1, mp2);
       if (d.tree.isRoot(*w)) return nullptr;
       return reinterpret_cast<MRESULT>(d.translateAccel(hwnd, 0, w->queue, qmsg) ? 1 : 0);
@@ -119,7 +121,8 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if ((now.fl & SWP_SIZE) && (now.cx != old.cx || now.cy != old.cy)) {
         d.send(lk, hwnd, WM_SIZE, MPFROM2SHORT(old.cx, old.cy), MPFROM2SHORT(now.cx, now.cy));
       }
-      if ((now.fl & SWP_MOVE) && (now.x != old.x || now.y != old.y)) d.send(lk, hwnd, WM_MOVE, nullptr, nullptr);
+      if ((now.fl & SWP_MOVE) && (now.x != old.x || now.y != old.y))
+        d.send(lk, hwnd, WM_MOVE, nullptr, nullptr);
       return nullptr;
     }
     case WM_CONTROLPOINTER:
@@ -139,7 +142,8 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
   Lock lk(d.mu);
   if (!d.window(hwnd)) return FALSE;
   bool delivered = false;
-  const MRESULT r = d.send(lk, hwnd, WM_SETTEXT, const_cast<char *>(pszText ? pszText : ""), nullptr, &delivered);
+  const MRESULT r =
+      d.send(lk, hwnd, WM_SETTEXT, const_cast<char *>(pszText ? pszText : ""), nullptr, &delivered);
   return delivered && r ? TRUE : FALSE;
 }
 
@@ -175,7 +179,9 @@ BOOL WinSetPresParam(HWND hwnd, ULONG idAttrType, ULONG cbAttrValueLen, PVOID pA
   const auto *bytes = static_cast<const BYTE *>(pAttrValue);
   w->presParams[idAttrType] = std::vector<BYTE>(bytes, bytes + cbAttrValueLen);
   for (HWND h : presParamAudience(d, *w, idAttrType)) {
-    if (d.tree.find(h)) d.send(lk, h, WM_PRESPARAMCHANGED, reinterpret_cast<MPARAM>(static_cast<uintptr_t>(idAttrType)), nullptr);
+    if (d.tree.find(h))
+      d.send(lk, h, WM_PRESPARAMCHANGED, reinterpret_cast<MPARAM>(static_cast<uintptr_t>(idAttrType)),
+             nullptr);
   }
   return TRUE;
 }
@@ -217,7 +223,9 @@ BOOL WinRemovePresParam(HWND hwnd, ULONG idAttrType) {
   const std::vector<HWND> audience = presParamAudience(d, *w, idAttrType);
   w->presParams.erase(idAttrType);
   for (HWND h : audience) {
-    if (d.tree.find(h)) d.send(lk, h, WM_PRESPARAMCHANGED, reinterpret_cast<MPARAM>(static_cast<uintptr_t>(idAttrType)), nullptr);
+    if (d.tree.find(h))
+      d.send(lk, h, WM_PRESPARAMCHANGED, reinterpret_cast<MPARAM>(static_cast<uintptr_t>(idAttrType)),
+             nullptr);
   }
   return TRUE;
 }

@@ -236,19 +236,27 @@ HWND WinQueryWindow(HWND hwnd, LONG cmd) {
     return it + 1 == list.end() ? 0 : (*(it + 1))->hwnd;
   };
   switch (cmd) {
-    case QW_NEXT: return siblingAt(*w, 1);
-    case QW_PREV: return siblingAt(*w, -1);
-    case QW_TOP: return w->children.empty() ? 0 : w->children.front()->hwnd;
-    case QW_BOTTOM: return w->children.empty() ? 0 : w->children.back()->hwnd;
+    case QW_NEXT:
+      return siblingAt(*w, 1);
+    case QW_PREV:
+      return siblingAt(*w, -1);
+    case QW_TOP:
+      return w->children.empty() ? 0 : w->children.front()->hwnd;
+    case QW_BOTTOM:
+      return w->children.empty() ? 0 : w->children.back()->hwnd;
     case QW_OWNER:
-    case QW_FRAMEOWNER: return d.tree.find(w->owner) ? w->owner : 0;
-    case QW_PARENT: return w->parent ? w->parent->hwnd : 0;
+    case QW_FRAMEOWNER:
+      return d.tree.find(w->owner) ? w->owner : 0;
+    case QW_PARENT:
+      return w->parent ? w->parent->hwnd : 0;
     case QW_NEXTTOP:
     case QW_PREVTOP: {
       Window *top = d.tree.topLevelOf(*w);
       return top ? siblingAt(*top, cmd == QW_NEXTTOP ? 1 : -1) : 0;
     }
-    default: setLastError(QNERR_INVALID_PARAMETER); return 0;
+    default:
+      setLastError(QNERR_INVALID_PARAMETER);
+      return 0;
   }
 }
 
@@ -354,10 +362,14 @@ ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
   Window *w = d.window(hwnd);
   if (!w) return 0;
   switch (index) {
-    case QWL_STYLE: return w->style;
-    case QWS_ID: return w->id;
-    case QWL_HMQ: return w->queue ? w->queue->hmq : 0;
-    default: break;
+    case QWL_STYLE:
+      return w->style;
+    case QWS_ID:
+      return w->id;
+    case QWL_HMQ:
+      return w->queue ? w->queue->hmq : 0;
+    default:
+      break;
   }
   if (index < 0 || index % 4 != 0) {
     setLastError(QNERR_INVALID_INDEX);

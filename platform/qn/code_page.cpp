@@ -69,7 +69,8 @@ CodePage::CodePage(uint32_t id, const std::array<uint16_t, 128> &upperHalf) : id
   for (int b = 0; b < 128; ++b) toUnicode_[128 + b] = upperHalf[b];
   size_t n = 0;
   for (int b = 0; b < 256; ++b) {
-    if (toUnicode_[b] != kNone) reverse_[n++] = (static_cast<uint32_t>(toUnicode_[b]) << 8) | static_cast<uint32_t>(b);
+    if (toUnicode_[b] != kNone)
+      reverse_[n++] = (static_cast<uint32_t>(toUnicode_[b]) << 8) | static_cast<uint32_t>(b);
   }
   for (; n < reverse_.size(); ++n) reverse_[n] = 0xFFFFFFFFu;
   std::sort(reverse_.begin(), reverse_.end());
@@ -94,10 +95,14 @@ const CodePage *CodePage::find(uint32_t id) {
   static const CodePage cp850(850, kUpper850);
   static const CodePage cp1004(1004, kUpper1004);
   switch (id) {
-    case 437: return &cp437;
-    case 850: return &cp850;
-    case 1004: return &cp1004;
-    default: return nullptr;
+    case 437:
+      return &cp437;
+    case 850:
+      return &cp850;
+    case 1004:
+      return &cp1004;
+    default:
+      return nullptr;
   }
 }
 

@@ -47,13 +47,15 @@ config::DesktopConfig configFromEnvironment() {
   config::DesktopConfig cfg;
   long v = 0;
   if (const char *s = std::getenv("QN_SCREEN")) parseScreen(s, &cfg.width, &cfg.height);
-  if (const char *s = std::getenv("QN_DEPTH"); s && parseNumber(s, 8, 24, &v) && (v == 8 || v == 16 || v == 24)) {
+  if (const char *s = std::getenv("QN_DEPTH");
+      s && parseNumber(s, 8, 24, &v) && (v == 8 || v == 16 || v == 24)) {
     cfg.bitCount = static_cast<int>(v);
   }
   if (const char *s = std::getenv("QN_DBLCLKTIME"); s && parseNumber(s, 0, 60000, &v)) {
     cfg.doubleClickTime = static_cast<uint32_t>(v);
   }
-  if (const char *s = std::getenv("QN_CODEPAGE"); s && parseNumber(s, 0, 65535, &v) && (v == 850 || v == 437 || v == 1004)) {
+  if (const char *s = std::getenv("QN_CODEPAGE");
+      s && parseNumber(s, 0, 65535, &v) && (v == 850 || v == 437 || v == 1004)) {
     cfg.codePage = static_cast<uint32_t>(v);
   }
   if (const char *s = std::getenv("QN_QUEUE_SIZE"); s && parseNumber(s, 1, 1000000, &v)) {
@@ -274,7 +276,8 @@ bool Desktop::destroyWindow(Lock &lk, HWND hwnd) {
           if (lw->queue) {
             lw->queue->paintPending.erase(l);
             auto &t = lw->queue->timers;
-            t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer &tm) { return tm.hwnd == l; }), t.end());
+            t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer &tm) { return tm.hwnd == l; }),
+                    t.end());
           }
           tree.remove(*lw);
         }

@@ -53,16 +53,18 @@ void paintIcon(HWND hwnd) {
   const std::shared_ptr<FrameState> state = stateOf(frame);
   test::PointerImage image;
   bool haveImage = state && iconImage(state->icon, kImageSide, &image);
-  if (!haveImage) haveImage = iconImage(WinQuerySysPointer(HWND_DESKTOP, SPTR_APPICON, FALSE), kImageSide, &image);
+  if (!haveImage)
+    haveImage = iconImage(WinQuerySysPointer(HWND_DESKTOP, SPTR_APPICON, FALSE), kImageSide, &image);
   const LONG imageTop = kIconCy - 2;
   if (haveImage) {
-    drawImage(hps, image, RECTL{(kIconCx - kImageSide) / 2, imageTop - kImageSide, (kIconCx + kImageSide) / 2, imageTop},
+    drawImage(hps, image,
+              RECTL{(kIconCx - kImageSide) / 2, imageTop - kImageSide, (kIconCx + kImageSide) / 2, imageTop},
               background);
   }
   char text[128];
   const LONG n = WinQueryWindowText(frame, sizeof text, text);
-  drawLabel(hps, WinQueryCp(WinQueryQueueOfWindow(frame)), text, n, RECTL{0, 0, kIconCx, imageTop - kImageSide},
-            kLabelColor, "Helv", kLabelPels);
+  drawLabel(hps, WinQueryCp(WinQueryQueueOfWindow(frame)), text, n,
+            RECTL{0, 0, kIconCx, imageTop - kImageSide}, kLabelColor, "Helv", kLabelPels);
   WinEndPaint(hps);
 }
 
@@ -100,10 +102,12 @@ POINTL freePlace() {
     }
     WinEndEnumWindows(e);
   }
-  const LONG perRow = std::max<LONG>(1, (WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) - kGap) / (kIconCx + kGap));
+  const LONG perRow =
+      std::max<LONG>(1, (WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) - kGap) / (kIconCx + kGap));
   for (LONG k = 0;; ++k) {
     const POINTL p{kGap + (k % perRow) * (kIconCx + kGap), kGap + (k / perRow) * (kIconCy + kGap)};
-    const bool used = std::any_of(taken.begin(), taken.end(), [&](POINTL t) { return t.x == p.x && t.y == p.y; });
+    const bool used =
+        std::any_of(taken.begin(), taken.end(), [&](POINTL t) { return t.x == p.x && t.y == p.y; });
     if (!used) return p;
   }
 }

@@ -90,7 +90,9 @@ class Painter {
   HPS hps_;
 };
 
-RECTL inset(const RECTL &r, LONG by) { return RECTL{r.xLeft + by, r.yBottom + by, r.xRight - by, r.yTop - by}; }
+RECTL inset(const RECTL &r, LONG by) {
+  return RECTL{r.xLeft + by, r.yBottom + by, r.xRight - by, r.yTop - by};
+}
 LONG widthOf(const RECTL &r) { return r.xRight - r.xLeft; }
 LONG heightOf(const RECTL &r) { return r.yTop - r.yBottom; }
 
@@ -152,12 +154,14 @@ void paintTitle(HPS hps, HWND hwnd, const RECTL &r, const Colors &c) {
   p.fill(r, c.title);
   char text[256];
   const LONG n = WinQueryWindowText(hwnd, sizeof text, text);
-  drawLabel(hps, WinQueryCp(WinQueryQueueOfWindow(hwnd)), text, n, r, c.titleText, "Helv Bold", kTitleFontPels);
+  drawLabel(hps, WinQueryCp(WinQueryQueueOfWindow(hwnd)), text, n, r, c.titleText, "Helv Bold",
+            kTitleFontPels);
 }
 
 }  // namespace
 
-// ---- shared with the minimised frame's icon -----------------------------------------------------------------------
+// ---- shared with the minimised frame's icon
+// -----------------------------------------------------------------------
 
 // The image of the icon closest to side pels without being larger, else the
 // smallest one.
@@ -215,8 +219,8 @@ void drawImage(HPS hps, const test::PointerImage &im, const RECTL &r, uint32_t b
   GpiDrawBits(hps, bits.data(), &bmi, 4, apt, ROP_SRCCOPY, BBO_IGNORE);
 }
 
-void drawLabel(HPS hps, ULONG codePage, const char *text, LONG n, const RECTL &r, uint32_t rgb, const char *face,
-               LONG pels) {
+void drawLabel(HPS hps, ULONG codePage, const char *text, LONG n, const RECTL &r, uint32_t rgb,
+               const char *face, LONG pels) {
   if (n <= 0 || widthOf(r) <= 2 * kTitlePadding) return;
   GpiSetCp(hps, codePage);
   FATTRS fat{};

@@ -18,14 +18,14 @@
 namespace qn::frame {
 
 struct FrameState {
-  ULONG flCreate = 0;    // FCF_ flags the frame was made with, FCF_MENU once a menu bar is attached
-  HPOINTER icon = 0;     // the frame icon (FCF_ICON), ours to destroy; 0: none
-  HWND focusSave = 0;    // had the focus inside the frame when it was last deactivated
+  ULONG flCreate = 0;  // FCF_ flags the frame was made with, FCF_MENU once a menu bar is attached
+  HPOINTER icon = 0;   // the frame icon (FCF_ICON), ours to destroy; 0: none
+  HWND focusSave = 0;  // had the focus inside the frame when it was last deactivated
 
   // A drag of the title bar or the border (WM_TRACKFRAME until button 1 is up).
   bool tracking = false;
-  TRACKINFO track{};     // as WM_QUERYTRACKINFO answered it; rclTrack is the start rectangle
-  POINTL trackStart{};   // pointer position (screen) when the drag began
+  TRACKINFO track{};    // as WM_QUERYTRACKINFO answered it; rclTrack is the start rectangle
+  POINTL trackStart{};  // pointer position (screen) when the drag began
 
   // A press on the minimise or maximise button, until button 1 is up.
   Part pressed = Part::Outside;
@@ -55,8 +55,8 @@ bool iconImage(HPOINTER icon, LONG side, test::PointerImage *out);
 void drawImage(HPS hps, const test::PointerImage &im, const RECTL &r, uint32_t background);
 // Draws n bytes of text in the face at pels, centred in r when it fits, else
 // from its left; clipped to r. The space must be in RGB mode.
-void drawLabel(HPS hps, ULONG codePage, const char *text, LONG n, const RECTL &r, uint32_t rgb, const char *face,
-               LONG pels);
+void drawLabel(HPS hps, ULONG codePage, const char *text, LONG n, const RECTL &r, uint32_t rgb,
+               const char *face, LONG pels);
 
 // The minimised frame's icon on the desktop (frame_icon.cpp): made when the
 // frame is minimised and shown, dropped when it is restored, hidden or

@@ -34,7 +34,8 @@ MRESULT queryTrackInfo(HWND hwnd, ULONG flags, TRACKINFO *info) {
   const std::shared_ptr<FrameState> state = stateOf(hwnd);
   SWP swp{};
   SWP parent{};
-  if (!state || !WinQueryWindowPos(hwnd, &swp) || !WinQueryWindowPos(WinQueryWindow(hwnd, QW_PARENT), &parent))
+  if (!state || !WinQueryWindowPos(hwnd, &swp) ||
+      !WinQueryWindowPos(WinQueryWindow(hwnd, QW_PARENT), &parent))
     return MRFROMLONG(FALSE);
   Layout l;
   if (!currentLayout(hwnd, *state, &l)) return MRFROMLONG(FALSE);
@@ -53,7 +54,8 @@ MRESULT queryTrackInfo(HWND hwnd, ULONG flags, TRACKINFO *info) {
   const LONG buttons = (l.systemMenu.xRight - l.systemMenu.xLeft) + (l.minButton.xRight - l.minButton.xLeft) +
                        (l.maxButton.xRight - l.maxButton.xLeft);
   info->ptlMinTrackSize = POINTL{2 * l.border + buttons + 2 * rowCy, 2 * l.border + rowCy + menuCy};
-  info->ptlMaxTrackSize = POINTL{WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)};
+  info->ptlMaxTrackSize =
+      POINTL{WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)};
   info->fs = flags & TF_MOVE;
   return MRFROMLONG(TRUE);
 }
@@ -68,7 +70,8 @@ MRESULT beginTracking(HWND hwnd, FrameState &state, ULONG flags) {
   if (alive.get() != &state) return MRFROMLONG(FALSE);
   info.fs = flags;
   POINTL start{};
-  if (!WinQueryPointerPos(HWND_DESKTOP, &start) || !WinSetCapture(HWND_DESKTOP, hwnd)) return MRFROMLONG(FALSE);
+  if (!WinQueryPointerPos(HWND_DESKTOP, &start) || !WinSetCapture(HWND_DESKTOP, hwnd))
+    return MRFROMLONG(FALSE);
   state.track = info;
   state.trackStart = start;
   state.tracking = true;
@@ -92,8 +95,10 @@ bool trackPointer(HWND hwnd, FrameState &state, ULONG msg, MPARAM mp1) {
   const LONG dx = snapped(at.x - state.trackStart.x, t.cxGrid);
   const LONG dy = snapped(at.y - state.trackStart.y, t.cyGrid);
   RECTL r = t.rclTrack;
-  dragSpan(&r.xLeft, &r.xRight, dx, t.fs & TF_LEFT, t.fs & TF_RIGHT, t.ptlMinTrackSize.x, t.ptlMaxTrackSize.x);
-  dragSpan(&r.yBottom, &r.yTop, dy, t.fs & TF_BOTTOM, t.fs & TF_TOP, t.ptlMinTrackSize.y, t.ptlMaxTrackSize.y);
+  dragSpan(&r.xLeft, &r.xRight, dx, t.fs & TF_LEFT, t.fs & TF_RIGHT, t.ptlMinTrackSize.x,
+           t.ptlMaxTrackSize.x);
+  dragSpan(&r.yBottom, &r.yTop, dy, t.fs & TF_BOTTOM, t.fs & TF_TOP, t.ptlMinTrackSize.y,
+           t.ptlMaxTrackSize.y);
 
   SWP swp{};
   if (WinQueryWindowPos(hwnd, &swp)) {

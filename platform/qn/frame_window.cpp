@@ -54,10 +54,14 @@ ULONG frameStyleOf(ULONG fcf) {
     ULONG fs;
   };
   static constexpr Bit kBits[] = {
-      {FCF_SIZEBORDER, FS_SIZEBORDER},   {FCF_DLGBORDER, FS_DLGBORDER},
-      {FCF_BORDER, FS_BORDER},           {FCF_TASKLIST, FS_TASKLIST},
-      {FCF_NOBYTEALIGN, FS_NOBYTEALIGN}, {FCF_NOMOVEWITHOWNER, FS_NOMOVEWITHOWNER},
-      {FCF_ICON, FS_ICON},               {FCF_ACCELTABLE, FS_ACCELTABLE},
+      {FCF_SIZEBORDER, FS_SIZEBORDER},
+      {FCF_DLGBORDER, FS_DLGBORDER},
+      {FCF_BORDER, FS_BORDER},
+      {FCF_TASKLIST, FS_TASKLIST},
+      {FCF_NOBYTEALIGN, FS_NOBYTEALIGN},
+      {FCF_NOMOVEWITHOWNER, FS_NOMOVEWITHOWNER},
+      {FCF_ICON, FS_ICON},
+      {FCF_ACCELTABLE, FS_ACCELTABLE},
       {FCF_SHELLPOSITION, FS_SHELLPOSITION},
   };
   ULONG fs = 0;
@@ -107,12 +111,16 @@ ULONG edgesIn(const Layout &l, LONG cx, LONG cy, ULONG style, POINTL p) {
   bool left = p.x < l.border, right = p.x >= cx - l.border;
   bool bottom = p.y < l.border, top = p.y >= cy - l.border;
   if (left || right) {
-    if (p.y < corner) bottom = true;
-    else if (p.y >= cy - corner) top = true;
+    if (p.y < corner)
+      bottom = true;
+    else if (p.y >= cy - corner)
+      top = true;
   }
   if (top || bottom) {
-    if (p.x < corner) left = true;
-    else if (p.x >= cx - corner) right = true;
+    if (p.x < corner)
+      left = true;
+    else if (p.x >= cx - corner)
+      right = true;
   }
   return (left ? TF_LEFT : 0u) | (right ? TF_RIGHT : 0u) | (bottom ? TF_BOTTOM : 0u) | (top ? TF_TOP : 0u);
 }
@@ -169,7 +177,8 @@ void moveOwnedWith(HWND owner, LONG dx, LONG dy) {
     if (std::find(tMovingOwners.begin(), tMovingOwners.end(), w) != tMovingOwners.end()) continue;
     if (!isFrameWindow(w) || (WinQueryWindowULong(w, QWL_STYLE) & FS_NOMOVEWITHOWNER)) continue;
     SWP swp{};
-    if (WinQueryWindowPos(w, &swp)) WinSetWindowPos(w, 0, swp.x + dx, swp.y + dy, 0, 0, SWP_MOVE | SWP_NOADJUST);
+    if (WinQueryWindowPos(w, &swp))
+      WinSetWindowPos(w, 0, swp.x + dx, swp.y + dy, 0, 0, SWP_MOVE | SWP_NOADJUST);
   }
   tMovingOwners.pop_back();
 }
@@ -185,10 +194,12 @@ void raiseOwned(HWND owner) {
   std::vector<const Window *> level{top};
   while (!level.empty()) {
     std::vector<const Window *> next;
-    const std::vector<Window *> bottomFirst(d.tree.desktop().children.rbegin(), d.tree.desktop().children.rend());
+    const std::vector<Window *> bottomFirst(d.tree.desktop().children.rbegin(),
+                                            d.tree.desktop().children.rend());
     for (Window *w : bottomFirst) {
       if (seen.count(w)) continue;
-      const bool owned = std::any_of(level.begin(), level.end(), [&](const Window *o) { return w->owner == o->hwnd; });
+      const bool owned =
+          std::any_of(level.begin(), level.end(), [&](const Window *o) { return w->owner == o->hwnd; });
       if (!owned) continue;
       seen.insert(w);
       next.push_back(w);
@@ -289,7 +300,8 @@ MRESULT onCreate(HWND hwnd, MPARAM mp1) {
   const bool complete = data && data->cb >= sizeof(FRAMECDATA);
   if (complete) state->flCreate = data->flCreateFlags;
   if (const ULONG fs = frameStyleOf(state->flCreate)) WinSetWindowBits(hwnd, QWL_STYLE, fs, fs);
-  if (complete && (state->flCreate & FCF_ICON)) state->icon = WinLoadIcon(HWND_DESKTOP, data->hmodResources, data->idResources);
+  if (complete && (state->flCreate & FCF_ICON))
+    state->icon = WinLoadIcon(HWND_DESKTOP, data->hmodResources, data->idResources);
   std::lock_guard<std::mutex> lock(tableMutex());
   table()[hwnd] = std::move(state);
   return MRFROMLONG(0);
@@ -304,7 +316,8 @@ void invalidatePart(HWND hwnd, const RECTL &r) {
 MRESULT onButton1(HWND hwnd, FrameState &state, ULONG msg, MPARAM mp1, MPARAM mp2) {
   Layout l;
   SWP swp{};
-  if (!currentLayout(hwnd, state, &l) || !WinQueryWindowPos(hwnd, &swp)) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  if (!currentLayout(hwnd, state, &l) || !WinQueryWindowPos(hwnd, &swp))
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
   const POINTL p = pointOf(mp1);
   const ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
   const bool doubleClick = msg == WM_BUTTON1DBLCLK;
@@ -339,7 +352,8 @@ MRESULT onMouseMove(HWND hwnd, FrameState &state, MPARAM mp1, MPARAM mp2) {
   if (state.tracking && trackPointer(hwnd, state, WM_MOUSEMOVE, mp1)) return MRFROMLONG(TRUE);
   Layout l;
   SWP swp{};
-  if (!currentLayout(hwnd, state, &l) || !WinQueryWindowPos(hwnd, &swp)) return WinDefWindowProc(hwnd, WM_MOUSEMOVE, mp1, mp2);
+  if (!currentLayout(hwnd, state, &l) || !WinQueryWindowPos(hwnd, &swp))
+    return WinDefWindowProc(hwnd, WM_MOUSEMOVE, mp1, mp2);
   const POINTL p = pointOf(mp1);
   if (state.pressed != Part::Outside) {
     const RECTL &button = state.pressed == Part::MinButton ? l.minButton : l.maxButton;
@@ -348,7 +362,9 @@ MRESULT onMouseMove(HWND hwnd, FrameState &state, MPARAM mp1, MPARAM mp2) {
       invalidatePart(hwnd, button);
     }
   }
-  const ULONG edges = state.pressed == Part::Outside ? edgesIn(l, swp.cx, swp.cy, WinQueryWindowULong(hwnd, QWL_STYLE), p) : 0;
+  const ULONG edges = state.pressed == Part::Outside
+                          ? edgesIn(l, swp.cx, swp.cy, WinQueryWindowULong(hwnd, QWL_STYLE), p)
+                          : 0;
   WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, pointerForEdges(edges), FALSE));
   return MRFROMLONG(TRUE);
 }
@@ -362,7 +378,8 @@ MRESULT onButton1Up(HWND hwnd, FrameState &state, MPARAM mp1, MPARAM mp2) {
   state.pressedInside = false;
   if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, 0);
   Layout l;
-  if (currentLayout(hwnd, state, &l)) invalidatePart(hwnd, pressed == Part::MinButton ? l.minButton : l.maxButton);
+  if (currentLayout(hwnd, state, &l))
+    invalidatePart(hwnd, pressed == Part::MinButton ? l.minButton : l.maxButton);
   if (inside) {
     // The button beside the maximise button hides the frame when it is a hide button.
     const bool hides = (state.flCreate & FCF_HIDEBUTTON) && !(state.flCreate & FCF_MINBUTTON);
@@ -378,7 +395,8 @@ MRESULT onButton1Up(HWND hwnd, FrameState &state, MPARAM mp1, MPARAM mp2) {
 // at every size, also before a program has given it a size of its own.
 void onAdjust(HWND hwnd, const FrameState &state, SWP *swp) {
   if (!swp || !(swp->fl & SWP_SIZE)) return;
-  const Layout l = computeLayout(0, 0, WinQueryWindowULong(hwnd, QWL_STYLE), state.flCreate, shownMenuOf(hwnd) != 0);
+  const Layout l =
+      computeLayout(0, 0, WinQueryWindowULong(hwnd, QWL_STYLE), state.flCreate, shownMenuOf(hwnd) != 0);
   const LONG rows = (l.titleRow.yTop - l.titleRow.yBottom) + (l.menu.yTop - l.menu.yBottom);
   swp->cx = std::max(swp->cx, 2 * l.border);
   swp->cy = std::max(swp->cy, 2 * l.border + rows);
@@ -415,7 +433,8 @@ void onPosChanged(HWND hwnd, FrameState &state, const SWP *swp) {
   const SWP &now = swp[0];
   const SWP &old = swp[1];
   if (now.fl & (SWP_SIZE | SWP_MAXIMIZE | SWP_RESTORE | SWP_SHOW)) format(hwnd, state);
-  if ((now.fl & SWP_MOVE) && (now.x != old.x || now.y != old.y)) moveOwnedWith(hwnd, now.x - old.x, now.y - old.y);
+  if ((now.fl & SWP_MOVE) && (now.x != old.x || now.y != old.y))
+    moveOwnedWith(hwnd, now.x - old.x, now.y - old.y);
   if (now.fl & (SWP_ZORDER | SWP_SHOW)) raiseOwned(hwnd);
   if (now.fl & SWP_MINIMIZE) {
     if (state.tracking) endTracking(hwnd, state);
@@ -578,7 +597,8 @@ Layout computeLayout(LONG cx, LONG cy, ULONG style, ULONG flCreate, bool hasMenu
 bool currentLayout(HWND hwnd, const FrameState &state, Layout *out) {
   SWP swp{};
   if (!WinQueryWindowPos(hwnd, &swp)) return false;
-  *out = computeLayout(swp.cx, swp.cy, WinQueryWindowULong(hwnd, QWL_STYLE), state.flCreate, shownMenuOf(hwnd) != 0);
+  *out = computeLayout(swp.cx, swp.cy, WinQueryWindowULong(hwnd, QWL_STYLE), state.flCreate,
+                       shownMenuOf(hwnd) != 0);
   return true;
 }
 
@@ -621,13 +641,13 @@ extern "C" HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCre
   data.hmodResources = hmod;
   data.idResources = idResources;
   const ULONG style = (flStyle & ~WS_VISIBLE) | frame::frameStyleOf(fcf);
-  const HWND frame = WinCreateWindow(hwndParent, WC_FRAME, pszTitle ? pszTitle : "", style, 0, 0, 0, 0, 0, HWND_TOP,
-                                     0, &data, nullptr);
+  const HWND frame = WinCreateWindow(hwndParent, WC_FRAME, pszTitle ? pszTitle : "", style, 0, 0, 0, 0, 0,
+                                     HWND_TOP, 0, &data, nullptr);
   if (!frame) return 0;
   HWND client = 0;
   if (pszClientClass && *pszClientClass) {
-    client = WinCreateWindow(frame, pszClientClass, "", flClientStyle | WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP,
-                             FID_CLIENT, nullptr, nullptr);
+    client = WinCreateWindow(frame, pszClientClass, "", flClientStyle | WS_VISIBLE, 0, 0, 0, 0, frame,
+                             HWND_TOP, FID_CLIENT, nullptr, nullptr);
     if (!client) {
       const ERRORID error = takeLastError();
       WinDestroyWindow(frame);

@@ -30,16 +30,16 @@ enum class Part : uint8_t {
   TitleBar,    // the title text area
   SystemMenu,  // the system-menu button
   MinButton,
-  MaxButton,   // maximise, or restore while maximised
-  Menu,        // the menu bar row
+  MaxButton,  // maximise, or restore while maximised
+  Menu,       // the menu bar row
 };
 
 // Where a frame's pieces lie, in frame coordinates (right and top
 // exclusive); an absent piece has an empty rectangle.
 struct Layout {
-  LONG border = 0;         // width of the border on every side
-  RECTL titleRow{};        // the whole row: buttons and title text
-  RECTL titleBar{};        // the title text area between the buttons
+  LONG border = 0;   // width of the border on every side
+  RECTL titleRow{};  // the whole row: buttons and title text
+  RECTL titleBar{};  // the title text area between the buttons
   RECTL systemMenu{};
   RECTL minButton{};
   RECTL maxButton{};

@@ -16,9 +16,12 @@ bool isButtonPress(ULONG msg) {
 
 USHORT buttonVirtualKey(int button) {
   switch (button) {
-    case 1: return VK_BUTTON1;
-    case 2: return VK_BUTTON2;
-    default: return VK_BUTTON3;
+    case 1:
+      return VK_BUTTON1;
+    case 2:
+      return VK_BUTTON2;
+    default:
+      return VK_BUTTON3;
   }
 }
 
@@ -43,14 +46,15 @@ MessageQueue *Desktop::routeInput(const RawInput &event, QMSG *msg) {
   if (event.kind == RawKind::KeyDown || event.kind == RawKind::KeyUp) {
     target = tree.find(input.focus);
     if (!target || tree.isRoot(*target)) target = tree.find(input.active);
-    if (!target || tree.isRoot(*target) || tree.isEffectivelyDisabled(*target) || !target->queue) return nullptr;
+    if (!target || tree.isRoot(*target) || tree.isEffectivelyDisabled(*target) || !target->queue)
+      return nullptr;
     msg->hwnd = target->hwnd;
     msg->msg = WM_CHAR;
-    msg->mp1 = reinterpret_cast<MPARAM>(static_cast<uintptr_t>(
-        static_cast<ULONG>(event.kcFlags) | (static_cast<ULONG>(event.repeat) << 16) |
-        (static_cast<ULONG>(event.scanCode) << 24)));
-    msg->mp2 = reinterpret_cast<MPARAM>(static_cast<uintptr_t>(
-        static_cast<ULONG>(event.character) | (static_cast<ULONG>(event.virtualKey) << 16)));
+    msg->mp1 = reinterpret_cast<MPARAM>(static_cast<uintptr_t>(static_cast<ULONG>(event.kcFlags) |
+                                                               (static_cast<ULONG>(event.repeat) << 16) |
+                                                               (static_cast<ULONG>(event.scanCode) << 24)));
+    msg->mp2 = reinterpret_cast<MPARAM>(static_cast<uintptr_t>(static_cast<ULONG>(event.character) |
+                                                               (static_cast<ULONG>(event.virtualKey) << 16)));
     return target->queue;
   }
 
@@ -94,8 +98,8 @@ void Desktop::inputTaken(const RawInput &event, const QMSG &msg) {
         input.lastPress.time = event.time;
         input.lastPress.hwnd = msg.hwnd;
         input.lastPress.pos = event.pos;
-        input.lastPress.wasDouble = msg.msg == WM_BUTTON1DBLCLK || msg.msg == WM_BUTTON2DBLCLK ||
-                                    msg.msg == WM_BUTTON3DBLCLK;
+        input.lastPress.wasDouble =
+            msg.msg == WM_BUTTON1DBLCLK || msg.msg == WM_BUTTON2DBLCLK || msg.msg == WM_BUTTON3DBLCLK;
         input.lastPress.valid = true;
       }
       break;

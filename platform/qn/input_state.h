@@ -29,10 +29,10 @@ struct RawInput {
 };
 
 struct InputState {
-  std::deque<RawInput> events;        // the system input queue
-  MessageQueue *inFlight = nullptr;   // took the last event, has not asked again yet
+  std::deque<RawInput> events;       // the system input queue
+  MessageQueue *inFlight = nullptr;  // took the last event, has not asked again yet
 
-  POINTL pointer{0, 0};               // where the pointer is now
+  POINTL pointer{0, 0};  // where the pointer is now
   HPOINTER pointerShape = 0;
 
   // Key and button states as of the last event taken (WinGetKeyState), and

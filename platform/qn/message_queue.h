@@ -25,8 +25,8 @@ struct SendRecord {
   MPARAM mp2 = nullptr;
   MRESULT result = nullptr;
   bool done = false;
-  bool delivered = false;  // the window procedure ran
-  MessageQueue *sender = nullptr;          // null for a thread without a queue
+  bool delivered = false;                   // the window procedure ran
+  MessageQueue *sender = nullptr;           // null for a thread without a queue
   std::condition_variable *wake = nullptr;  // what the sender sleeps on
 };
 
@@ -71,7 +71,7 @@ class MessageQueue {
   bool waiting = false;          // blocked in WinGetMsg or WinWaitMsg
   bool sleeping = false;         // blocked on wake, for any reason
   MessageFilter waitFilter;
-  int servingSends = 0;          // depth of sends from other threads being served
+  int servingSends = 0;  // depth of sends from other threads being served
 
   bool pumps = false;  // has asked for messages at least once
 };

@@ -21,7 +21,8 @@ const std::vector<WindowClass> &builtinClasses() { return builtinList(); }
 void registerBuiltinClass(const WindowClass &windowClass) {
   {
     auto &list = builtinList();
-    auto it = std::find_if(list.begin(), list.end(), [&](const WindowClass &c) { return c.name == windowClass.name; });
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const WindowClass &c) { return c.name == windowClass.name; });
     if (it != list.end()) {
       *it = windowClass;
     } else {
@@ -174,7 +175,8 @@ ULONG Desktop::startTimer(MessageQueue &q, HWND hwnd, ULONG id, uint32_t interva
 }
 
 bool Desktop::stopTimer(MessageQueue &q, HWND hwnd, ULONG id) {
-  auto it = std::find_if(q.timers.begin(), q.timers.end(), [&](const Timer &t) { return t.hwnd == hwnd && t.id == id; });
+  auto it = std::find_if(q.timers.begin(), q.timers.end(),
+                         [&](const Timer &t) { return t.hwnd == hwnd && t.id == id; });
   if (it == q.timers.end()) {
     setLastError(QNERR_TIMER_NOT_FOUND);
     return false;
@@ -301,7 +303,8 @@ bool Desktop::serveSendOrFinishInput(Lock &lk, MessageQueue &q) {
   return false;
 }
 
-bool Desktop::takeMessage(Lock &lk, MessageQueue &q, QMSG *out, const MessageFilter &f, Remove remove, Wait wait) {
+bool Desktop::takeMessage(Lock &lk, MessageQueue &q, QMSG *out, const MessageFilter &f, Remove remove,
+                          Wait wait) {
   q.pumps = true;
   for (;;) {
     if (serveSendOrFinishInput(lk, q)) continue;

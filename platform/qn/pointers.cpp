@@ -124,7 +124,8 @@ test::PointerImage shape(int sptr) {
     default: {
       Canvas c(0, kSize - 1);  // the tip, top-left
       for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x <= y / 2 + 1 && x < 12; ++x) c.set(x, y, x == 0 || x == y / 2 + 1 ? kBlack : kWhite);
+        for (int x = 0; x <= y / 2 + 1 && x < 12; ++x)
+          c.set(x, y, x == 0 || x == y / 2 + 1 ? kBlack : kWhite);
       }
       c.line(0, 20, 12, 20, kBlack);
       return c.img;

@@ -1,7 +1,7 @@
 // The interface of qn_test.h: configuration, clock, device input, idle waits
 // and the screen.
-#include <chrono>
 #include <cctype>
+#include <chrono>
 
 #include "desktop.h"
 #include "errors.h"

@@ -28,18 +28,18 @@ struct Window {
   HWND owner = 0;                  // 0 for none; cleared when the owner goes
   const WindowClass *windowClass = nullptr;
   PFNWP proc = nullptr;
-  ULONG style = 0;                 // WS_ and class bits
+  ULONG style = 0;  // WS_ and class bits
   ULONG id = 0;
   LONG x = 0, y = 0, cx = 0, cy = 0;  // in the parent, bottom-left corner
-  RECTL restore{};                 // position before a minimise or maximise
+  RECTL restore{};                    // position before a minimise or maximise
   bool hasRestore = false;
-  MessageQueue *queue = nullptr;   // null for the desktop and the object window
-  std::vector<uintptr_t> words;    // window words, one per 4 bytes of cbWindowData
+  MessageQueue *queue = nullptr;  // null for the desktop and the object window
+  std::vector<uintptr_t> words;   // window words, one per 4 bytes of cbWindowData
   std::string text;
   std::map<ULONG, std::vector<BYTE>> presParams;
-  gfx::Region invalid;             // window coordinates
+  gfx::Region invalid;  // window coordinates
   HACCEL accel = 0;
-  bool destroying = false;         // WinDestroyWindow has begun
+  bool destroying = false;  // WinDestroyWindow has begun
 
   [[nodiscard]] bool clipsChildren() const {
     return (style & WS_CLIPCHILDREN) || (windowClass && (windowClass->style & CS_CLIPCHILDREN));

@@ -41,9 +41,9 @@ namespace qn::wm {
 struct WindowDrawInfo {
   int32_t screenX = 0;  // window origin in screen device coordinates
   int32_t screenY = 0;
-  int32_t cx = 0;       // window size
+  int32_t cx = 0;  // window size
   int32_t cy = 0;
-  gfx::Region visible;  // in window coordinates, see above
+  gfx::Region visible;      // in window coordinates, see above
   uint64_t generation = 0;  // layoutGeneration() this snapshot belongs to
 };
 

@@ -81,16 +81,14 @@ struct Configure {
     const char *mask_text = std::getenv("KOVAZ_TRACE");
     ULONG mask = 0;
     if (mask_text != nullptr && *mask_text != '\0' && !parse_mask(mask_text, mask)) {
-      std::fprintf(stderr, "KOVAZ_G: KOVAZ_TRACE=%s is not a mask; tracing stays off\n",
-                   mask_text);
+      std::fprintf(stderr, "KOVAZ_G: KOVAZ_TRACE=%s is not a mask; tracing stays off\n", mask_text);
       mask = 0;
     }
     if (const char *path = std::getenv("KOVAZ_TRACE_FILE"); path != nullptr && *path != '\0') {
       if (FILE *file = std::fopen(path, "a"); file != nullptr) {
         out.file = file;
       } else {
-        std::fprintf(stderr, "KOVAZ_G: cannot open KOVAZ_TRACE_FILE=%s; tracing to stderr\n",
-                     path);
+        std::fprintf(stderr, "KOVAZ_G: cannot open KOVAZ_TRACE_FILE=%s; tracing to stderr\n", path);
       }
     }
     enabled_mask.store(mask);
@@ -328,8 +326,7 @@ char *ERZFMT32(const char *format, ...) {
   char *text = nullptr;
   if (length >= 0) {
     PVOID memory = nullptr;
-    if (DosAllocMem(&memory, static_cast<ULONG>(length) + 1, PAG_READ | PAG_WRITE | PAG_COMMIT) ==
-        NO_ERROR) {
+    if (DosAllocMem(&memory, static_cast<ULONG>(length) + 1, PAG_READ | PAG_WRITE | PAG_COMMIT) == NO_ERROR) {
       text = static_cast<char *>(memory);
       std::vsnprintf(text, static_cast<size_t>(length) + 1, format, again);
     }

@@ -32,7 +32,7 @@ struct Signature {
 
 // Parses a method descriptor; a missing result ("(II)", as constructors
 // are sometimes named) counts as V. False on a malformed one.
-bool parse_method_signature(std::string_view sig, Signature& out);
+bool parse_method_signature(std::string_view sig, Signature &out);
 // Checks one field descriptor ("I", "[B", "Ljava/lang/String;").
 bool valid_field_signature(std::string_view sig);
 // Words a field of this descriptor takes (2 for J and D).
@@ -42,9 +42,12 @@ int field_words(std::string_view sig);
 // char zero-extended from 16 bits, references unchanged.
 inline Word canonical_word(char type, Word w) {
   switch (type) {
-    case 'I': case 'S': case 'B':
+    case 'I':
+    case 'S':
+    case 'B':
       return static_cast<Word>(static_cast<int32_t>(w));
-    case 'Z': case 'F':
+    case 'Z':
+    case 'F':
       return static_cast<Word>(static_cast<uint32_t>(w));
     case 'C':
       return static_cast<Word>(static_cast<uint16_t>(w));
@@ -70,9 +73,9 @@ class SmallBuffer {
   explicit SmallBuffer(size_t n) : n_(n) {
     if (n > N) heap_.resize(n);
   }
-  T* data() { return n_ > N ? heap_.data() : local_; }
+  T *data() { return n_ > N ? heap_.data() : local_; }
   size_t size() const { return n_; }
-  T& operator[](size_t i) { return data()[i]; }
+  T &operator[](size_t i) { return data()[i]; }
 
  private:
   T local_[N];
@@ -86,12 +89,12 @@ struct ClassInfo;
 
 // Behind methodblock.code.
 struct MethodInfo {
-  ClassInfo* owner = nullptr;
+  ClassInfo *owner = nullptr;
   Signature sig;
-  MethodBody body;          // C++ methods
+  MethodBody body;  // C++ methods
   bool native = false;
   bool is_static = false;
-  std::string stub_name;    // natives: Java_<pkg>_<Class>_<method>_stub
+  std::string stub_name;  // natives: Java_<pkg>_<Class>_<method>_stub
   std::atomic<native_stub_fn> stub{nullptr};
 };
 
@@ -103,47 +106,47 @@ struct ClassInfo {
   std::unique_ptr<fieldblock[]> fields;
   std::unique_ptr<methodblock[]> methods;
   std::vector<std::unique_ptr<MethodInfo>> infos;
-  std::vector<methodblock*> table;  // cc.methodtable
-  std::unordered_multimap<unsigned, methodblock*> dispatch;  // by NameAndTypeToHash
-  std::unordered_map<std::string, const fieldblock*> field_by_name;  // declared here
-  int array_type = 0;  // arrays: the T_ code
+  std::vector<methodblock *> table;                                   // cc.methodtable
+  std::unordered_multimap<unsigned, methodblock *> dispatch;          // by NameAndTypeToHash
+  std::unordered_map<std::string, const fieldblock *> field_by_name;  // declared here
+  int array_type = 0;                                                 // arrays: the T_ code
   // The methods that calls by name found last, in slots chosen by the
   // addresses of the name and signature (callers pass the same constant
   // texts each time). A slot only suggests a method: it is used when its
   // name and signature read the same as the caller's, so texts at new
   // addresses, or other texts at an old address, are found afresh.
   static constexpr size_t kLookupSlots = 16;
-  std::atomic<methodblock*> virtual_slots[kLookupSlots] = {};
-  std::atomic<methodblock*> static_slots[kLookupSlots] = {};
+  std::atomic<methodblock *> virtual_slots[kLookupSlots] = {};
+  std::atomic<methodblock *> static_slots[kLookupSlots] = {};
 };
 
-inline ClassInfo* info(const ClassClass* cc) {
-  return cc != nullptr ? static_cast<ClassInfo*>(cc->vm_private) : nullptr;
+inline ClassInfo *info(const ClassClass *cc) {
+  return cc != nullptr ? static_cast<ClassInfo *>(cc->vm_private) : nullptr;
 }
-inline MethodInfo* info(const methodblock* mb) {
-  return mb != nullptr ? static_cast<MethodInfo*>(mb->code) : nullptr;
+inline MethodInfo *info(const methodblock *mb) {
+  return mb != nullptr ? static_cast<MethodInfo *>(mb->code) : nullptr;
 }
 
 // Defines the registered classes once (and the bootstrap classes nobody
 // registered); later registrations are defined at once.
 void ensure_classes();
-ClassClass* find_class_locked_free(std::string_view name);
+ClassClass *find_class_locked_free(std::string_view name);
 // The class block of arrays of the T_ type (null for an unknown type).
-ClassClass* array_class(int type);
+ClassClass *array_class(int type);
 // The method of the dispatch table (virtual) or declared static/constructor.
-methodblock* find_virtual(const ClassClass* cc, std::string_view name, std::string_view sig);
-methodblock* find_declared(const ClassClass* cc, std::string_view name, std::string_view sig);
-methodblock* find_static(const ClassClass* cc, std::string_view name, std::string_view sig);
+methodblock *find_virtual(const ClassClass *cc, std::string_view name, std::string_view sig);
+methodblock *find_declared(const ClassClass *cc, std::string_view name, std::string_view sig);
+methodblock *find_static(const ClassClass *cc, std::string_view name, std::string_view sig);
 // find_virtual and find_static for a call by name with C texts, answered
 // from the class's lookup slots when they hold the method (inline below).
-inline methodblock* lookup_virtual(const ClassClass* cc, const char* name, const char* sig);
-inline methodblock* lookup_static(const ClassClass* cc, const char* name, const char* sig);
+inline methodblock *lookup_virtual(const ClassClass *cc, const char *name, const char *sig);
+inline methodblock *lookup_static(const ClassClass *cc, const char *name, const char *sig);
 // The searches behind them: the method found goes into the slot.
-methodblock* search_virtual(const ClassClass* cc, const char* name, const char* sig,
-                            std::atomic<methodblock*>& slot);
-methodblock* search_static(const ClassClass* cc, const char* name, const char* sig,
-                           std::atomic<methodblock*>& slot);
-const fieldblock* find_field(const ClassClass* cc, std::string_view name);
+methodblock *search_virtual(const ClassClass *cc, const char *name, const char *sig,
+                            std::atomic<methodblock *> &slot);
+methodblock *search_static(const ClassClass *cc, const char *name, const char *sig,
+                           std::atomic<methodblock *> &slot);
+const fieldblock *find_field(const ClassClass *cc, std::string_view name);
 // NameAndTypeToHash without the terminators.
 unsigned name_and_type_hash(std::string_view name, std::string_view sig);
 // "(II)" -> "(II)V".
@@ -151,14 +154,14 @@ std::string normalised_signature(std::string_view sig);
 
 namespace lookup_slots {
 
-inline size_t slot_of(const char* name, const char* sig) {
-  const uint64_t h = (reinterpret_cast<uintptr_t>(name) ^ (reinterpret_cast<uintptr_t>(sig) << 1)) *
-                     0x9E3779B97F4A7C15ull;
+inline size_t slot_of(const char *name, const char *sig) {
+  const uint64_t h =
+      (reinterpret_cast<uintptr_t>(name) ^ (reinterpret_cast<uintptr_t>(sig) << 1)) * 0x9E3779B97F4A7C15ull;
   return static_cast<size_t>(h >> 60) % ClassInfo::kLookupSlots;
 }
 
 // strcmp's answer to "equal?", without a call: the texts are a few bytes.
-inline bool same_text(const char* a, const char* b) {
+inline bool same_text(const char *a, const char *b) {
   for (; *a == *b; ++a, ++b)
     if (*a == '\0') return true;
   return false;
@@ -167,27 +170,27 @@ inline bool same_text(const char* a, const char* b) {
 // A class's methods never change once it is defined, so a method a slot
 // holds under the same name and signature is the one the search would
 // find; a race on a slot at worst costs a search.
-inline methodblock* held(const std::atomic<methodblock*>& slot, const char* name, const char* sig) {
-  methodblock* mb = slot.load(std::memory_order_acquire);
+inline methodblock *held(const std::atomic<methodblock *> &slot, const char *name, const char *sig) {
+  methodblock *mb = slot.load(std::memory_order_acquire);
   if (mb != nullptr && same_text(mb->fb.name, name) && same_text(mb->fb.signature, sig)) return mb;
   return nullptr;
 }
 
 }  // namespace lookup_slots
 
-inline methodblock* lookup_virtual(const ClassClass* cc, const char* name, const char* sig) {
-  ClassInfo* ci = info(cc);
+inline methodblock *lookup_virtual(const ClassClass *cc, const char *name, const char *sig) {
+  ClassInfo *ci = info(cc);
   if (ci == nullptr || name == nullptr || sig == nullptr) return nullptr;
-  std::atomic<methodblock*>& slot = ci->virtual_slots[lookup_slots::slot_of(name, sig)];
-  if (methodblock* mb = lookup_slots::held(slot, name, sig)) return mb;
+  std::atomic<methodblock *> &slot = ci->virtual_slots[lookup_slots::slot_of(name, sig)];
+  if (methodblock *mb = lookup_slots::held(slot, name, sig)) return mb;
   return search_virtual(cc, name, sig, slot);
 }
 
-inline methodblock* lookup_static(const ClassClass* cc, const char* name, const char* sig) {
-  ClassInfo* ci = info(cc);
+inline methodblock *lookup_static(const ClassClass *cc, const char *name, const char *sig) {
+  ClassInfo *ci = info(cc);
   if (ci == nullptr || name == nullptr || sig == nullptr) return nullptr;
-  std::atomic<methodblock*>& slot = ci->static_slots[lookup_slots::slot_of(name, sig)];
-  if (methodblock* mb = lookup_slots::held(slot, name, sig)) return mb;
+  std::atomic<methodblock *> &slot = ci->static_slots[lookup_slots::slot_of(name, sig)];
+  if (methodblock *mb = lookup_slots::held(slot, name, sig)) return mb;
   return search_static(cc, name, sig, slot);
 }
 
@@ -195,18 +198,17 @@ inline methodblock* lookup_static(const ClassClass* cc, const char* name, const 
 
 // Runs mb with self (ignored for statics) and its argument words (already
 // in canonical form, as many as the signature has).
-Word invoke(ExecEnv* ee, const methodblock* mb, HObject* self, const Word* words);
+Word invoke(ExecEnv *ee, const methodblock *mb, HObject *self, const Word *words);
 // Turns typed call() arguments into sig.words words at out; false when
 // they do not add up to the signature's words (out is then untouched).
-bool expand_arguments(const Signature& sig, const Word* args, int n, uint32_t long_mask,
-                      Word* out);
+bool expand_arguments(const Signature &sig, const Word *args, int n, uint32_t long_mask, Word *out);
 // The constructor of cc for sig ("(II)V"). Null with implicit set: cc
 // declares no constructor and sig is "()V", so the superclass's no-argument
 // constructor stands for it. Null otherwise: NoSuchMethodError pending.
-methodblock* find_constructor(ExecEnv* ee, ClassClass* cc, std::string_view sig, bool& implicit);
+methodblock *find_constructor(ExecEnv *ee, ClassClass *cc, std::string_view sig, bool &implicit);
 // A new object of cc, initialised by ctor (or implicitly); null with an
 // exception pending when it failed.
-HObject* run_constructor(ExecEnv* ee, ClassClass* cc, const methodblock* ctor, const Word* words);
+HObject *run_constructor(ExecEnv *ee, ClassClass *cc, const methodblock *ctor, const Word *words);
 
 // ---- threads and exceptions -----------------------------------------------------
 
@@ -225,7 +227,7 @@ struct Thread::Record {
   std::string exception_message;
   bool exception_has_message = false;
 
-  std::atomic<HObject*> java_object{nullptr};  // its java.lang.Thread, once made
+  std::atomic<HObject *> java_object{nullptr};  // its java.lang.Thread, once made
 
   // Suspension and the end of the body.
   std::mutex m;
@@ -241,23 +243,23 @@ struct Thread::Record {
 
 namespace vm::internal {
 
-Thread::Record* current_record();  // the calling thread's (a stranger's when unknown)
-Thread::Record* record_of(ExecEnv* ee);
+Thread::Record *current_record();  // the calling thread's (a stranger's when unknown)
+Thread::Record *record_of(ExecEnv *ee);
 
 // ---- heap -------------------------------------------------------------------------
 
 // A zeroed object of cc (its instance words); null when no memory.
-HObject* allocate_object(ClassClass* cc);
+HObject *allocate_object(ClassClass *cc);
 // A zeroed array; null for a bad type or length, or when no memory.
-HObject* allocate_array(int type, int length);
+HObject *allocate_array(int type, int length);
 size_t element_size(int type);
 
 // ---- native libraries ---------------------------------------------------------------
 
 // Finds an exported symbol in the loaded libraries, in load order.
-void* find_native_symbol(const char* name);
+void *find_native_symbol(const char *name);
 
 // Reports a fault of the VM's user on stderr.
-void report(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void report(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace vm::internal

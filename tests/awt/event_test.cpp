@@ -28,8 +28,8 @@ using ::testing::IsEmpty;
 namespace ev = java::awt::event;
 
 HObject *newEvent(const awt::Component &target, int32_t id, int32_t x, int32_t y, int32_t key = 0) {
-  return vm::construct(ev::kEventClass, ev::kEventConstructor, target.handle(), vm::JLong{0}, id, x, y, key, 0,
-                       static_cast<HObject *>(nullptr));
+  return vm::construct(ev::kEventClass, ev::kEventConstructor, target.handle(), vm::JLong{0}, id, x, y, key,
+                       0, static_cast<HObject *>(nullptr));
 }
 
 bool post(const awt::Component &c, HObject *e) {
@@ -68,10 +68,10 @@ class EventPathTest : public ::testing::Test {
 
 TEST_F(EventPathTest, EachKindOfEventReachesItsHandler) {
   const std::map<int32_t, std::string> expected{
-      {ev::MOUSE_DOWN, "mouseDown"},  {ev::MOUSE_UP, "mouseUp"},     {ev::MOUSE_MOVE, "mouseMove"},
-      {ev::MOUSE_DRAG, "mouseDrag"},  {ev::MOUSE_ENTER, "mouseEnter"}, {ev::MOUSE_EXIT, "mouseExit"},
-      {ev::KEY_PRESS, "keyDown"},     {ev::KEY_ACTION, "keyDown"},   {ev::KEY_RELEASE, "keyUp"},
-      {ev::KEY_ACTION_RELEASE, "keyUp"}, {ev::GOT_FOCUS, "gotFocus"}, {ev::LOST_FOCUS, "lostFocus"},
+      {ev::MOUSE_DOWN, "mouseDown"},     {ev::MOUSE_UP, "mouseUp"},       {ev::MOUSE_MOVE, "mouseMove"},
+      {ev::MOUSE_DRAG, "mouseDrag"},     {ev::MOUSE_ENTER, "mouseEnter"}, {ev::MOUSE_EXIT, "mouseExit"},
+      {ev::KEY_PRESS, "keyDown"},        {ev::KEY_ACTION, "keyDown"},     {ev::KEY_RELEASE, "keyUp"},
+      {ev::KEY_ACTION_RELEASE, "keyUp"}, {ev::GOT_FOCUS, "gotFocus"},     {ev::LOST_FOCUS, "lostFocus"},
       {ev::ACTION_EVENT, "action"},
   };
   awt::Canvas c;
@@ -98,7 +98,8 @@ TEST_F(EventPathTest, AnEventNobodyTakesClimbsToTheParentsInTheirCoordinates) {
   logHandlers(inner, "inner", false);
   logHandlers(outer, "outer", true);
   EXPECT_TRUE(post(c, newEvent(c, ev::MOUSE_DOWN, 5, 6)));
-  EXPECT_THAT(log().lines(), ElementsAre("c: mouseDown 5,6", "inner: mouseDown 35,46", "outer: mouseDown 45,66"));
+  EXPECT_THAT(log().lines(),
+              ElementsAre("c: mouseDown 5,6", "inner: mouseDown 35,46", "outer: mouseDown 45,66"));
 }
 
 TEST_F(EventPathTest, AnEventTakenOnTheWayGoesNoFurther) {
@@ -120,7 +121,8 @@ TEST_F(EventPathTest, HandleEventSeesEveryEventFirstAndMayTakeIt) {
   });
   EXPECT_FALSE(post(c, newEvent(c, ev::MOUSE_DOWN, 1, 1)));
   EXPECT_TRUE(post(c, newEvent(c, ev::MOUSE_UP, 1, 1)));
-  EXPECT_THAT(log().lines(), ElementsAre("c: handleEvent MOUSE_DOWN", "c: mouseDown 1,1", "c: handleEvent MOUSE_UP"));
+  EXPECT_THAT(log().lines(),
+              ElementsAre("c: handleEvent MOUSE_DOWN", "c: mouseDown 1,1", "c: handleEvent MOUSE_UP"));
 }
 
 TEST_F(EventPathTest, DeliverEventFindsTheVisibleChildUnderThePoint) {
@@ -231,9 +233,10 @@ TEST_F(InputTest, ClicksReportTheirPointTheirCountAndTheButton) {
   pause();
   click(2);  // the right button shows as Meta
   settle();
-  EXPECT_THAT(log().matching("c: MOUSE_DOWN"),
-              ElementsAre("c: MOUSE_DOWN x=10 y=20 clicks=1 mods=0", "c: MOUSE_DOWN x=10 y=20 clicks=2 mods=0",
-                          "c: MOUSE_DOWN x=10 y=20 clicks=1 mods=0", "c: MOUSE_DOWN x=10 y=20 clicks=1 mods=4"));
+  EXPECT_THAT(
+      log().matching("c: MOUSE_DOWN"),
+      ElementsAre("c: MOUSE_DOWN x=10 y=20 clicks=1 mods=0", "c: MOUSE_DOWN x=10 y=20 clicks=2 mods=0",
+                  "c: MOUSE_DOWN x=10 y=20 clicks=1 mods=0", "c: MOUSE_DOWN x=10 y=20 clicks=1 mods=4"));
 }
 
 TEST_F(InputTest, EnteringMovingDraggingAndLeavingAreReportedInOrder) {
@@ -246,11 +249,10 @@ TEST_F(InputTest, EnteringMovingDraggingAndLeavingAreReportedInOrder) {
   release();
   moveTo(c, 250, 10);  // out of the canvas
   settle();
-  EXPECT_THAT(log().lines(),
-              ElementsAre("c: MOUSE_ENTER x=10 y=10", "c: MOUSE_MOVE x=10 y=10 mods=0", "c: GOT_FOCUS",
-                          "c: MOUSE_DOWN x=10 y=10 clicks=1 mods=0", "c: MOUSE_DRAG x=50 y=60 mods=0",
-                          "c: MOUSE_UP x=50 y=60 mods=0", "c: MOUSE_MOVE x=250 y=10 mods=0",
-                          "c: MOUSE_EXIT x=250 y=10"));
+  EXPECT_THAT(log().lines(), ElementsAre("c: MOUSE_ENTER x=10 y=10", "c: MOUSE_MOVE x=10 y=10 mods=0",
+                                         "c: GOT_FOCUS", "c: MOUSE_DOWN x=10 y=10 clicks=1 mods=0",
+                                         "c: MOUSE_DRAG x=50 y=60 mods=0", "c: MOUSE_UP x=50 y=60 mods=0",
+                                         "c: MOUSE_MOVE x=250 y=10 mods=0", "c: MOUSE_EXIT x=250 y=10"));
 }
 
 TEST_F(InputTest, InputNotTakenByACanvasReachesItsPanelInThePanelsCoordinates) {
@@ -301,8 +303,8 @@ TEST_F(InputTest, WhatAKeyHandlerDoesToAKeyIsWhatTheControlGets) {
   type("abc");
   settle();
   EXPECT_THAT(log().lines(), ElementsAre("c: KEY_PRESS key=97 ('a') mods=0", "control: X",
-                                         "c: KEY_PRESS key=98 ('b') mods=0", "c: KEY_PRESS key=99 ('c') mods=0",
-                                         "control: c"));
+                                         "c: KEY_PRESS key=98 ('b') mods=0",
+                                         "c: KEY_PRESS key=99 ('c') mods=0", "control: c"));
 }
 
 TEST_F(InputTest, ActionKeysReportTheirJavaCodes) {
@@ -317,8 +319,9 @@ TEST_F(InputTest, ActionKeysReportTheirJavaCodes) {
   qn::input::press_key(qn::input::kScanHome, 0, VK_HOME);
   qn::input::press_function_key(12);
   settle();
-  EXPECT_THAT(log().lines(), ElementsAre("c: KEY_ACTION key=1000 mods=0", "c: KEY_ACTION_RELEASE key=1000 mods=0",
-                                         "c: KEY_ACTION key=1019 mods=0", "c: KEY_ACTION_RELEASE key=1019 mods=0"));
+  EXPECT_THAT(log().lines(),
+              ElementsAre("c: KEY_ACTION key=1000 mods=0", "c: KEY_ACTION_RELEASE key=1000 mods=0",
+                          "c: KEY_ACTION key=1019 mods=0", "c: KEY_ACTION_RELEASE key=1019 mods=0"));
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ using ::testing::HasSubstr;
 
 HWND windowOf(const awt::Component &c) {
   HObject *peer = vm::get_ref(c.handle(), "peer");
-  const auto *record = peer != nullptr ? static_cast<const ComponentData *>(vm::get_ptr(peer, "pData")) : nullptr;
+  const auto *record =
+      peer != nullptr ? static_cast<const ComponentData *>(vm::get_ptr(peer, "pData")) : nullptr;
   return record != nullptr ? record->hwnd : NULLHANDLE;
 }
 
@@ -82,7 +83,8 @@ TEST_F(FrameTest, AFrameIsShownWithItsBordersAndLaysItsComponentsOutInside) {
   EXPECT_TRUE(c.showing());
   EXPECT_EQ(pixel(c, 0, 0), 0xFF0000u);
   EXPECT_EQ(pixel(c, c.size().width - 1, c.size().height - 1), 0xFF0000u);
-  EXPECT_EQ(countOf(c, 0xFF0000u), static_cast<size_t>(c.size().width) * static_cast<size_t>(c.size().height));
+  EXPECT_EQ(countOf(c, 0xFF0000u),
+            static_cast<size_t>(c.size().width) * static_cast<size_t>(c.size().height));
 }
 
 TEST_F(FrameTest, AFramePaintsAndIsClickedInFrameCoordinates) {
@@ -145,7 +147,8 @@ TEST_F(FrameTest, ResizingByTheBorderLaysTheFrameOutAgain) {
   settle();
   const awt::Size grown{kBounds.width + 40, kBounds.height + 30};
   EXPECT_EQ(frame->size(), grown);
-  EXPECT_EQ(c.size(), (awt::Size{grown.width - insets.left - insets.right, grown.height - insets.top - insets.bottom}));
+  EXPECT_EQ(c.size(),
+            (awt::Size{grown.width - insets.left - insets.right, grown.height - insets.top - insets.bottom}));
   std::lock_guard lock(m);
   EXPECT_THAT(sizes, Contains(grown));
 }
@@ -200,8 +203,9 @@ TEST_F(FramePeerCallbackTest, MouseReportsOfTheInnerCanvasArriveInFrameCoordinat
   vm::call(peer, "handleMouseDown", "(JIIIII)V", vm::JLong{7}, vm::Word{0}, 10, 20, 2, 1);
   vm::call(peer, "handleMouseDrag", "(JIIII)V", vm::JLong{8}, vm::Word{0}, 11, 21, 0);
   vm::call(peer, "handleMouseEnter", "(JII)V", vm::JLong{9}, 0, 0);
-  EXPECT_THAT(log().lines(), ElementsAre("frame: MOUSE_DOWN x=14 y=44 clicks=2 mods=1",
-                                         "frame: MOUSE_DRAG x=15 y=45 mods=0", "frame: MOUSE_ENTER x=4 y=24"));
+  EXPECT_THAT(log().lines(),
+              ElementsAre("frame: MOUSE_DOWN x=14 y=44 clicks=2 mods=1", "frame: MOUSE_DRAG x=15 y=45 mods=0",
+                          "frame: MOUSE_ENTER x=4 y=24"));
 }
 
 TEST_F(FramePeerCallbackTest, MovesMinimisingAndClosingBecomeWindowEvents) {

@@ -101,8 +101,8 @@ TEST_F(LayoutTest, FlowLayoutLeavesHiddenChildrenOutOfRowsAndSizes) {
 TEST_F(LayoutTest, BorderLayoutFillsTheRegionsInsideTheInsets) {
   awt::Container panel = insetPanel({10, 4, 6, 8});
   panel.set_layout(awt::BorderLayout{2, 3});
-  awt::Canvas north = sized({10, 20}), south = sized({10, 30}), east = sized({40, 10}), west = sized({50, 10}),
-              center = sized({1, 1});
+  awt::Canvas north = sized({10, 20}), south = sized({10, 30}), east = sized({40, 10}),
+              west = sized({50, 10}), center = sized({1, 1});
   panel.add(north, awt::Border::North);
   panel.add(south, awt::Border::South);
   panel.add(east, awt::Border::East);

@@ -60,7 +60,6 @@ TEST_F(PaintTest, NewCanvasIsPaintedByItsPaintHandler) {
   EXPECT_EQ(countOf(c, 0xFF0000u), 600u);
 }
 
-
 TEST_F(PaintTest, RepaintGoesThroughUpdateWhichClearsBeforePainting) {
   std::atomic<int> at{10};
   awt::Canvas &c = canvas({100, 100, 200, 100}, [&](awt::Canvas &made) {

@@ -13,8 +13,8 @@
 #include "oryn/fault.h"
 #include "oryn/oryn.h"
 #include "oryn/oryn_test.h"
-#include "velk/awt_memory.h"
 #include "velk/awt_diag.h"
+#include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
 #include "velk/awt_toolkit.h"
 
@@ -51,8 +51,7 @@ TEST_F(BeforeToolkit, MarshalledNativesRaiseInternalErrorAndSendNothing) {
 
     HObject *peer = vm::new_object("velk/awt/oryn/MComponentPeer");
     vm::call(peer, "nextFocus", "()V");
-    EXPECT_EQ(vm::pending_exception().value_or(vm::PendingException{}).class_name,
-              "java/lang/InternalError");
+    EXPECT_EQ(vm::pending_exception().value_or(vm::PendingException{}).class_name, "java/lang/InternalError");
     vm::clear_exception();
   });
   EXPECT_TRUE(capture.contains("velk_awt_oryn_MToolkit_getScreenWidth(self=0x")) << capture.text();

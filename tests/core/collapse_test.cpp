@@ -11,8 +11,8 @@
 #include "oryn/fault.h"
 #include "oryn/oryn.h"
 #include "oryn/oryn_test.h"
-#include "velk/awt_memory.h"
 #include "velk/awt_diag.h"
+#include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include "core_support.hpp"
 #include "kovaz/kovaz_test.h"
 #include "oryn/fault.h"
-#include "oryn/oryn_test.h"
 #include "oryn/oryn.h"
+#include "oryn/oryn_test.h"
 #include "qn/qn.h"
-#include "velk/awt_font.h"
 #include "velk/awt_diag.h"
+#include "velk/awt_font.h"
 #include "velk/awt_misc.h"
 
 namespace {

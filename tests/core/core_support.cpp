@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "velk/awt/oryn/MToolkit.hpp"
 #include "kovaz/kovaz_test.h"
 #include "qn/qn.h"
+#include "velk/awt/oryn/MToolkit.hpp"
 #include "velk/awt_diag.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
@@ -92,8 +92,7 @@ HObject *newTargetWithPeer() {
   return target;
 }
 
-CallBackData *newCallBack(HObject *target, const char *method, const char *sig,
-                          std::vector<intptr_t> words) {
+CallBackData *newCallBack(HObject *target, const char *method, const char *sig, std::vector<intptr_t> words) {
   auto *cd = static_cast<CallBackData *>(awtAlloc(sizeof(CallBackData)));
   cd->jhnd = target;
   cd->methodName = method;
@@ -166,7 +165,8 @@ void setObjectHook(ObjectHook hook) {
 
 void startOnServerThread(std::function<void()> fn) {
   subclassObjectWindow();
-  ASSERT_TRUE(WinPostMsg(WServer->hwndObject, kRunMessage, new std::function<void()>(std::move(fn)), nullptr));
+  ASSERT_TRUE(
+      WinPostMsg(WServer->hwndObject, kRunMessage, new std::function<void()>(std::move(fn)), nullptr));
 }
 
 void runOnServerThread(std::function<void()> fn) {

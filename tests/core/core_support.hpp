@@ -40,8 +40,7 @@ HObject *newTargetWithPeer();
 HObject *newTargetWithoutPeer();
 
 // A CallBackData from awtAlloc for target.
-CallBackData *newCallBack(HObject *target, const char *method, const char *sig,
-                          std::vector<intptr_t> words);
+CallBackData *newCallBack(HObject *target, const char *method, const char *sig, std::vector<intptr_t> words);
 
 // Runs body on a new Java thread and waits until it has returned.
 void runOnJavaThread(const std::function<void()> &body);

@@ -118,8 +118,8 @@ TEST_F(Diag, CheckQNTracesEveryCallAndReportsOnlyTheFailureValue) {
   EXPECT_EQ(m[0], "QN call: diag_test(" + std::to_string(okLine) + ") x = five() returns 0x5");
   EXPECT_EQ(m[1], "QN call: diag_test(" + std::to_string(failLine) + ") hwnd = nothing() returns 0");
   char expected[128];
-  std::snprintf(expected, sizeof expected, "*Error*: %x diag_test(%d) hwnd = nothing()",
-                QNERR_INVALID_HWND, failLine);
+  std::snprintf(expected, sizeof expected, "*Error*: %x diag_test(%d) hwnd = nothing()", QNERR_INVALID_HWND,
+                failLine);
   EXPECT_EQ(m[2], expected);
   EXPECT_EQ(oryn::test::beeps().size(), 1u);
 }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "kovaz/kovaz_test.h"
-#include "velk/awt_memory.h"
 #include "velk/awt_diag.h"
+#include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "oryn/oryn_test.h"
 #include "qn/qn.h"
 #include "qn/qn_test.h"
-#include "velk/awt_memory.h"
 #include "velk/awt_diag.h"
+#include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
 #include "velk/awt_requests.h"
 
@@ -192,8 +192,7 @@ TEST_F(Marshal, AThreadWithoutSemaphoreRaisesInternalErrorAndSendsNothing) {
   runOnJavaThread([this] {
     oryn::fault::fail_next("DosCreateEventSem", ERROR_NOT_ENOUGH_MEMORY);
     vm::call(peer, "nextFocus", "()V");
-    EXPECT_EQ(vm::pending_exception().value_or(vm::PendingException{}).class_name,
-              "java/lang/InternalError");
+    EXPECT_EQ(vm::pending_exception().value_or(vm::PendingException{}).class_name, "java/lang/InternalError");
   });
   EXPECT_TRUE(capture.contains("No event semaphore for this thread: request not sent")) << capture.text();
   EXPECT_EQ(countEntries(capture, kNextFocusI), 0u);
@@ -227,8 +226,8 @@ TEST_F(Marshal, ASemaphoreThatCannotBeResetIsNotWaitedOn) {
       vm::call(toolkit, "getScreenWidth", "()I");  // the thread's record exists now
       oryn::fault::fail_next("DosResetEventSem", ERROR_INVALID_HANDLE);
       vm::call(peer, "nextFocus", "()V");
-      internalError = vm::pending_exception().value_or(vm::PendingException{}).class_name ==
-                      "java/lang/InternalError";
+      internalError =
+          vm::pending_exception().value_or(vm::PendingException{}).class_name == "java/lang/InternalError";
     });
     oryn::fault::clear();
     hit = capture.contains("*Error* File:awt_if_fncs Line:");
@@ -259,9 +258,9 @@ TEST_F(Marshal, AFailedWaitIsReportedAndWaitedAgain) {
 TEST_F(Marshal, MakeColorModelHasNoSelfAndAnswersNull) {
   Capture capture(AWT_MASK_NATIVE);
   runOnJavaThread([] {
-    EXPECT_EQ(vm::call_static("velk/awt/oryn/MToolkit", "makeColorModel", "()Ljava/awt/image/ColorModel;")
-                  .as_ref(),
-              nullptr);
+    EXPECT_EQ(
+        vm::call_static("velk/awt/oryn/MToolkit", "makeColorModel", "()Ljava/awt/image/ColorModel;").as_ref(),
+        nullptr);
     EXPECT_FALSE(vm::exception_pending());
   });
   EXPECT_EQ(countEntries(capture, "Ivelk_awt_oryn_MToolkit_makeColorModel"), 1u);

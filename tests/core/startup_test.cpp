@@ -8,8 +8,8 @@
 #include "oryn/fault.h"
 #include "oryn/oryn.h"
 #include "velk/awt/oryn/MToolkit.hpp"
-#include "velk/awt_memory.h"
 #include "velk/awt_diag.h"
+#include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
 
 namespace {
@@ -26,8 +26,7 @@ void expectMarshalledCallRaisesInternalError() {
   core_test::runOnJavaThread([] {
     HObject *peer = vm::new_object("velk/awt/oryn/MComponentPeer");
     vm::call(peer, "nextFocus", "()V");
-    EXPECT_EQ(vm::pending_exception().value_or(vm::PendingException{}).class_name,
-              "java/lang/InternalError");
+    EXPECT_EQ(vm::pending_exception().value_or(vm::PendingException{}).class_name, "java/lang/InternalError");
   });
 }
 
@@ -49,7 +48,8 @@ TEST(FailedStartUp, NoMessageQueue) {
   oryn::fault::clear();
   ASSERT_NE(WServer, nullptr);
   EXPECT_EQ(WServer->hmq, NULLHANDLE);
-  EXPECT_TRUE(capture.contains("WinCreateMsgQueue hmq=(nil)") || capture.contains("WinCreateMsgQueue hmq=0x0"))
+  EXPECT_TRUE(capture.contains("WinCreateMsgQueue hmq=(nil)") ||
+              capture.contains("WinCreateMsgQueue hmq=0x0"))
       << capture.text();
   EXPECT_TRUE(capture.contains("*Exception*: java/lang/InternalError"));
   EXPECT_FALSE(capture.contains("Created object window"));

@@ -403,18 +403,28 @@ TEST_F(FrameSettingsTest, EveryCursorTypeHasItsPointer) {
     const char *trace;
   };
   const Case cases[] = {
-      {0, SPTR_ARROW, "Default cursor"}, {1, 0, "Cross hair cursor"},    {2, SPTR_TEXT, "Text cursor"},
-      {3, SPTR_WAIT, "Wait cursor"},     {4, SPTR_SIZENESW, "NESW cursor"}, {5, SPTR_SIZENWSE, "NWSE cursor"},
-      {6, SPTR_SIZENWSE, "NWSE cursor"}, {7, SPTR_SIZENESW, "NESW cursor"}, {8, SPTR_SIZENS, "NS cursor"},
-      {9, SPTR_SIZENS, "NS cursor"},     {10, SPTR_SIZEWE, "WE cursor"},    {11, SPTR_SIZEWE, "WE cursor"},
-      {12, 0, "Hand cursor"},            {13, SPTR_MOVE, "Move cursor"},    {14, SPTR_ARROW, "Unknown cursor type 14"},
+      {0, SPTR_ARROW, "Default cursor"},
+      {1, 0, "Cross hair cursor"},
+      {2, SPTR_TEXT, "Text cursor"},
+      {3, SPTR_WAIT, "Wait cursor"},
+      {4, SPTR_SIZENESW, "NESW cursor"},
+      {5, SPTR_SIZENWSE, "NWSE cursor"},
+      {6, SPTR_SIZENWSE, "NWSE cursor"},
+      {7, SPTR_SIZENESW, "NESW cursor"},
+      {8, SPTR_SIZENS, "NS cursor"},
+      {9, SPTR_SIZENS, "NS cursor"},
+      {10, SPTR_SIZEWE, "WE cursor"},
+      {11, SPTR_SIZEWE, "WE cursor"},
+      {12, 0, "Hand cursor"},
+      {13, SPTR_MOVE, "Move cursor"},
+      {14, SPTR_ARROW, "Unknown cursor type 14"},
       {-1, SPTR_ARROW, "Unknown cursor type -1"},
   };
   for (const Case &c : cases) {
     kovaz::test::Capture capture(AWT_MASK_NATIVE);
     vm::call(f.peer, "setCursor", "(I)V", c.type);
-    const HPOINTER expected = c.sptr != 0 ? WinQuerySysPointer(HWND_DESKTOP, c.sptr, FALSE)
-                                          : (c.type == 1 ? awtptr1 : awtptr2);
+    const HPOINTER expected =
+        c.sptr != 0 ? WinQuerySysPointer(HWND_DESKTOP, c.sptr, FALSE) : (c.type == 1 ? awtptr1 : awtptr2);
     EXPECT_EQ(f.data()->hpointer, expected) << c.type;
     EXPECT_TRUE(capture.contains(c.trace)) << c.type << capture.text();
   }
@@ -471,15 +481,19 @@ TEST_F(FrameSettingsTest, TheFramesColoursAndFontReachItsCanvas) {
   ASSERT_TRUE(WinSetPresParam(f.hwnd(), PP_FONTNAMESIZE, sizeof font, font));
   settle();
   char got[32] = {};
-  EXPECT_EQ(WinQueryPresParam(f.canvas(), PP_FONTNAMESIZE, 0, &found, sizeof got, got, QPF_NOINHERIT), sizeof font);
+  EXPECT_EQ(WinQueryPresParam(f.canvas(), PP_FONTNAMESIZE, 0, &found, sizeof got, got, QPF_NOINHERIT),
+            sizeof font);
   EXPECT_STREQ(got, font);
 }
 
 TEST_F(FrameSettingsTest, TheTitleIsShownInTheQueuesCodePage) {
-  TestFrame &f = frame("f", {.title = "Gr\xFC\xDF" "e"});
+  TestFrame &f = frame("f", {.title = "Gr\xFC\xDF"
+                                      "e"});
   char text[32];
   WinQueryWindowText(f.hwnd(), sizeof text, text);
-  EXPECT_STREQ(text, "Gr\x81\xE1" "e");  // code page 850
+  EXPECT_STREQ(text,
+               "Gr\x81\xE1"
+               "e");  // code page 850
   vm::call(f.frame, "setTitle", "(Ljava/lang/String;)V", vm::make_string("Other"));
   WinQueryWindowText(f.hwnd(), sizeof text, text);
   EXPECT_STREQ(text, "Other");

@@ -43,9 +43,9 @@ void defineClasses() {
   if (vm::find_class(kFramePeerClass) != nullptr) return;
 
   vm::ClassBuilder peer(kFramePeerClass);
-  peer.extends("velk/awt/oryn/MFramePeer")
-      .constructor("(Ljava/awt/Frame;)V",
-                   [](vm::Call &c) { c.call_super("<init>", "(Ljava/awt/Frame;)V", c.ref_arg(0)); });
+  peer.extends("velk/awt/oryn/MFramePeer").constructor("(Ljava/awt/Frame;)V", [](vm::Call &c) {
+    c.call_super("<init>", "(Ljava/awt/Frame;)V", c.ref_arg(0));
+  });
   for (const char *m : {"handleMoved", "handleResize"}) {
     peer.method(m, "(II)V", [m](vm::Call &c) {
       log(c, format("%s %d,%d", m, c.int_arg(0), c.int_arg(1)));
@@ -61,8 +61,8 @@ void defineClasses() {
   for (const char *m : {"handleKeyPress", "handleKeyRelease", "handleActionKey", "handleActionKeyRelease"}) {
     peer.method(m, kKeySig, [m](vm::Call &c) {
       log(c, format("%s key=%d mods=%d", m, c.int_arg(4), c.int_arg(5)));
-      c.call_super(m, kKeySig, vm::JLong{c.long_arg(0)}, c.int_arg(1), c.int_arg(2), c.int_arg(3), c.int_arg(4),
-                   c.int_arg(5));
+      c.call_super(m, kKeySig, vm::JLong{c.long_arg(0)}, c.int_arg(1), c.int_arg(2), c.int_arg(3),
+                   c.int_arg(4), c.int_arg(5));
     });
   }
   ASSERT_NE(peer.define(), nullptr);

@@ -37,7 +37,8 @@ constexpr ORYN_RESOURCE kEntries[] = {{RT_ICON, 1, &kIcon, sizeof kIcon}};
 
 }  // namespace
 
-extern "C" const ORYN_RESOURCE_DIRECTORY OrynResourceDirectory = {sizeof kEntries / sizeof kEntries[0], kEntries};
+extern "C" const ORYN_RESOURCE_DIRECTORY OrynResourceDirectory = {sizeof kEntries / sizeof kEntries[0],
+                                                                  kEntries};
 
 namespace frametest {
 namespace {
@@ -46,7 +47,8 @@ using qn::frame::Part;
 
 constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
                               FCF_ICON | FCF_NOBYTEALIGN | FCF_TASKLIST;
-constexpr ULONG kDialogFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_NOMOVEWITHOWNER | FCF_NOBYTEALIGN;
+constexpr ULONG kDialogFlags =
+    FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_NOMOVEWITHOWNER | FCF_NOBYTEALIGN;
 constexpr ULONG kWindowFlags = FCF_NOMOVEWITHOWNER | FCF_NOBYTEALIGN;
 
 constexpr uint32_t kActiveTitle = 0x000080;
@@ -142,10 +144,8 @@ TEST_F(FrameTest, TheInsetsFollowTheCreateFlags) {
     Insets insets;
   };
   const Case cases[] = {
-      {kFrameFlags, {24, 4, 4, 4}},
-      {kDialogFlags, {24, 4, 4, 4}},
-      {kWindowFlags, {0, 0, 0, 0}},
-      {FCF_DLGBORDER | FCF_TITLEBAR, {23, 3, 3, 3}},
+      {kFrameFlags, {24, 4, 4, 4}}, {kDialogFlags, {24, 4, 4, 4}},
+      {kWindowFlags, {0, 0, 0, 0}}, {FCF_DLGBORDER | FCF_TITLEBAR, {23, 3, 3, 3}},
       {FCF_BORDER, {1, 1, 1, 1}},
   };
   for (const Case &c : cases) {
@@ -157,11 +157,13 @@ TEST_F(FrameTest, TheInsetsFollowTheCreateFlags) {
 TEST_F(FrameTest, AnAttachedMenuBarTakesARowBelowTheTitle) {
   const HWND f = frame(kFrameFlags, 100, 100, 300, 200);
   const HWND menu = ui->run([&] {
-    return WinCreateWindow(f, kClientClass, "", WS_VISIBLE, 0, 0, 0, 0, f, HWND_TOP, FID_MENU, nullptr, nullptr);
+    return WinCreateWindow(f, kClientClass, "", WS_VISIBLE, 0, 0, 0, 0, f, HWND_TOP, FID_MENU, nullptr,
+                           nullptr);
   });
   ASSERT_NE(menu, 0u);
   EXPECT_EQ(insetsOf(f), (Insets{24, 4, 4, 4}));  // nothing moves before the frame is told
-  EXPECT_EQ(LONGFROMMR(ui->run([&] { return WinSendMsg(f, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), MPVOID); })), TRUE);
+  EXPECT_EQ(LONGFROMMR(ui->run([&] { return WinSendMsg(f, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), MPVOID); })),
+            TRUE);
   EXPECT_EQ(insetsOf(f), (Insets{44, 4, 4, 4}));
   const SWP m = positionOf(menu);
   EXPECT_EQ(m.x, 4);
@@ -310,9 +312,9 @@ TEST_F(FrameTest, TheBorderAsksForTheSizingPointers) {
     LONG sptr;
   };
   const Case cases[] = {
-      {{1, 100}, SPTR_SIZEWE},    {{298, 100}, SPTR_SIZEWE},   {{150, 1}, SPTR_SIZENS},
-      {{150, 198}, SPTR_SIZENS},  {{1, 1}, SPTR_SIZENESW},     {{298, 198}, SPTR_SIZENESW},
-      {{1, 198}, SPTR_SIZENWSE},  {{298, 2}, SPTR_SIZENWSE},   {{150, 185}, SPTR_ARROW},
+      {{1, 100}, SPTR_SIZEWE},   {{298, 100}, SPTR_SIZEWE}, {{150, 1}, SPTR_SIZENS},
+      {{150, 198}, SPTR_SIZENS}, {{1, 1}, SPTR_SIZENESW},   {{298, 198}, SPTR_SIZENESW},
+      {{1, 198}, SPTR_SIZENWSE}, {{298, 2}, SPTR_SIZENWSE}, {{150, 185}, SPTR_ARROW},
   };
   for (const Case &c : cases) {
     moveTo(screenOf(f, c.at));

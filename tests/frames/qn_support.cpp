@@ -8,7 +8,8 @@ namespace {
 
 Received received(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   Received r{hwnd, msg, mp1, mp2, SWP{}};
-  if ((msg == WM_WINDOWPOSCHANGED || msg == WM_MINMAXFRAME) && mp1) r.swp = *static_cast<const SWP *>(PVOIDFROMMP(mp1));
+  if ((msg == WM_WINDOWPOSCHANGED || msg == WM_MINMAXFRAME) && mp1)
+    r.swp = *static_cast<const SWP *>(PVOIDFROMMP(mp1));
   return r;
 }
 
@@ -100,7 +101,8 @@ void FrameQnTest::TearDown() {
   qn::clock::set_real();
 }
 
-HWND FrameQnTest::frame(ULONG fcf, LONG x, LONG y, LONG cx, LONG cy, HWND owner, Show show, const char *title) {
+HWND FrameQnTest::frame(ULONG fcf, LONG x, LONG y, LONG cx, LONG cy, HWND owner, Show show,
+                        const char *title) {
   const HWND made = ui->run([&] {
     ULONG flags = fcf;
     HWND client = 0;

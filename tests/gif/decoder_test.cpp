@@ -21,8 +21,13 @@ std::vector<uint8_t> smallAnimation() {
   s.screenWidth = 6;
   s.screenHeight = 5;
   s.frames.push_back({.image = gif_fixtures::noise(6, 5, 2, 1), .bits = 2, .delay = 7});
-  s.frames.push_back({.image = gif_fixtures::noise(3, 4, 3, 2), .left = 1, .top = 1,
-                      .interlaced = true, .bits = 3, .localTable = true, .transparent = 5});
+  s.frames.push_back({.image = gif_fixtures::noise(3, 4, 3, 2),
+                      .left = 1,
+                      .top = 1,
+                      .interlaced = true,
+                      .bits = 3,
+                      .localTable = true,
+                      .transparent = 5});
   return gif_fixtures::encode(s).value();
 }
 
@@ -36,7 +41,8 @@ TEST(GifDecoder, BadHeadersAreRefusedWithAClearMessage) {
       {"\x89PNG\r\n\x1a\n0000000000", "not a GIF file"},
       {"GIF88a0000000", "not a GIF file"},
       {"GIF89a\x01\x00", "truncated in the logical screen descriptor"},
-      {std::string("GIF89a\x01\x00\x01\x00\x81\x00\x00\x01\x02\x03", 16), "truncated in the global colour table"},
+      {std::string("GIF89a\x01\x00\x01\x00\x81\x00\x00\x01\x02\x03", 16),
+       "truncated in the global colour table"},
   };
   for (const Bad &b : cases) {
     const auto d = gif_test::decodeBytes(bytesOf(b.bytes));

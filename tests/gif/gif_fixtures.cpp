@@ -48,8 +48,7 @@ Indexed photographic(int width, int height, uint32_t seed) {
     for (int x = 0; x < width; ++x) {
       const double v = 128 + 60 * std::sin(x * 0.013 + seed) + 50 * std::cos(y * 0.021 + x * 0.004) +
                        static_cast<int>(r.next() % 23) - 11;
-      img.pixels[static_cast<size_t>(y) * width + x] =
-          static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+      img.pixels[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
     }
   return img;
 }
@@ -119,8 +118,7 @@ std::optional<std::vector<uint8_t>> encode(const GifSpec &recipe) {
   const int sw = recipe.screenWidth > 0 ? recipe.screenWidth : recipe.frames.at(0).image.width;
   const int sh = recipe.screenHeight > 0 ? recipe.screenHeight : recipe.frames.at(0).image.height;
   ColorMapObject *global = recipe.globalBits > 0 ? colourMap(recipe.globalBits) : nullptr;
-  ok = EGifPutScreenDesc(gif, sw, sh, recipe.globalBits > 0 ? recipe.globalBits : 8, 0, global) ==
-       GIF_OK;
+  ok = EGifPutScreenDesc(gif, sw, sh, recipe.globalBits > 0 ? recipe.globalBits : 8, 0, global) == GIF_OK;
   if (ok && !recipe.comment.empty()) ok = EGifPutComment(gif, recipe.comment.c_str()) == GIF_OK;
   for (const Frame &f : recipe.frames) {
     if (!ok) break;
@@ -134,8 +132,8 @@ std::optional<std::vector<uint8_t>> encode(const GifSpec &recipe) {
       ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(n), ext) == GIF_OK;
     }
     ColorMapObject *local = f.localTable ? colourMap(f.bits) : nullptr;
-    ok = ok && EGifPutImageDesc(gif, f.left, f.top, f.image.width, f.image.height, f.interlaced,
-                                local) == GIF_OK;
+    ok = ok &&
+         EGifPutImageDesc(gif, f.left, f.top, f.image.width, f.image.height, f.interlaced, local) == GIF_OK;
     if (local != nullptr) GifFreeMapObject(local);
     // EGifPutLine takes the rows in file order: interlaced ones by pass.
     std::vector<int> order;

@@ -28,9 +28,9 @@ struct Frame {
   Indexed image;
   int left = 0, top = 0;
   bool interlaced = false;
-  int bits = 8;                  // colour table bits of the frame (local table or the global one)
-  bool localTable = false;       // write a local table of 2^bits colours
-  int transparent = -1;          // graphic control extension with this index, -1 for none
+  int bits = 8;             // colour table bits of the frame (local table or the global one)
+  bool localTable = false;  // write a local table of 2^bits colours
+  int transparent = -1;     // graphic control extension with this index, -1 for none
   int delay = 0;
 };
 

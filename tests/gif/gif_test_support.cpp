@@ -14,8 +14,8 @@ class Collector : public velk_gif::GifConsumer {
   void screen(const velk_gif::GifScreen &s) override { d_.screen = s; }
   bool imageStart(const velk_gif::GifImage &image) override {
     d_.images.push_back(image);
-    d_.pixels.push_back({image.width, image.height,
-                         std::vector<uint8_t>(static_cast<size_t>(image.width) * image.height)});
+    d_.pixels.push_back(
+        {image.width, image.height, std::vector<uint8_t>(static_cast<size_t>(image.width) * image.height)});
     d_.rowOrder.emplace_back();
     return true;
   }
@@ -25,9 +25,7 @@ class Collector : public velk_gif::GifConsumer {
     d_.rowOrder.back().push_back(y);
     return true;
   }
-  void imageEnd(const velk_gif::GifImage &, velk_gif::ImageEnd end, int) override {
-    d_.ends.push_back(end);
-  }
+  void imageEnd(const velk_gif::GifImage &, velk_gif::ImageEnd end, int) override { d_.ends.push_back(end); }
   void comment(const std::string &text) override { d_.comments.push_back(text); }
 
  private:
@@ -42,9 +40,7 @@ const vm::ClassRegistration harnessClass([] {
   return vm::ClassBuilder("test/ParseHarness")
       .extends("velk/awt/image/GifImageDecoder")
       .constructor("(Ljava/io/InputStream;)V",
-                   [](vm::Call &c) {
-                     c.call_super("<init>", "(Ljava/io/InputStream;)V", c.ref_arg(0));
-                   })
+                   [](vm::Call &c) { c.call_super("<init>", "(Ljava/io/InputStream;)V", c.ref_arg(0)); })
       .method("sendPixels", "(II[B)I", [](vm::Call &c) -> int32_t {
         if (currentCall->throwAfterRows >= 0 &&
             static_cast<int>(current->ys.size()) >= currentCall->throwAfterRows) {
@@ -95,8 +91,7 @@ ParseRun parse(const ParseCall &call) {
   current = &run;
   currentCall = &call;
   HObject *array = vm::new_array(T_BYTE, static_cast<int>(call.data.size()));
-  if (!call.data.empty())
-    std::memcpy(vm::byte_elements(array).data(), call.data.data(), call.data.size());
+  if (!call.data.empty()) std::memcpy(vm::byte_elements(array).data(), call.data.data(), call.data.size());
   HObject *stream = call.failReadAfter >= 0
                         ? vm::construct("test/FailingStream", "([BI)V", array, call.failReadAfter)
                         : vm::construct("java/io/ByteArrayInputStream", "([B)V", array);
@@ -104,8 +99,8 @@ ParseRun parse(const ParseCall &call) {
   HObject *block = call.nullBlockBuffer ? nullptr : vm::new_array(T_BYTE, 256);
   HObject *row = call.nullRowBuffer ? nullptr : vm::new_array(T_BYTE, std::max(call.width, 1));
   vm::set_int(harness, "parseStatus", -1);
-  run.result = vm::call(harness, "parseImage", "(IIII[B[B)Z", call.width, call.height,
-                        call.interlaced, call.minCodeSize, block, row)
+  run.result = vm::call(harness, "parseImage", "(IIII[B[B)Z", call.width, call.height, call.interlaced,
+                        call.minCodeSize, block, row)
                    .as_int();
   if (auto e = vm::pending_exception()) {
     run.exception = e->class_name;

@@ -54,8 +54,8 @@ class GifdecodeTool : public testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
   std::string write(const std::string &name, const std::vector<uint8_t> &bytes) {
     const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return p.string();
   }
   std::vector<uint8_t> pgmPixels(const std::string &name, std::string *header) {
@@ -115,17 +115,18 @@ TEST_F(GifdecodeTool, DamagedImageWritesWhatWasDecodedAndSaysSo) {
 TEST_F(GifdecodeTool, MemoryStaysBoundedWhateverTheHeaderClaims) {
   // 65535 x 65535 pels claimed, 3 pixels of data: the PGM is sparse, and the
   // tool's peak memory is that of a small run.
-  const auto huge = write("huge.gif", gif_fixtures::gifWithCodes({.width = 65535, .height = 65535,
-                                                                  .minCodeSize = 2,
-                                                                  .codes = {4, 1, 2, 3, 5}}));
-  const auto small = write("small.gif", gif_fixtures::gifWithCodes({.width = 3, .height = 1,
-                                                                    .minCodeSize = 2,
-                                                                    .codes = {4, 1, 2, 3, 5}}));
+  const auto huge =
+      write("huge.gif", gif_fixtures::gifWithCodes(
+                            {.width = 65535, .height = 65535, .minCodeSize = 2, .codes = {4, 1, 2, 3, 5}}));
+  const auto small = write(
+      "small.gif",
+      gif_fixtures::gifWithCodes({.width = 3, .height = 1, .minCodeSize = 2, .codes = {4, 1, 2, 3, 5}}));
   const auto rs = runTool({small, dir_.string()});
   ASSERT_EQ(rs.status, 0) << rs.output;
   const auto rh = runTool({huge, dir_.string()});
   EXPECT_EQ(rh.status, 2) << rh.output;
-  EXPECT_EQ(fs::file_size(dir_ / "0.pgm"), std::string("P5\n65535 65535\n255\n").size() + 65535ull * 65535ull);
+  EXPECT_EQ(fs::file_size(dir_ / "0.pgm"),
+            std::string("P5\n65535 65535\n255\n").size() + 65535ull * 65535ull);
   // A 65535-pel row buffer (twice, at most) is all the claim may cost.
   EXPECT_LT(rh.maxRssKb, rs.maxRssKb + 2 * 1024) << "small " << rs.maxRssKb << " KiB";
   RecordProperty("peak_rss_kib_huge", static_cast<int>(rh.maxRssKb));

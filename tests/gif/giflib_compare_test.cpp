@@ -59,10 +59,15 @@ std::vector<Generated> generated() {
     s.screenWidth = 64;
     s.screenHeight = 48;
     s.frames.push_back({.image = noise(64, 48, 3, 7), .bits = 3, .localTable = true, .delay = 5});
-    s.frames.push_back({.image = flat(20, 10, 8), .left = 5, .top = 7, .interlaced = true, .bits = 8,
-                        .localTable = true, .transparent = 255, .delay = 5});
-    s.frames.push_back({.image = noise(1, 1, 1, 9), .left = 63, .top = 47, .bits = 1,
-                        .localTable = true});
+    s.frames.push_back({.image = flat(20, 10, 8),
+                        .left = 5,
+                        .top = 7,
+                        .interlaced = true,
+                        .bits = 8,
+                        .localTable = true,
+                        .transparent = 255,
+                        .delay = 5});
+    s.frames.push_back({.image = noise(1, 1, 1, 9), .left = 63, .top = 47, .bits = 1, .localTable = true});
     g.push_back({"animation", s});
   }
   return g;

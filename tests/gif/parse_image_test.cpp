@@ -72,8 +72,7 @@ TEST(ParseImage, HeightZeroDeliversNothing) {
 TEST(ParseImage, CodeWidthGrowsWhenTheNextFreeCodeReachesEight) {
   // clear 0 1 2 in 3 bits make entries 6 = "0 1" and 7 = "1 2"; the next
   // free code is then 8, so the fifth code, 6, takes 4 bits.
-  const auto run =
-      parse(callFor({.width = 5, .height = 1, .minCodeSize = 2, .codes = {4, 0, 1, 2, 6, 5}}));
+  const auto run = parse(callFor({.width = 5, .height = 1, .minCodeSize = 2, .codes = {4, 0, 1, 2, 6, 5}}));
   ASSERT_EQ(run.rows.size(), 1u);
   EXPECT_EQ(run.rows[0], (std::vector<uint8_t>{0, 1, 2, 0, 1}));
 }

@@ -102,8 +102,10 @@ Canvas readRgba(const std::string &file, int width, int height) {
   Canvas c(static_cast<size_t>(width) * height, 0);
   for (size_t k = 0; k < c.size() && 4 * k + 3 < bytes.size(); ++k) {
     const uint32_t a = bytes[4 * k + 3];
-    c[k] = a == 0 ? 0 : (a << 24 | uint32_t{bytes[4 * k]} << 16 | uint32_t{bytes[4 * k + 1]} << 8 |
-                         bytes[4 * k + 2]);
+    c[k] =
+        a == 0
+            ? 0
+            : (a << 24 | uint32_t{bytes[4 * k]} << 16 | uint32_t{bytes[4 * k + 1]} << 8 | bytes[4 * k + 2]);
   }
   return c;
 }
@@ -128,8 +130,7 @@ TEST_P(GifSuite, MatchesTheExpectedFrames) {
       EXPECT_EQ(d.pixels[0].pixels, std::vector<uint8_t>{2});
       EXPECT_EQ(d.images[0].colors.size(), 2u);
     } else {
-      EXPECT_TRUE(d.result.status != velk_gif::DecodeStatus::Ok || d.result.images == 0)
-          << d.result.message;
+      EXPECT_TRUE(d.result.status != velk_gif::DecodeStatus::Ok || d.result.images == 0) << d.result.message;
     }
     return;
   }

@@ -54,7 +54,8 @@ class Context : public ::testing::Test {
 TestCanvas *Context::canvas_ = nullptr;
 
 TEST_F(Context, AGraphicsOfAComponentDrawsInItsWindowWithTheBackgroundAsFirstColour) {
-  HObject *g = vm::construct("velk/awt/oryn/OrynGraphics", "(Lvelk/awt/oryn/MComponentPeer;)V", canvas_->peer());
+  HObject *g =
+      vm::construct("velk/awt/oryn/OrynGraphics", "(Lvelk/awt/oryn/MComponentPeer;)V", canvas_->peer());
   ASSERT_NE(g, nullptr);
   auto *rec = graphicRecordOf(g);
   ASSERT_NE(rec, nullptr);
@@ -156,7 +157,8 @@ TEST_F(Context, TheXorColourIsComputedByTheDevice) {
 }
 
 TEST_F(Context, ModesNeedTheirColours) {
-  HObject *g = vm::construct("velk/awt/oryn/OrynGraphics", "(Lvelk/awt/oryn/MComponentPeer;)V", canvas_->peer());
+  HObject *g =
+      vm::construct("velk/awt/oryn/OrynGraphics", "(Lvelk/awt/oryn/MComponentPeer;)V", canvas_->peer());
   vm::call(g, "setPaintMode", "()V");
   EXPECT_EQ(takeException(), "java/lang/NullPointerException");
   vm::call(g, "setXORMode", "(Ljava/awt/Color;)V", newColor(kWhite));

@@ -55,9 +55,9 @@ struct PointCase {
 
 TEST_F(Fonts, JavaSizesBecomePointSizes) {
   const PointCase cases[] = {
-      {96, 12, 8},  {96, 14, 10}, {96, 16, 12},  {96, 18, 12}, {96, 20, 15}, {96, 8, 8},
-      {96, 1, 8},   {96, -5, 8},  {96, 24, 18},  {72, 16, 12}, {120, 12, 8}, {120, 20, 10},
-      {120, 15, 8}, {120, 30, 15}, {96, INT32_MAX, 1610612735},
+      {96, 12, 8},  {96, 14, 10},  {96, 16, 12}, {96, 18, 12},  {96, 20, 15},
+      {96, 8, 8},   {96, 1, 8},    {96, -5, 8},  {96, 24, 18},  {72, 16, 12},
+      {120, 12, 8}, {120, 20, 10}, {120, 15, 8}, {120, 30, 15}, {96, INT32_MAX, 1610612735},
   };
   for (const PointCase &c : cases) {
     SCOPED_TRACE(std::to_string(c.resolution) + "," + std::to_string(c.size));
@@ -110,11 +110,11 @@ TEST_F(Fonts, ANewDescriptionTracesHowItWasFound) {
   kovaz::test::Capture capture(AWT_MASK_NATIVE | AWT_MASK_FONT);
   FontData *fd = describe(newFont("TimesRoman", 3, 22));
   ASSERT_NE(fd, nullptr);
-  for (const char *text : {"Java font 'TimesRoman' mapped to 'Tms Rmn'", "(Res=96) Java->QN height 22->16",
-                           "Bold set", "Italic set", "Graphics font name=Tms Rmn Bold Italic",
-                           "fonts found by GpiQueryFonts", "Dump of all found fonts...", "Font [0]",
-                           "Using font [", "Height in pels = 21", "Height in world coordinates = 21",
-                           "Adding new font definition to font cache"})
+  for (const char *text :
+       {"Java font 'TimesRoman' mapped to 'Tms Rmn'", "(Res=96) Java->QN height 22->16", "Bold set",
+        "Italic set", "Graphics font name=Tms Rmn Bold Italic", "fonts found by GpiQueryFonts",
+        "Dump of all found fonts...", "Font [0]", "Using font [", "Height in pels = 21",
+        "Height in world coordinates = 21", "Adding new font definition to font cache"})
     EXPECT_TRUE(capture.contains(text)) << text << "\n" << capture.text();
   EXPECT_EQ(fd->sizef.cy, 21 << 16);
 }

@@ -108,7 +108,8 @@ TestCanvas::TestCanvas(int32_t width, int32_t height) : width_(width), height_(h
   });
   EXPECT_NE(host_, NULLHANDLE);
   hostComponent_ = vm::construct("java/awt/Component", "()V");
-  HObject *hostPeer = vm::construct("velk/awt/oryn/MComponentPeer", "(Ljava/awt/Component;)V", hostComponent_);
+  HObject *hostPeer =
+      vm::construct("velk/awt/oryn/MComponentPeer", "(Ljava/awt/Component;)V", hostComponent_);
   vm::set_ptr(hostPeer, "pData", record);
   vm::set_ref(hostComponent_, "peer", hostPeer);
 
@@ -147,7 +148,8 @@ uint32_t TestCanvas::pixel(int32_t x, int32_t y) const {
   return qn::test::screen_pixel(origin.x + x, origin.y + height_ - 1 - y);
 }
 
-std::vector<std::string> TestCanvas::picture(int32_t x0, int32_t y0, int32_t w, int32_t h, uint32_t rgb) const {
+std::vector<std::string> TestCanvas::picture(int32_t x0, int32_t y0, int32_t w, int32_t h,
+                                             uint32_t rgb) const {
   std::vector<std::string> rows;
   for (int32_t y = y0; y < y0 + h; ++y) {
     std::string row;

@@ -52,7 +52,7 @@ class TestCanvas {
 
   HObject *canvas() const { return canvas_; }  // the java.awt.Canvas
   HObject *peer() const { return peer_; }      // its MCanvasPeer
-  HWND hwnd() const;                            // the canvas window
+  HWND hwnd() const;                           // the canvas window
   HWND host() const { return host_; }
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }

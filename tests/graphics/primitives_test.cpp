@@ -52,12 +52,9 @@ struct RectCase {
 // A fill of width w covers w columns; an outline of width w, w + 1.
 TEST_F(Primitives, RectanglesCoverTheirJavaColumnsAndRows) {
   const RectCase cases[] = {
-      {"fillRect", 5, 5, 1, 1, Bounds{5, 5, 1, 1}, 1},
-      {"fillRect", 3, 4, 6, 2, Bounds{3, 4, 6, 2}, 12},
-      {"drawRect", 3, 4, 6, 2, Bounds{3, 4, 7, 3}, 16},
-      {"drawRect", 5, 5, 0, 0, Bounds{5, 5, 1, 1}, 1},
-      {"fillRect", 7, 7, 0, 5, std::nullopt, 0},
-      {"fillRect", 7, 7, 5, -1, std::nullopt, 0},
+      {"fillRect", 5, 5, 1, 1, Bounds{5, 5, 1, 1}, 1},  {"fillRect", 3, 4, 6, 2, Bounds{3, 4, 6, 2}, 12},
+      {"drawRect", 3, 4, 6, 2, Bounds{3, 4, 7, 3}, 16}, {"drawRect", 5, 5, 0, 0, Bounds{5, 5, 1, 1}, 1},
+      {"fillRect", 7, 7, 0, 5, std::nullopt, 0},        {"fillRect", 7, 7, 5, -1, std::nullopt, 0},
   };
   for (const RectCase &c : cases) {
     SCOPED_TRACE(std::string(c.method) + "(" + std::to_string(c.x) + "," + std::to_string(c.y) + "," +

@@ -54,9 +54,8 @@ class Text : public ::testing::Test {
 TestCanvas *Text::canvas_ = nullptr;
 
 TEST_F(Text, AStringIsDrawnFromItsBaselineWithinItsWidth) {
-  const int32_t width = vm::call(g_, "drawStringWidth", "(Ljava/lang/String;II)I", vm::make_string("Hello"), 10,
-                                 40)
-                            .as_int();
+  const int32_t width =
+      vm::call(g_, "drawStringWidth", "(Ljava/lang/String;II)I", vm::make_string("Hello"), 10, 40).as_int();
   EXPECT_EQ(width, tableWidth("Hello"));
   EXPECT_EQ(width, stringWidth("Hello"));
   const auto bounds = canvas_->boundsOf(kRed);
@@ -75,9 +74,12 @@ TEST_F(Text, TheWidthVariantsMeasureWhatTheyDraw) {
   const std::u16string chars = u"Width";
   const int32_t expected = tableWidth("Width");
   EXPECT_EQ(vm::call(g_, "drawCharsWidth", "([CIIII)I", newCharArray(chars), 0, 5, 5, 30).as_int(), expected);
-  EXPECT_EQ(vm::call(g_, "drawBytesWidth", "([BIIII)I", newByteArray("xWidthx"), 1, 5, 5, 50).as_int(), expected);
-  EXPECT_EQ(vm::call(g_, "drawStringWidth", "(Ljava/lang/String;II)I", vm::make_string(""), 5, 50).as_int(), 0);
-  EXPECT_EQ(vm::call(metrics_, "charsWidth", "([CII)I", newCharArray(chars), 1, 3).as_int(), tableWidth("idt"));
+  EXPECT_EQ(vm::call(g_, "drawBytesWidth", "([BIIII)I", newByteArray("xWidthx"), 1, 5, 5, 50).as_int(),
+            expected);
+  EXPECT_EQ(vm::call(g_, "drawStringWidth", "(Ljava/lang/String;II)I", vm::make_string(""), 5, 50).as_int(),
+            0);
+  EXPECT_EQ(vm::call(metrics_, "charsWidth", "([CII)I", newCharArray(chars), 1, 3).as_int(),
+            tableWidth("idt"));
   EXPECT_EQ(vm::call(metrics_, "bytesWidth", "([BII)I", newByteArray("Width"), 0, 5).as_int(), expected);
 }
 
@@ -119,18 +121,19 @@ TEST_F(Text, ArrayBoundsAreChecked) {
     if (bad) {
       EXPECT_EQ(canvas_->countOf(kRed), 0u);
     }
-    const int32_t w1 = vm::call(g_, "drawCharsWidth", "([CIIII)I", newCharArray(u"ABCDE"), c.offset, c.length, 5,
-                                40)
-                           .as_int();
+    const int32_t w1 =
+        vm::call(g_, "drawCharsWidth", "([CIIII)I", newCharArray(u"ABCDE"), c.offset, c.length, 5, 40)
+            .as_int();
     EXPECT_EQ(takeException(), c.exception);
-    const int32_t w2 = vm::call(metrics_, "charsWidth", "([CII)I", newCharArray(u"ABCDE"), c.offset, c.length)
-                           .as_int();
+    const int32_t w2 =
+        vm::call(metrics_, "charsWidth", "([CII)I", newCharArray(u"ABCDE"), c.offset, c.length).as_int();
     EXPECT_EQ(takeException(), c.exception);
-    const int32_t w3 = vm::call(metrics_, "bytesWidth", "([BII)I", newByteArray("ABCDE"), c.offset, c.length)
-                           .as_int();
+    const int32_t w3 =
+        vm::call(metrics_, "bytesWidth", "([BII)I", newByteArray("ABCDE"), c.offset, c.length).as_int();
     EXPECT_EQ(takeException(), c.exception);
-    const int32_t expected = bad ? 0 : tableWidth(std::string("ABCDE").substr(static_cast<size_t>(c.offset),
-                                                                               static_cast<size_t>(c.length)));
+    const int32_t expected = bad ? 0
+                                 : tableWidth(std::string("ABCDE").substr(static_cast<size_t>(c.offset),
+                                                                          static_cast<size_t>(c.length)));
     EXPECT_EQ(w1, expected);
     EXPECT_EQ(w2, expected);
     EXPECT_EQ(w3, expected);
@@ -155,10 +158,11 @@ TEST_F(Text, NullTextsRaiseNullPointerAndMeasureZero) {
 }
 
 TEST_F(Text, WithoutAFontNothingIsDrawnOrMeasured) {
-  HObject *bare = vm::construct("velk/awt/oryn/OrynGraphics", "(Lvelk/awt/oryn/MComponentPeer;)V",
-                                canvas_->peer());
+  HObject *bare =
+      vm::construct("velk/awt/oryn/OrynGraphics", "(Lvelk/awt/oryn/MComponentPeer;)V", canvas_->peer());
   vm::call(bare, "setColor", "(Ljava/awt/Color;)V", newColor(kRed));
-  EXPECT_EQ(vm::call(bare, "drawStringWidth", "(Ljava/lang/String;II)I", vm::make_string("Hi"), 5, 40).as_int(), 0);
+  EXPECT_EQ(
+      vm::call(bare, "drawStringWidth", "(Ljava/lang/String;II)I", vm::make_string("Hi"), 5, 40).as_int(), 0);
   EXPECT_EQ(takeException(), "");
   EXPECT_EQ(canvas_->countOf(kRed), 0u);
   vm::call(bare, "dispose", "()V");
@@ -166,12 +170,14 @@ TEST_F(Text, WithoutAFontNothingIsDrawnOrMeasured) {
 
 TEST_F(Text, StringsAreMeasuredByTheBytesTheyAreDrawnWith) {
   EXPECT_EQ(stringWidth(""), 0);
-  EXPECT_EQ(stringWidth("AA"), 2 * vm::call(metrics_, "charWidth", "(C)I", static_cast<uint16_t>('A')).as_int());
+  EXPECT_EQ(stringWidth("AA"),
+            2 * vm::call(metrics_, "charWidth", "(C)I", static_cast<uint16_t>('A')).as_int());
   // A character outside ASCII is measured as drawn, by its Java byte.
   const std::string accented = "caf\xE9";
   HObject *s = vm::make_string(accented);
   EXPECT_EQ(vm::call(metrics_, "stringWidth", "(Ljava/lang/String;)I", s).as_int(), tableWidth(accented));
-  EXPECT_EQ(vm::call(g_, "drawStringWidth", "(Ljava/lang/String;II)I", s, 5, 40).as_int(), tableWidth(accented));
+  EXPECT_EQ(vm::call(g_, "drawStringWidth", "(Ljava/lang/String;II)I", s, 5, 40).as_int(),
+            tableWidth(accented));
 }
 
 }  // namespace

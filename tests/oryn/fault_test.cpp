@@ -32,8 +32,7 @@ TEST_F(FaultTest, OnlyTheNamedCallFails) {
 
 TEST_F(FaultTest, SkipThenFailACount) {
   oryn::fault::fail_after("DosBeep", 2, ERROR_INVALID_PARAMETER, 2);
-  const APIRET expected[] = {NO_ERROR, NO_ERROR, ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER,
-                             NO_ERROR};
+  const APIRET expected[] = {NO_ERROR, NO_ERROR, ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER, NO_ERROR};
   for (APIRET rc : expected) {
     EXPECT_EQ(DosBeep(2048, 1), rc);
   }

@@ -18,9 +18,8 @@ namespace fs = std::filesystem;
 class MessageFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("oryn-msg-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = fs::temp_directory_path() / ("oryn-msg-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(folder_);
   }
   void TearDown() override { fs::remove_all(folder_); }
@@ -45,8 +44,8 @@ class MessageFile : public ::testing::Test {
     for (const char *text : inserts) {
       table.push_back(const_cast<PCHAR>(text));
     }
-    const APIRET rc = DosGetMessage(table.data(), static_cast<ULONG>(table.size()), buffer.data(),
-                                    size, number, oryn_path.c_str(), &length);
+    const APIRET rc = DosGetMessage(table.data(), static_cast<ULONG>(table.size()), buffer.data(), size,
+                                    number, oryn_path.c_str(), &length);
     if (rc != NO_ERROR && rc != ERROR_MR_MSG_TOO_LONG) {
       return {rc, {}};
     }
@@ -108,8 +107,7 @@ TEST_F(MessageFile, MissingFileOrMessage) {
   const std::string path = file("0001 one\n");
   EXPECT_EQ(get(path, 2).rc, ERROR_MR_MID_NOT_FOUND);
   EXPECT_EQ(get(path, 10000).rc, ERROR_MR_MID_NOT_FOUND);
-  EXPECT_EQ(get(oryn::path::to_oryn((folder_ / "none.msg").string()), 1).rc,
-            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(get(oryn::path::to_oryn((folder_ / "none.msg").string()), 1).rc, ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(MessageFile, DamagedFilesAreRefusedWhateverIsAskedFor) {
@@ -130,8 +128,7 @@ TEST_F(MessageFile, TooManyInsertions) {
   PCHAR table[10] = {};
   char buffer[16];
   ULONG length = 0;
-  EXPECT_EQ(DosGetMessage(table, 10, buffer, sizeof buffer, 1, path.c_str(), &length),
-            ERROR_MR_INV_IVCOUNT);
+  EXPECT_EQ(DosGetMessage(table, 10, buffer, sizeof buffer, 1, path.c_str(), &length), ERROR_MR_INV_IVCOUNT);
 }
 
 TEST(PutMessage, WritesToStandardHandles) {

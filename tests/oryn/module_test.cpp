@@ -49,8 +49,8 @@ TEST_F(ModuleTest, LoadingAgainCountsAReference) {
 }
 
 TEST_F(ModuleTest, HandleIsFoundByNameWithOrWithoutDll) {
-  for (const char *name : {"oryntestmod.dll", "ORYNTESTMOD", "OrynTestMod.DLL",
-                           "C:\\anywhere\\oryntestmod.dll"}) {
+  for (const char *name :
+       {"oryntestmod.dll", "ORYNTESTMOD", "OrynTestMod.DLL", "C:\\anywhere\\oryntestmod.dll"}) {
     HMODULE found = 0;
     EXPECT_EQ(DosQueryModuleHandle(name, &found), NO_ERROR) << name;
     EXPECT_EQ(found, hmod_) << name;
@@ -165,8 +165,7 @@ TEST_F(ModulePath, FindsModulesAlongTheEnvironmentPath) {
   HMODULE hmod = 0;
   char fail[128] = "";
   ASSERT_EQ(DosLoadModule(fail, sizeof fail, "MixedCase", &hmod), NO_ERROR) << fail;
-  EXPECT_EQ(module_name(hmod), oryn::path::to_oryn(fs::canonical(folder_).string()) +
-                                   "\\MIXEDCASE.DLL");
+  EXPECT_EQ(module_name(hmod), oryn::path::to_oryn(fs::canonical(folder_).string()) + "\\MIXEDCASE.DLL");
   HMODULE found = 0;
   EXPECT_EQ(DosQueryModuleHandle("mixedcase.dll", &found), NO_ERROR);
   EXPECT_EQ(found, hmod);

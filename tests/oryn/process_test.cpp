@@ -77,7 +77,6 @@ TEST(InfoBlocks, DefaultProcessIsAQnProcess) {
   EXPECT_EQ(oryn::test::process_type(), PT_QN);
 }
 
-
 struct ThreadResult {
   TID tid = 0;
   ULONG param = 0;

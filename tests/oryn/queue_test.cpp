@@ -125,8 +125,7 @@ TEST_F(QueueTest, NoWaitMissArmsTheSemaphoreForTheNextWrite) {
   ULONG element = 0;
   EXPECT_EQ(DosPeekQueue(hq_, nullptr, nullptr, nullptr, &element, DCWW_NOWAIT, nullptr, hev),
             ERROR_QUE_EMPTY);
-  EXPECT_EQ(DosReadQueue(hq_, nullptr, nullptr, nullptr, 0, DCWW_NOWAIT, nullptr, hev),
-            ERROR_QUE_EMPTY);
+  EXPECT_EQ(DosReadQueue(hq_, nullptr, nullptr, nullptr, 0, DCWW_NOWAIT, nullptr, hev), ERROR_QUE_EMPTY);
   EXPECT_EQ(DosWaitEventSem(hev, 0), ERROR_TIMEOUT);
   write(7);
   EXPECT_EQ(DosWaitEventSem(hev, SEM_INDEFINITE_WAIT), NO_ERROR);
@@ -148,8 +147,7 @@ TEST_F(QueueTest, WaitingPeekIsWokenByAWriter) {
   std::thread peeker([&] {
     ULONG element = after;
     REQUESTDATA request{};
-    EXPECT_EQ(DosPeekQueue(hq_, &request, nullptr, nullptr, &element, DCWW_WAIT, nullptr, 0),
-              NO_ERROR);
+    EXPECT_EQ(DosPeekQueue(hq_, &request, nullptr, nullptr, &element, DCWW_WAIT, nullptr, 0), NO_ERROR);
     code = request.ulData;
   });
   write(2);
@@ -159,9 +157,7 @@ TEST_F(QueueTest, WaitingPeekIsWokenByAWriter) {
 
 TEST_F(QueueTest, CloseWakesAWaitingReaderAndStaleHandlesAreInvalid) {
   APIRET rc = NO_ERROR;
-  std::thread reader([&] {
-    rc = DosReadQueue(hq_, nullptr, nullptr, nullptr, 0, DCWW_WAIT, nullptr, 0);
-  });
+  std::thread reader([&] { rc = DosReadQueue(hq_, nullptr, nullptr, nullptr, 0, DCWW_WAIT, nullptr, 0); });
   ASSERT_EQ(DosCloseQueue(hq_), NO_ERROR);
   reader.join();
   EXPECT_EQ(rc, ERROR_INVALID_HANDLE);

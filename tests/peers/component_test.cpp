@@ -67,7 +67,8 @@ MRESULT fakeMleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_WINDOWPOSCHANGED:
       if (static_cast<const SWP *>(PVOIDFROMMP(mp1))->fl & SWP_SIZE) sel = {};
       break;
-    default: break;
+    default:
+      break;
   }
   lock.unlock();
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -147,9 +148,11 @@ INSTANTIATE_TEST_SUITE_P(FramesAndWindows, TopLevelReshape,
                                            ScreenClampCase{OBJTYPE_WINDOW, 640, 480, 640, 480}),
                          [](const ::testing::TestParamInfo<ScreenClampCase> &param) {
                            const ScreenClampCase &k = param.param;
-                           auto size = [](int32_t v) { return v < 0 ? "minus" + std::to_string(-v) : std::to_string(v); };
-                           return std::string(k.objectType == OBJTYPE_FRAME ? "Frame" : "Window") + "_" + size(k.w) +
-                                  "x" + size(k.h);
+                           auto size = [](int32_t v) {
+                             return v < 0 ? "minus" + std::to_string(-v) : std::to_string(v);
+                           };
+                           return std::string(k.objectType == OBJTYPE_FRAME ? "Frame" : "Window") + "_" +
+                                  size(k.w) + "x" + size(k.h);
                          });
 
 TEST_F(ComponentTest, ListsAndTextFieldsSitInsideTheirJavaBounds) {
@@ -310,7 +313,9 @@ TEST_F(ComponentTest, RequestFocusGivesTheWindowTheFocus) {
 
 // ---- colours and fonts ------------------------------------------------------------
 
-HObject *colour(int32_t r, int32_t g, int32_t b) { return vm::construct("java/awt/Color", "(III)V", r, g, b); }
+HObject *colour(int32_t r, int32_t g, int32_t b) {
+  return vm::construct("java/awt/Color", "(III)V", r, g, b);
+}
 
 TEST_F(ComponentTest, AColourIsSetOnlyWhenTheWindowHasAnother) {
   TestCanvas &c = canvas("c", 20, 30, 200, 100);
@@ -409,10 +414,12 @@ TEST_F(ComponentTest, ARepaintWithoutMemoryRaisesOutOfMemory) {
 TEST_F(ComponentTest, SetDataPutsTheHandleIntoTheEvent) {
   TestCanvas &c = canvas("c", 20, 30, 200, 100);
   HObject *e = newEvent(c.canvas, java::awt::event::KEY_PRESS, 'a', 0);
-  const vm::Value reply = vm::call(c.peer, "setData", "(ILjava/awt/Event;)Ljava/awt/Event;", vm::Word{1234}, e);
+  const vm::Value reply =
+      vm::call(c.peer, "setData", "(ILjava/awt/Event;)Ljava/awt/Event;", vm::Word{1234}, e);
   EXPECT_EQ(reply.as_ref(), e);
   EXPECT_EQ(vm::get_word(e, "data"), 1234);
-  vm::call(c.peer, "setData", "(ILjava/awt/Event;)Ljava/awt/Event;", vm::Word{1}, static_cast<HObject *>(nullptr));
+  vm::call(c.peer, "setData", "(ILjava/awt/Event;)Ljava/awt/Event;", vm::Word{1},
+           static_cast<HObject *>(nullptr));
   EXPECT_EQ(pendingException(), "java/lang/NullPointerException");
 }
 

@@ -74,9 +74,8 @@ TEST_F(EventTest, ReleasingACtrlKeyReportsTheControlCharacter) {
   for (const Case &k : {Case{'a', 1}, Case{'z', 26}, Case{'[', 27}, Case{'_', 0x1F}}) {
     eventLog().clear();
     typeKey(in::scan_code_of(k.ch), static_cast<USHORT>(k.ch), 0, in::Modifiers::Ctrl);
-    EXPECT_THAT(lines("c: key"),
-                ElementsAre("c: keyDown id=401 key=" + std::to_string(k.ch) + " mods=2",
-                            "c: keyUp id=402 key=" + std::to_string(k.released) + " mods=2"))
+    EXPECT_THAT(lines("c: key"), ElementsAre("c: keyDown id=401 key=" + std::to_string(k.ch) + " mods=2",
+                                             "c: keyUp id=402 key=" + std::to_string(k.released) + " mods=2"))
         << k.ch;
   }
 }
@@ -99,8 +98,9 @@ TEST_F(EventTest, KeysWithoutACharacterOfTheirOwnGetJavaKeyCodes) {
     eventLog().clear();
     typeKey(k.scan, k.ch, k.vk);
     const std::string key = std::to_string(k.key);
-    EXPECT_THAT(lines("c: key"), ElementsAre("c: keyDown id=" + std::to_string(k.id) + " key=" + key + " mods=0",
-                                             "c: keyUp id=" + std::to_string(k.id + 1) + " key=" + key + " mods=0"))
+    EXPECT_THAT(lines("c: key"),
+                ElementsAre("c: keyDown id=" + std::to_string(k.id) + " key=" + key + " mods=0",
+                            "c: keyUp id=" + std::to_string(k.id + 1) + " key=" + key + " mods=0"))
         << "virtual key " << k.vk;
   }
 }
@@ -160,7 +160,8 @@ TEST_F(EventTest, MouseButtonsHeldDownAreModifiersOfKeys) {
   typeKey(in::scan_code_of('b'), 'b');
   release(3);
   settle();
-  EXPECT_THAT(lines("c: keyDown"), ElementsAre("c: keyDown id=401 key=97 mods=4", "c: keyDown id=401 key=98 mods=8"));
+  EXPECT_THAT(lines("c: keyDown"),
+              ElementsAre("c: keyDown id=401 key=97 mods=4", "c: keyDown id=401 key=98 mods=8"));
 }
 
 // The frames' accelerator commands and the key each stands for.
@@ -174,12 +175,13 @@ struct AcceleratorCase {
 
 TEST_F(EventTest, AcceleratorCommandsBecomeKeysOfTheFocusWindow) {
   const AcceleratorCase cases[] = {
-      {0x8001, 1008, 0, VK_F1, 0x0006},  {0x8002, 1017, 0, VK_F10, 0x0006}, {0x8003, 1008, 1, VK_F1, 0x000E},
+      {0x8001, 1008, 0, VK_F1, 0x0006}, {0x8002, 1017, 0, VK_F10, 0x0006}, {0x8003, 1008, 1, VK_F1, 0x000E},
       {0x8004, 1016, 1, VK_F9, 0x000E}, {0x8005, 1017, 1, VK_F10, 0x000E},
   };
   for (const AcceleratorCase &k : cases) {
     eventLog().clear();
-    ASSERT_TRUE(WinPostMsg(c->hwnd, WM_COMMAND, MPFROMSHORT(k.command), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE)));
+    ASSERT_TRUE(
+        WinPostMsg(c->hwnd, WM_COMMAND, MPFROMSHORT(k.command), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE)));
     settle();
     // The command is swallowed; the key reaches the control once Java hands
     // it back, with the character of the Java key (JavaChar2QN).
@@ -220,7 +222,8 @@ TEST_F(EventTest, AFunctionKeyInAWindowWithTheJavaAcceleratorsIsAJavaKey) {
   eventLog().clear();
   in::press_function_key(1);
   settle();
-  EXPECT_THAT(lines("i: key"), ElementsAre("i: keyDown id=403 key=1008 mods=0", "i: keyUp id=404 key=1008 mods=0"));
+  EXPECT_THAT(lines("i: key"),
+              ElementsAre("i: keyDown id=403 key=1008 mods=0", "i: keyUp id=404 key=1008 mods=0"));
   WinDestroyAccelTable(edited);
 }
 

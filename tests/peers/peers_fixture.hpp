@@ -50,7 +50,8 @@ class PeersTest : public ::testing::Test {
   // at the end.
   TestCanvas &canvas(const std::string &name, int32_t x, int32_t y, int32_t w, int32_t h,
                      HObject *parent = nullptr) {
-    canvases_.push_back(newTestCanvas(name, parent != nullptr ? parent : rootComponent.component, x, y, w, h));
+    canvases_.push_back(
+        newTestCanvas(name, parent != nullptr ? parent : rootComponent.component, x, y, w, h));
     return canvases_.back();
   }
 

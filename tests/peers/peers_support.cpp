@@ -63,11 +63,10 @@ void defineClasses() {
   vm::ClassBuilder canvas(kCanvasClass);
   canvas.extends("java/awt/Canvas")
       .field("name", "Ljava/lang/String;")
-      .constructor("(Ljava/lang/String;)V",
-                   [](vm::Call &c) {
-                     c.call_super("<init>", "()V");
-                     vm::set_ref(c.self(), "name", c.ref_arg(0));
-                   });
+      .constructor("(Ljava/lang/String;)V", [](vm::Call &c) {
+        c.call_super("<init>", "()V");
+        vm::set_ref(c.self(), "name", c.ref_arg(0));
+      });
   mouseHandler(canvas, "mouseDown", true);
   for (const char *m : {"mouseUp", "mouseMove", "mouseDrag", "mouseEnter", "mouseExit"})
     mouseHandler(canvas, m, false);
@@ -109,14 +108,15 @@ void defineClasses() {
                   logEvent(c.self(), c.ref_arg(0), "windowDestroy");
                 return c.call_super("handleEvent", "(Ljava/awt/Event;)Z", c.ref_arg(0)).as_bool();
               })
-      .method("paint", "(Ljava/awt/Graphics;)V",
-              [](vm::Call &c) { log(c.self(), c.ref_arg(0) != nullptr ? "paint" : "paint without graphics"); });
+      .method("paint", "(Ljava/awt/Graphics;)V", [](vm::Call &c) {
+        log(c.self(), c.ref_arg(0) != nullptr ? "paint" : "paint without graphics");
+      });
   ASSERT_NE(canvas.define(), nullptr);
 
   vm::ClassBuilder peer(kCanvasPeerClass);
-  peer.extends("velk/awt/oryn/MCanvasPeer")
-      .constructor("(Ljava/awt/Component;)V",
-                   [](vm::Call &c) { c.call_super("<init>", "(Ljava/awt/Component;)V", c.ref_arg(0)); });
+  peer.extends("velk/awt/oryn/MCanvasPeer").constructor("(Ljava/awt/Component;)V", [](vm::Call &c) {
+    c.call_super("<init>", "(Ljava/awt/Component;)V", c.ref_arg(0));
+  });
   for (const char *m : {"handleExpose", "handleRepaint"}) {
     peer.method(m, "(IIII)V", [m](vm::Call &c) {
       const char *what = std::string_view(m) == "handleExpose" ? "expose" : "repaint";
@@ -126,7 +126,6 @@ void defineClasses() {
     });
   }
   ASSERT_NE(peer.define(), nullptr);
-
 }
 
 // ---- the window thread ------------------------------------------------------------
@@ -135,8 +134,8 @@ constexpr const char *kPlainClass = "peersTestPlain";
 
 const kovaw_test::WindowThread &windowThread() {
   // Kept for the whole process: its windows may outlive any one test.
-  static const kovaw_test::WindowThread *thread =
-      new kovaw_test::WindowThread([](HAB hab) { WinRegisterClass(hab, kPlainClass, WinDefWindowProc, 0, 4); });
+  static const kovaw_test::WindowThread *thread = new kovaw_test::WindowThread(
+      [](HAB hab) { WinRegisterClass(hab, kPlainClass, WinDefWindowProc, 0, 4); });
   return *thread;
 }
 
@@ -202,7 +201,7 @@ PlainComponent newComponentWithRecord(HWND hwnd, ULONG objectType, size_t cb) {
 
 PlainComponent newPlainComponent(HWND hwnd, ULONG objectType) {
   const size_t cb = (objectType == OBJTYPE_FRAME || objectType == OBJTYPE_WINDOW) ? sizeof(FrameRecord)
-                                                                                   : sizeof(CanvasData);
+                                                                                  : sizeof(CanvasData);
   return newComponentWithRecord(hwnd, objectType, cb);
 }
 

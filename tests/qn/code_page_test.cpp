@@ -20,16 +20,13 @@ TEST(CodePageTest, KnownCharactersMapBetweenPages) {
     UCHAR in, out;
   } cases[] = {
       {1004, 850, 0xE9, 0x82},  // e acute
-      {850, 1004, 0x82, 0xE9},
-      {1004, 437, 0xE9, 0x82},
-      {1004, 850, 0xC0, 0xB7},  // A grave: in 850, not in 437
-      {1004, 437, 0xC0, 0x1A},
-      {437, 850, 0x9B, 0xBD},   // cent sign
-      {850, 437, 0x9B, 0x1A},   // o slash: not in 437
-      {1004, 850, 0xA0, 0xFF},  // no-break space
-      {1004, 850, 0x8C, 0x1A},  // OE ligature: only 1004 has it
-      {1004, 850, 'A', 'A'},
-      {437, 1004, 0xE1, 0xDF},  // sharp s
+      {850, 1004, 0x82, 0xE9}, {1004, 437, 0xE9, 0x82},
+      {1004, 850, 0xC0, 0xB7},                           // A grave: in 850, not in 437
+      {1004, 437, 0xC0, 0x1A}, {437, 850, 0x9B, 0xBD},   // cent sign
+      {850, 437, 0x9B, 0x1A},                            // o slash: not in 437
+      {1004, 850, 0xA0, 0xFF},                           // no-break space
+      {1004, 850, 0x8C, 0x1A},                           // OE ligature: only 1004 has it
+      {1004, 850, 'A', 'A'},   {437, 1004, 0xE1, 0xDF},  // sharp s
   };
   for (const Case &c : cases) {
     EXPECT_EQ(WinCpTranslateChar(0, c.from, c.in, c.to), c.out) << c.from << "->" << c.to << " " << int(c.in);
@@ -91,8 +88,17 @@ std::string translateRuns(std::string s, ULONG from, ULONG to) {
 
 TEST(CodePageTest, RunsAroundControlBytesKeepTheControlBytes) {
   EXPECT_EQ(translateRuns("a\tb\r\n", 1004, 850), "a\tb\r\n");
-  EXPECT_EQ(translateRuns("\xE9t\xE9\t\xC7" "a\r\nfin", 1004, 850), "\x82t\x82\t\x80" "a\r\nfin");
-  EXPECT_EQ(translateRuns(translateRuns("\xE9t\xE9\t\xC7" "a", 1004, 850), 850, 1004), "\xE9t\xE9\t\xC7" "a");
+  EXPECT_EQ(translateRuns("\xE9t\xE9\t\xC7"
+                          "a\r\nfin",
+                          1004, 850),
+            "\x82t\x82\t\x80"
+            "a\r\nfin");
+  EXPECT_EQ(translateRuns(translateRuns("\xE9t\xE9\t\xC7"
+                                        "a",
+                                        1004, 850),
+                          850, 1004),
+            "\xE9t\xE9\t\xC7"
+            "a");
   EXPECT_EQ(translate(1004, 437, "\xC0l\xE0"), "\x1Al\x85");
 }
 

@@ -161,9 +161,11 @@ TEST_F(InputTest, ClickActivatesTheTopLevelWindowAndMovesFocusInOrder) {
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), field);
   EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), right);
   std::vector<std::pair<HWND, bool>> focus;
-  for (const auto &r : Journal::instance().of(WM_SETFOCUS)) focus.emplace_back(r.hwnd, SHORT1FROMMP(r.mp2) != 0);
+  for (const auto &r : Journal::instance().of(WM_SETFOCUS))
+    focus.emplace_back(r.hwnd, SHORT1FROMMP(r.mp2) != 0);
   // left loses, right gains (activation), right loses, field gains.
-  EXPECT_EQ(focus, (std::vector<std::pair<HWND, bool>>{{left, false}, {right, true}, {right, false}, {field, true}}));
+  EXPECT_EQ(focus, (std::vector<std::pair<HWND, bool>>{
+                       {left, false}, {right, true}, {right, false}, {field, true}}));
   EXPECT_EQ(Journal::instance().of(left, WM_ACTIVATE).size(), 1u);
   EXPECT_EQ(Journal::instance().of(field, WM_CHAR).size(), 2u);
 }
@@ -283,11 +285,11 @@ TEST_F(InputTest, EditedCopyOfTheSystemTableOnAFrameGivesCommands) {
     }
   }
   EXPECT_EQ(got, (std::vector<std::pair<ULONG, USHORT>>{{WM_COMMAND, 0x8001},
-                                                          {WM_COMMAND, 0x8002},
-                                                          {WM_COMMAND, 0x8003},
-                                                          {WM_COMMAND, 0x8004},
-                                                          {WM_COMMAND, 0x8005},
-                                                          {WM_SYSCOMMAND, SC_CLOSE}}));
+                                                        {WM_COMMAND, 0x8002},
+                                                        {WM_COMMAND, 0x8003},
+                                                        {WM_COMMAND, 0x8004},
+                                                        {WM_COMMAND, 0x8005},
+                                                        {WM_SYSCOMMAND, SC_CLOSE}}));
   EXPECT_FALSE(WinDestroyAccelTable(system));
   EXPECT_TRUE(WinDestroyAccelTable(javaTable));
 }

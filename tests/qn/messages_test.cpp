@@ -260,8 +260,8 @@ TEST_F(MessagesTest, ShutdownQuitsOnlyQueuesThatDidNotCancelIt) {
 }
 
 TEST_F(MessagesTest, ThreadWithoutQueueCannotMakeWindows) {
-  EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, kRecorderClass, "", 0, 0, 0, 1, 1, 0, HWND_TOP, 0, nullptr, nullptr),
-            0u);
+  EXPECT_EQ(
+      WinCreateWindow(HWND_DESKTOP, kRecorderClass, "", 0, 0, 0, 1, 1, 0, HWND_TOP, 0, nullptr, nullptr), 0u);
   EXPECT_EQ(WinGetLastError(0), QNERR_NO_MSG_QUEUE);
 }
 

@@ -87,7 +87,8 @@ TEST_F(PaintTest, BeginPaintClipsToTheInvalidArea) {
   struct Case {
     LONG x, y;
     ULONG rgb;
-  } cases[] = {{10, 20, kGreen}, {29, 24, kGreen}, {30, 24, kBlue}, {29, 25, kBlue}, {9, 20, kBlue}, {0, 0, kBlue}};
+  } cases[] = {{10, 20, kGreen}, {29, 24, kGreen}, {30, 24, kBlue},
+               {29, 25, kBlue},  {9, 20, kBlue},   {0, 0, kBlue}};
   for (const Case &c : cases) EXPECT_EQ(pel(c.x, c.y), c.rgb) << c.x << "," << c.y;
 }
 
@@ -198,7 +199,8 @@ TEST_F(PaintTest, ScrollMovesPelsAndInvalidatesWhatItUncovers) {
   const HRGN update = GpiCreateRegion(hps, 0, nullptr);
   RECTL uncovered{};
   RECTL upperHalf{0, 25, 100, 50};
-  const LONG kind = ui.run([&] { return WinScrollWindow(w, 10, 0, &upperHalf, nullptr, update, &uncovered, 0); });
+  const LONG kind =
+      ui.run([&] { return WinScrollWindow(w, 10, 0, &upperHalf, nullptr, update, &uncovered, 0); });
   EXPECT_EQ(kind, RGN_RECT);
   EXPECT_EQ(uncovered.xLeft, 0);
   EXPECT_EQ(uncovered.yBottom, 25);
@@ -209,7 +211,7 @@ TEST_F(PaintTest, ScrollMovesPelsAndInvalidatesWhatItUncovers) {
   EXPECT_EQ(box.xRight, 10);
   GpiDestroyRegion(hps, update);
   WinReleasePS(hps);
-  EXPECT_EQ(pel(59, 30), kRed);   // moved right by 10
+  EXPECT_EQ(pel(59, 30), kRed);  // moved right by 10
   EXPECT_EQ(pel(60, 30), kGreen);
   EXPECT_EQ(pel(5, 30), kRed);    // uncovered: old pels stay
   EXPECT_EQ(pel(55, 5), kGreen);  // outside the scroll rectangle
@@ -218,7 +220,8 @@ TEST_F(PaintTest, ScrollMovesPelsAndInvalidatesWhatItUncovers) {
 
   // Without its children a scroll leaves them and their pels in place, and
   // repaints what would have come from under them.
-  EXPECT_EQ(ui.run([&] { return WinScrollWindow(w, 10, 0, nullptr, nullptr, 0, &uncovered, 0); }), RGN_COMPLEX);
+  EXPECT_EQ(ui.run([&] { return WinScrollWindow(w, 10, 0, nullptr, nullptr, 0, &uncovered, 0); }),
+            RGN_COMPLEX);
   EXPECT_EQ(pel(65, 15), kBlue);
 
   // With children and invalidation: the child moves along, the strip repaints.
@@ -234,7 +237,7 @@ TEST_F(PaintTest, ScrollMovesPelsAndInvalidatesWhatItUncovers) {
   EXPECT_EQ(swp.y, 15);
   EXPECT_EQ(pel(65, 22), kBlue);  // the child's pels came along
   ASSERT_TRUE(ui.waitIdle());
-  EXPECT_EQ(pel(5, 2), kRed);     // repainted strip
+  EXPECT_EQ(pel(5, 2), kRed);  // repainted strip
   EXPECT_EQ(pel(55, 2), kGreen);
 }
 
@@ -258,10 +261,11 @@ TEST_F(PaintTest, ScrollClipRectangleTakesPelsFromOutsideIt) {
   ASSERT_TRUE(ui.waitIdle());
   RECTL clip{50, 0, 100, 20};
   RECTL uncovered{};
-  EXPECT_EQ(ui.run([&] { return WinScrollWindow(w, 10, 0, nullptr, &clip, 0, &uncovered, SW_INVALIDATERGN); }),
-            RGN_NULL);
-  EXPECT_EQ(pel(45, 5), kRed);    // outside the clip rectangle: untouched
-  EXPECT_EQ(pel(55, 5), kRed);    // came in from outside it
+  EXPECT_EQ(
+      ui.run([&] { return WinScrollWindow(w, 10, 0, nullptr, &clip, 0, &uncovered, SW_INVALIDATERGN); }),
+      RGN_NULL);
+  EXPECT_EQ(pel(45, 5), kRed);  // outside the clip rectangle: untouched
+  EXPECT_EQ(pel(55, 5), kRed);  // came in from outside it
   EXPECT_EQ(pel(60, 5), kGreen);
   EXPECT_EQ(pel(99, 5), kGreen);
 }
@@ -299,13 +303,14 @@ TEST_F(PaintTest, ScrollCopiesTheSourceRectangleToWhereItLands) {
   // Columns 95..114 to 35..54: only 95..99 exist, the rest of the
   // destination is repainted.
   RECTL beyond{95, 0, 115, 20};
-  EXPECT_EQ(ui.run([&] { return WinScrollWindow(w, -60, 0, &beyond, nullptr, 0, &uncovered, SW_INVALIDATERGN); }),
-            RGN_COMPLEX);
+  EXPECT_EQ(
+      ui.run([&] { return WinScrollWindow(w, -60, 0, &beyond, nullptr, 0, &uncovered, SW_INVALIDATERGN); }),
+      RGN_COMPLEX);
   EXPECT_EQ(pel(37, 5), kGreen);  // copied
   ASSERT_TRUE(ui.waitIdle());
   EXPECT_EQ(paints, 2);
   EXPECT_EQ(pel(37, 5), kGreen);
-  EXPECT_EQ(pel(45, 5), kRed);    // repainted
+  EXPECT_EQ(pel(45, 5), kRed);  // repainted
   EXPECT_EQ(pel(52, 5), kGreen);
 }
 

@@ -41,7 +41,8 @@ TEST_F(PresParamTest, OwnValueInheritedValueAndNone) {
       {ownedChild, 0, 0x00FF00},           // the owner chain comes first
       {ownedChild, QPF_NOINHERIT, 0xFFFFFFFF},
   };
-  for (const Case &c : cases) EXPECT_EQ(queryColor(c.w, PP_BACKGROUNDCOLOR, c.fs), c.expected) << c.w << " " << c.fs;
+  for (const Case &c : cases)
+    EXPECT_EQ(queryColor(c.w, PP_BACKGROUNDCOLOR, c.fs), c.expected) << c.w << " " << c.fs;
   EXPECT_EQ(WinGetLastError(0), QNERR_PARAM_NOT_FOUND);
 
   ASSERT_TRUE(setColor(child, PP_BACKGROUNDCOLOR, 0x123456));
@@ -70,7 +71,8 @@ TEST_F(PresParamTest, QueryCopiesNoMoreThanTheBufferAndSaysSo) {
   char small[8];
   std::memset(small, 'x', sizeof small);
   ULONG found = 0;
-  EXPECT_EQ(WinQueryPresParam(w, PP_FONTNAMESIZE, 0, &found, sizeof small, small, QPF_NOINHERIT), sizeof small);
+  EXPECT_EQ(WinQueryPresParam(w, PP_FONTNAMESIZE, 0, &found, sizeof small, small, QPF_NOINHERIT),
+            sizeof small);
   EXPECT_EQ(std::memcmp(small, font, sizeof small), 0);
   char big[64] = {};
   EXPECT_EQ(WinQueryPresParam(w, PP_FONTNAMESIZE, 0, &found, sizeof big, big, QPF_NOINHERIT), sizeof font);

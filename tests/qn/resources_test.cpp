@@ -11,9 +11,8 @@ namespace {
 // An image set of one 2 x 2 pointer with its hot spot at (1, 0), followed by
 // a 1 x 1 image (icons keep both).
 constexpr ULONG kPointerSet[] = {
-    QN_IMAGESET_MAGIC, 2,
-    2, 2, 1, 0, 0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0x00000000u,
-    1, 1, 0, 0, 0xFFFFFFFFu,
+    QN_IMAGESET_MAGIC, 2,           2, 2, 1, 0, 0xFF0000FFu, 0xFF00FF00u,
+    0xFFFF0000u,       0x00000000u, 1, 1, 0, 0, 0xFFFFFFFFu,
 };
 // Damaged: claims 16 x 16 pels but holds four.
 constexpr ULONG kShortSet[] = {QN_IMAGESET_MAGIC, 1, 16, 16, 0, 0, 1, 2, 3, 4};
@@ -21,17 +20,15 @@ constexpr char kUntitled[] = "Untitled";
 constexpr char kNoTerminator[4] = {'a', 'b', 'c', 'd'};
 
 constexpr ORYN_RESOURCE kEntries[] = {
-    {RT_STRING, 100, kUntitled, sizeof kUntitled},
-    {RT_STRING, 200, "", 1},
-    {RT_STRING, 300, kNoTerminator, sizeof kNoTerminator},
-    {RT_POINTER, 201, kPointerSet, sizeof kPointerSet},
-    {RT_POINTER, 203, kShortSet, sizeof kShortSet},
-    {RT_ICON, 1, kPointerSet, sizeof kPointerSet},
+    {RT_STRING, 100, kUntitled, sizeof kUntitled},         {RT_STRING, 200, "", 1},
+    {RT_STRING, 300, kNoTerminator, sizeof kNoTerminator}, {RT_POINTER, 201, kPointerSet, sizeof kPointerSet},
+    {RT_POINTER, 203, kShortSet, sizeof kShortSet},        {RT_ICON, 1, kPointerSet, sizeof kPointerSet},
 };
 
 }  // namespace
 
-extern "C" const ORYN_RESOURCE_DIRECTORY OrynResourceDirectory = {sizeof kEntries / sizeof kEntries[0], kEntries};
+extern "C" const ORYN_RESOURCE_DIRECTORY OrynResourceDirectory = {sizeof kEntries / sizeof kEntries[0],
+                                                                  kEntries};
 
 namespace qntest {
 namespace {

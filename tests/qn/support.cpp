@@ -96,8 +96,8 @@ void UiThread::loop(LONG queueSize) {
   const HMQ hmq = WinCreateMsgQueue(hab, queueSize);
   WinRegisterClass(hab, "qntest.Task", taskProc, 0, 0);
   WinRegisterClass(hab, kRecorderClass, recorderProc, 0, 8);
-  const HWND task = WinCreateWindow(HWND_OBJECT, "qntest.Task", "", 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 0, nullptr,
-                                    nullptr);
+  const HWND task =
+      WinCreateWindow(HWND_OBJECT, "qntest.Task", "", 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 0, nullptr, nullptr);
   {
     std::lock_guard lk(mu_);
     hab_ = hab;
@@ -120,9 +120,11 @@ void UiThread::loop(LONG queueSize) {
 
 void UiThread::runTask(std::function<void()> &task) { WinSendMsg(task_, kRunTask, &task, nullptr); }
 
-HWND UiThread::createWindow(HWND parent, LONG x, LONG y, LONG cx, LONG cy, ULONG style, HWND owner, ULONG id) {
+HWND UiThread::createWindow(HWND parent, LONG x, LONG y, LONG cx, LONG cy, ULONG style, HWND owner,
+                            ULONG id) {
   return run([&] {
-    return WinCreateWindow(parent, kRecorderClass, "", style, x, y, cx, cy, owner, HWND_TOP, id, nullptr, nullptr);
+    return WinCreateWindow(parent, kRecorderClass, "", style, x, y, cx, cy, owner, HWND_TOP, id, nullptr,
+                           nullptr);
   });
 }
 

@@ -138,20 +138,22 @@ TEST_F(WindowsTest, CreateRefusedByWmCreateLeavesNoWindow) {
   static constexpr const char *kRefusing = "qntest.Refusing";
   const size_t before = qn::test::live_window_count();
   const HWND w = ui.run([&] {
-    WinRegisterClass(ui.hab(), kRefusing,
-                     [](HWND h, ULONG m, MPARAM a, MPARAM b) -> MRESULT {
-                       if (m == WM_CREATE) return reinterpret_cast<MRESULT>(1);
-                       return WinDefWindowProc(h, m, a, b);
-                     },
-                     0, 0);
-    return WinCreateWindow(HWND_DESKTOP, kRefusing, "", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP, 0, nullptr, nullptr);
+    WinRegisterClass(
+        ui.hab(), kRefusing,
+        [](HWND h, ULONG m, MPARAM a, MPARAM b) -> MRESULT {
+          if (m == WM_CREATE) return reinterpret_cast<MRESULT>(1);
+          return WinDefWindowProc(h, m, a, b);
+        },
+        0, 0);
+    return WinCreateWindow(HWND_DESKTOP, kRefusing, "", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP, 0, nullptr,
+                           nullptr);
   });
   EXPECT_EQ(w, 0u);
   EXPECT_EQ(qn::test::live_window_count(), before);
   EXPECT_EQ(ui.run([&] {
-              return WinCreateWindow(HWND_DESKTOP, "no such class", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 0, nullptr,
-                                     nullptr);
-            }),
+    return WinCreateWindow(HWND_DESKTOP, "no such class", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 0, nullptr,
+                           nullptr);
+  }),
             0u);
 }
 
@@ -173,13 +175,14 @@ TEST_F(WindowsTest, CreateDeliversControlDataTextAndCreateStruct) {
   current = &hook;
   static constexpr const char *kClass = "qntest.CreateSpy";
   const HWND w = ui.run([&] {
-    WinRegisterClass(ui.hab(), kClass,
-                     [](HWND h, ULONG m, MPARAM a, MPARAM b) -> MRESULT {
-                       Received r{h, m, a, b, SWP{}};
-                       if (current) (*current)(r);
-                       return WinDefWindowProc(h, m, a, b);
-                     },
-                     0, 0);
+    WinRegisterClass(
+        ui.hab(), kClass,
+        [](HWND h, ULONG m, MPARAM a, MPARAM b) -> MRESULT {
+          Received r{h, m, a, b, SWP{}};
+          if (current) (*current)(r);
+          return WinDefWindowProc(h, m, a, b);
+        },
+        0, 0);
     return WinCreateWindow(HWND_DESKTOP, kClass, "hello", 0, 1, 2, 30, 40, 0, HWND_TOP, 77, &ctl, nullptr);
   });
   current = nullptr;

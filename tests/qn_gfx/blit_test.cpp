@@ -74,8 +74,8 @@ TEST(RasterOps, FastBlitMatchesReference) {
       blitReference(*b, clip.rectangles(), dst, &psb, from, pat, rop);
       for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
-          ASSERT_EQ(a->pixel(x, y), b->pixel(x, y)) << "bits " << bits << " iter " << iter << " rop " << int(rop)
-                                                    << " at " << x << "," << y;
+          ASSERT_EQ(a->pixel(x, y), b->pixel(x, y))
+              << "bits " << bits << " iter " << iter << " rop " << int(rop) << " at " << x << "," << y;
     }
   }
 }
@@ -108,8 +108,8 @@ TEST_P(DepthBlits, EightBitBitsWithColourTableRoundTrip) {
   Canvas c(4, 2);
   Info info(4, 2, 8);
   info.h.cclrUsed = 3;
-  info.color(0) = RGB2{0, 0, 255, 0};    // red
-  info.color(1) = RGB2{255, 0, 0, 0};    // blue
+  info.color(0) = RGB2{0, 0, 255, 0};  // red
+  info.color(1) = RGB2{255, 0, 0, 0};  // blue
   info.color(2) = RGB2{255, 255, 255, 0};
   uint8_t bits[8] = {0, 1, 2, 1, 2, 2, 0, 0};  // bottom row first
   ASSERT_EQ(GpiSetBitmapBits(c.ps, 0, 2, bits, &info.h), 2);
@@ -143,7 +143,8 @@ TEST_P(DepthBlits, MaskThroughE2FillsTransparentPelsWithThePattern) {
   mask.color(1) = RGB2{0, 0, 0, 0};
   uint8_t bits[4] = {0xF0, 0, 0, 0};  // pels 0..3 opaque
   IMAGEBUNDLE ib{CLR_TRUE, CLR_FALSE, FM_OVERPAINT, BM_OVERPAINT};
-  ASSERT_TRUE(GpiSetAttrs(c.ps, PRIM_IMAGE, IBB_COLOR | IBB_BACK_COLOR | IBB_MIX_MODE | IBB_BACK_MIX_MODE, 0, &ib));
+  ASSERT_TRUE(
+      GpiSetAttrs(c.ps, PRIM_IMAGE, IBB_COLOR | IBB_BACK_COLOR | IBB_MIX_MODE | IBB_BACK_MIX_MODE, 0, &ib));
   AREABUNDLE ab{};
   ab.lColor = 0xFF0000;
   ab.lBackColor = CLR_FALSE;

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "canvas.h"
-#include "oryn/fault.h"
 #include "fake_window_manager.h"
 #include "gfx_test_access.h"
+#include "oryn/fault.h"
 #include "palette.h"
 
 using testing_gfx::Canvas;
@@ -19,7 +19,7 @@ TEST(Context, MemorySpaceLifecycleAndStaleHandles) {
   ASSERT_NE(ps, 0u);
   EXPECT_EQ(GpiQueryDevice(ps), dc);
   EXPECT_EQ(GpiCreatePS(0, dc, &page, PU_PELS | GPIA_ASSOC), 0u);  // already associated
-  EXPECT_EQ(DevCloseDC(dc), DEV_ERROR);                              // space still on it
+  EXPECT_EQ(DevCloseDC(dc), DEV_ERROR);                            // space still on it
   BITMAPINFOHEADER2 h{};
   h.cbFix = 16;
   h.cx = 5;

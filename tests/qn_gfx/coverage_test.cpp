@@ -44,31 +44,39 @@ void arc(const Canvas &c, LONG cx, LONG cy, LONG p, LONG q, double start, double
   ARCPARAMS ap{p, q, 0, 0};
   ASSERT_TRUE(GpiSetArcParams(c.ps, &ap));
   POINTL centre{cx, cy};
-  ASSERT_EQ(GpiPartialArc(c.ps, &centre, 0x8000, static_cast<FIXED>(start * 65536), static_cast<FIXED>(sweep * 65536)),
+  ASSERT_EQ(GpiPartialArc(c.ps, &centre, 0x8000, static_cast<FIXED>(start * 65536),
+                          static_cast<FIXED>(sweep * 65536)),
             GPI_OK);
 }
 
 void area(const Canvas &c, std::initializer_list<POINTL> pts) {
   c.move(pts.begin()->x, pts.begin()->y);
   ASSERT_TRUE(GpiBeginArea(c.ps, BA_NOBOUNDARY | BA_ALTERNATE));
-  ASSERT_EQ(GpiPolyLine(c.ps, static_cast<LONG>(pts.size() - 1), const_cast<PPOINTL>(pts.begin() + 1)), GPI_OK);
+  ASSERT_EQ(GpiPolyLine(c.ps, static_cast<LONG>(pts.size() - 1), const_cast<PPOINTL>(pts.begin() + 1)),
+            GPI_OK);
   ASSERT_EQ(GpiEndArea(c.ps), GPI_OK);
 }
 
 const CoverageCase kCases[] = {
-    {"HorizontalLineHasBothEnds", 7, 2, [](const Canvas &c) { line(c, 1, 1, 5, 1); }, rows({".#####.", "......."})},
+    {"HorizontalLineHasBothEnds", 7, 2, [](const Canvas &c) { line(c, 1, 1, 5, 1); },
+     rows({".#####.", "......."})},
     {"VerticalLineHasBothEnds", 3, 5, [](const Canvas &c) { line(c, 1, 0, 1, 3); },
      rows({"...", ".#.", ".#.", ".#.", ".#."})},
     {"SinglePointLine", 3, 3, [](const Canvas &c) { line(c, 1, 1, 1, 1); }, rows({"...", ".#.", "..."})},
-    {"ShallowLineRoundsHalvesUp", 5, 3, [](const Canvas &c) { line(c, 0, 0, 4, 2); }, rows({"...##", ".##..", "#...."})},
-    {"ReversedLineCoversTheSamePels", 5, 3, [](const Canvas &c) { line(c, 4, 2, 0, 0); }, rows({"...##", ".##..", "#...."})},
-    {"SteepLine", 3, 5, [](const Canvas &c) { line(c, 0, 0, 2, 4); }, rows({"..#", "..#", ".#.", ".#.", "#.."})},
-    {"DiagonalLine", 4, 4, [](const Canvas &c) { line(c, 0, 3, 3, 0); }, rows({"#...", ".#..", "..#.", "...#"})},
+    {"ShallowLineRoundsHalvesUp", 5, 3, [](const Canvas &c) { line(c, 0, 0, 4, 2); },
+     rows({"...##", ".##..", "#...."})},
+    {"ReversedLineCoversTheSamePels", 5, 3, [](const Canvas &c) { line(c, 4, 2, 0, 0); },
+     rows({"...##", ".##..", "#...."})},
+    {"SteepLine", 3, 5, [](const Canvas &c) { line(c, 0, 0, 2, 4); },
+     rows({"..#", "..#", ".#.", ".#.", "#.."})},
+    {"DiagonalLine", 4, 4, [](const Canvas &c) { line(c, 0, 3, 3, 0); },
+     rows({"#...", ".#..", "..#.", "...#"})},
     {"BoxOutlineIncludesBothCorners", 6, 5, [](const Canvas &c) { box(c, DRO_OUTLINE, 1, 1, 4, 3); },
      rows({"......", ".####.", ".#..#.", ".####.", "......"})},
     {"BoxFillIncludesBothCorners", 6, 5, [](const Canvas &c) { box(c, DRO_OUTLINEFILL, 4, 3, 1, 1); },
      rows({"......", ".####.", ".####.", ".####.", "......"})},
-    {"OnePelBox", 3, 3, [](const Canvas &c) { box(c, DRO_OUTLINEFILL, 1, 1, 1, 1); }, rows({"...", ".#.", "..."})},
+    {"OnePelBox", 3, 3, [](const Canvas &c) { box(c, DRO_OUTLINEFILL, 1, 1, 1, 1); },
+     rows({"...", ".#.", "..."})},
     {"RoundedBoxOutline", 7, 7, [](const Canvas &c) { box(c, DRO_OUTLINE, 0, 0, 6, 6, 4, 4); },
      rows({"..###..", ".#...#.", "#.....#", "#.....#", "#.....#", ".#...#.", "..###.."})},
     {"RoundedBoxFill", 7, 7, [](const Canvas &c) { box(c, DRO_OUTLINEFILL, 0, 0, 6, 6, 4, 4); },
@@ -119,9 +127,15 @@ const CoverageCase kCases[] = {
        GpiEndArea(c.ps);
      },
      rows({".......", "...#...", ".#####.", "#######", ".#####.", "...#...", "......."})},
-    {"TriangleAreaIncludesItsBoundary", 5, 5, [](const Canvas &c) { area(c, {{0, 0}, {4, 0}, {0, 4}}); },
+    {"TriangleAreaIncludesItsBoundary", 5, 5,
+     [](const Canvas &c) {
+       area(c, {{0, 0}, {4, 0}, {0, 4}});
+     },
      rows({"#....", "##...", "###..", "####.", "#####"})},
-    {"AreaClosesItsFigure", 5, 5, [](const Canvas &c) { area(c, {{0, 0}, {4, 0}, {4, 4}, {0, 4}}); },
+    {"AreaClosesItsFigure", 5, 5,
+     [](const Canvas &c) {
+       area(c, {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+     },
      rows({"#####", "#####", "#####", "#####", "#####"})},
     {"AlternateFillLeavesTheInnerHole", 9, 9,
      [](const Canvas &c) {
@@ -134,12 +148,14 @@ const CoverageCase kCases[] = {
        GpiPolyLine(c.ps, 3, inner);
        GpiEndArea(c.ps);
      },
-     rows({"#########", "#########", "#########", "###...###", "###...###", "###...###", "#########", "#########",
-           "#########"})},
+     rows({"#########", "#########", "#########", "###...###", "###...###", "###...###", "#########",
+           "#########", "#########"})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, Coverage, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<CoverageCase> &i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<CoverageCase> &i) {
+                           return std::string(i.param.name);
+                         });
 
 }  // namespace
 

@@ -35,7 +35,8 @@ TEST(Painter, FastSpansMatchReferenceForEveryDepthAndMix) {
         clip.intersect(a->bounds());
         Point origin{int(rng() % 7) - 3, int(rng() % 7) - 3};
         uint32_t pixel = rng();
-        Painter fast(*a, clip.rectangles(), origin, pixel, mix), ref(*b, clip.rectangles(), origin, pixel, mix);
+        Painter fast(*a, clip.rectangles(), origin, pixel, mix),
+            ref(*b, clip.rectangles(), origin, pixel, mix);
         for (int s = 0; s < 30; ++s) {
           int y = int(rng() % 27) - 3, x0 = int(rng() % 40) - 4, x1 = x0 + int(rng() % 20);
           fast.fillSpan(y, x0, x1);
@@ -107,7 +108,8 @@ TEST(AreaFill, RowByRowPathMatchesTheReference) {
 TEST(LineRule, SteppedRunsEqualTheDirectFormula) {
   std::mt19937 rng(4);
   for (int iter = 0; iter < 2000; ++iter) {
-    Point a{int(rng() % 200) - 100, int(rng() % 200) - 100}, b{int(rng() % 200) - 100, int(rng() % 200) - 100};
+    Point a{int(rng() % 200) - 100, int(rng() % 200) - 100},
+        b{int(rng() % 200) - 100, int(rng() % 200) - 100};
     std::vector<std::array<int32_t, 2>> fast, ref;
     forEachLineRun(a, b, [&](int32_t y, int32_t x0, int32_t x1) {
       for (int32_t x = x0; x < x1; ++x) fast.push_back({x, y});
@@ -115,7 +117,8 @@ TEST(LineRule, SteppedRunsEqualTheDirectFormula) {
     forEachLineRunReference(
         a, b,
         [](void *ctx, int32_t y, int32_t x0, int32_t x1) {
-          for (int32_t x = x0; x < x1; ++x) static_cast<std::vector<std::array<int32_t, 2>> *>(ctx)->push_back({x, y});
+          for (int32_t x = x0; x < x1; ++x)
+            static_cast<std::vector<std::array<int32_t, 2>> *>(ctx)->push_back({x, y});
         },
         &ref);
     std::sort(fast.begin(), fast.end());
@@ -138,6 +141,7 @@ TEST(PixelFill, EveryLengthAndAlignment) {
     for (size_t n = 0; n < 70; ++n) {
       std::fill(b16.begin(), b16.end(), uint16_t{7});
       fillPixels16(b16.data() + start, n, 0xBEEF);
-      for (size_t i = 0; i < b16.size(); ++i) ASSERT_EQ(b16[i], (i >= start && i < start + n) ? 0xBEEF : 7) << start << " " << n;
+      for (size_t i = 0; i < b16.size(); ++i)
+        ASSERT_EQ(b16[i], (i >= start && i < start + n) ? 0xBEEF : 7) << start << " " << n;
     }
 }

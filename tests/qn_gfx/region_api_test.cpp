@@ -18,8 +18,11 @@ TEST(RegionApi, CombineModesAndKinds) {
     LONG mode;
     LONG kind;
     LONG area;
-  } cases[] = {{CRGN_OR, RGN_COMPLEX, 28}, {CRGN_AND, RGN_RECT, 4}, {CRGN_XOR, RGN_COMPLEX, 24},
-               {CRGN_DIFF, RGN_COMPLEX, 12}, {CRGN_COPY, RGN_RECT, 16}};
+  } cases[] = {{CRGN_OR, RGN_COMPLEX, 28},
+               {CRGN_AND, RGN_RECT, 4},
+               {CRGN_XOR, RGN_COMPLEX, 24},
+               {CRGN_DIFF, RGN_COMPLEX, 12},
+               {CRGN_COPY, RGN_RECT, 16}};
   for (const Case &c : cases) {
     EXPECT_EQ(GpiCombineRegion(0, d, ra, rb, c.mode), c.kind) << c.mode;
     RGNRECT ctl{1, 0, 0, RECTDIR_LFRT_TOPBOT};

@@ -35,7 +35,8 @@ TEST(Surface, RgbRoundTripsPerDepth) {
   for (const Case &c : cases) {
     auto s = Surface::create(4, 4, c.bits);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->rgbFromPixel(s->pixelFromRgb(c.rgb)), c.back) << c.bits << " bits, rgb " << std::hex << c.rgb;
+    EXPECT_EQ(s->rgbFromPixel(s->pixelFromRgb(c.rgb)), c.back)
+        << c.bits << " bits, rgb " << std::hex << c.rgb;
   }
 }
 
@@ -62,7 +63,8 @@ TEST(Surface, FillRectClipsToBounds) {
   ASSERT_NE(s, nullptr);
   s->fillRect(Rect{-5, 1, 2, 100}, 0xFF0000);
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(s->pixel(x, y), (x < 2 && y >= 1) ? 0xFF0000u : 0u) << x << "," << y;
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(s->pixel(x, y), (x < 2 && y >= 1) ? 0xFF0000u : 0u) << x << "," << y;
 }
 
 TEST(Surface, SavesPngTopRowFirst) {

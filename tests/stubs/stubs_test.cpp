@@ -18,14 +18,14 @@ namespace {
 
 using velk::natives::kNatives;
 
-native_stub_fn stub(const char* name) {
+native_stub_fn stub(const char *name) {
   PFN fn = nullptr;
   if (DosQueryProcAddr(vm::library_module(), 0, name, &fn) != NO_ERROR) return nullptr;
   return reinterpret_cast<native_stub_fn>(fn);
 }
 
-const velk::natives::Native* find(std::string_view cls, std::string_view method) {
-  for (const auto& n : kNatives)
+const velk::natives::Native *find(std::string_view cls, std::string_view method) {
+  for (const auto &n : kNatives)
     if (cls == n.java_class && method == n.method) return &n;
   return nullptr;
 }
@@ -35,7 +35,7 @@ TEST(Table, HoldsEveryNativeOnceWithTheRequestIdsInRange) {
   std::set<std::string> stubs;
   std::set<unsigned> ids;
   int statics = 0;
-  for (const auto& n : kNatives) {
+  for (const auto &n : kNatives) {
     EXPECT_TRUE(stubs.insert(n.stub).second) << n.stub;
     if (n.marshalled) {
       EXPECT_GE(n.request_id, velk::natives::kRequestFirst);
@@ -46,7 +46,7 @@ TEST(Table, HoldsEveryNativeOnceWithTheRequestIdsInRange) {
   }
   EXPECT_EQ(ids.size(), 100u);
   EXPECT_EQ(statics, 1);
-  const auto* button = find("velk/awt/oryn/MButtonPeer", "create");
+  const auto *button = find("velk/awt/oryn/MButtonPeer", "create");
   ASSERT_NE(button, nullptr);
   EXPECT_STREQ(button->stub, "Java_velk_awt_oryn_MButtonPeer_create_stub");
   EXPECT_EQ(button->request_id, 0x1064u);
@@ -56,20 +56,22 @@ TEST(Table, HoldsEveryNativeOnceWithTheRequestIdsInRange) {
 }
 
 TEST(Stubs, ExactlyTheBuiltNativesHaveAnExportedStub) {
-  for (const auto& n : kNatives) {
+  for (const auto &n : kNatives) {
     SCOPED_TRACE(n.stub);
-    EXPECT_EQ(stub(n.stub) != nullptr, n.built) << (n.built ? "built but not exported" : "exported but not built");
+    EXPECT_EQ(stub(n.stub) != nullptr, n.built)
+        << (n.built ? "built but not exported" : "exported but not built");
   }
 }
 
 TEST(Stubs, TheJavaSideDeclaresEachNativeAsTheTableDoes) {
-  for (const auto& n : kNatives) {
-    ClassClass* cc = vm::find_class(n.java_class);
+  for (const auto &n : kNatives) {
+    ClassClass *cc = vm::find_class(n.java_class);
     if (cc == nullptr) continue;  // that Java class is not written yet
     SCOPED_TRACE(std::string(n.java_class) + "." + n.method);
-    const methodblock* mb = nullptr;
+    const methodblock *mb = nullptr;
     for (int k = 0; k < cc->methods_count; ++k)
-      if (std::strcmp(cc->methods[k].fb.name, n.method) == 0 && std::strcmp(cc->methods[k].fb.signature, n.descriptor) == 0)
+      if (std::strcmp(cc->methods[k].fb.name, n.method) == 0 &&
+          std::strcmp(cc->methods[k].fb.signature, n.descriptor) == 0)
         mb = &cc->methods[k];
     ASSERT_NE(mb, nullptr) << "no native " << n.method << n.descriptor;
     EXPECT_NE(mb->fb.access & ACC_NATIVE, 0u);
@@ -78,17 +80,17 @@ TEST(Stubs, TheJavaSideDeclaresEachNativeAsTheTableDoes) {
 }
 
 // Calls a stub the way the VM does, with a stack of self and zeroed arguments.
-stack_item* callStub(native_stub_fn fn, stack_item* stack, HObject* self, int argWords) {
+stack_item *callStub(native_stub_fn fn, stack_item *stack, HObject *self, int argWords) {
   stack[0].p = self;
   for (int k = 1; k <= argWords; ++k) stack[k].i = 0;
   return fn(stack, EE());
 }
 
 TEST(Stubs, AStubWithoutResultReturnsTheStackItWasGiven) {
-  const auto* sync = find("velk/awt/oryn/MToolkit", "sync");
+  const auto *sync = find("velk/awt/oryn/MToolkit", "sync");
   if (!sync->built) GTEST_SKIP() << "MToolkit.sync is not built yet";
   stack_item stack[4] = {};
-  HObject* self = vm::new_object("java/lang/Object");
+  HObject *self = vm::new_object("java/lang/Object");
   EXPECT_EQ(callStub(stub(sync->stub), stack, self, 0), stack);
   EXPECT_EQ(stack[0].p, self);
 }
@@ -96,11 +98,11 @@ TEST(Stubs, AStubWithoutResultReturnsTheStackItWasGiven) {
 TEST(Stubs, AStubWithResultReturnsOneWordFurtherAlsoForZero) {
   // Before the toolkit has started a marshalled native raises InternalError
   // and answers 0: still a result in word 0.
-  const auto* width = find("velk/awt/oryn/MToolkit", "getScreenWidth");
+  const auto *width = find("velk/awt/oryn/MToolkit", "getScreenWidth");
   if (!width->built) GTEST_SKIP() << "MToolkit.getScreenWidth is not built yet";
   stack_item stack[4];
   stack[0].i = 12345;
-  HObject* self = vm::new_object("java/lang/Object");
+  HObject *self = vm::new_object("java/lang/Object");
   EXPECT_EQ(callStub(stub(width->stub), stack, self, 0), stack + 1);
   EXPECT_EQ(stack[0].i, 0);
   EXPECT_TRUE(exceptionOccurred(EE()));
@@ -108,10 +110,10 @@ TEST(Stubs, AStubWithResultReturnsOneWordFurtherAlsoForZero) {
 }
 
 TEST(Stubs, MakeColorModelReadsNoSelfAndStillAnswersInWordZero) {
-  const auto* model = find("velk/awt/oryn/MToolkit", "makeColorModel");
+  const auto *model = find("velk/awt/oryn/MToolkit", "makeColorModel");
   if (!model->built) GTEST_SKIP() << "MToolkit.makeColorModel is not built yet";
   stack_item stack[2];
-  stack[0].p = reinterpret_cast<void*>(0x1);  // garbage the stub must not read as self
+  stack[0].p = reinterpret_cast<void *>(0x1);  // garbage the stub must not read as self
   EXPECT_EQ(stub(model->stub)(stack, EE()), stack + 1);
   EXPECT_EQ(stack[0].p, nullptr);
   exceptionClear(EE());
@@ -124,14 +126,14 @@ TEST(DllMain, AttachSavesTheModuleDetachAndOthersChangeNothing) {
     ULONG reason;
     HMODULE hmod;
     HMODULE saved;  // hmodule afterwards
-    const char* message;
+    const char *message;
   } cases[] = {
       {7, 0x4242, loaded, nullptr},
       {0, 0x4343, loaded, "reason=DLL_PROCESS_DETACH"},
       {1, 0x4444, 0x4444, "reason=DLL_PROCESS_ATTACH"},
       {1, loaded, loaded, "reason=DLL_PROCESS_ATTACH"},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     SCOPED_TRACE(c.reason);
     kovaz::test::Capture capture;
     EXPECT_EQ(DllMain(c.hmod, c.reason), 1u);
@@ -143,7 +145,8 @@ TEST(DllMain, AttachSavesTheModuleDetachAndOthersChangeNothing) {
     EXPECT_EQ(records[1].kind, ERZ_KIND_ENTRY);
     EXPECT_EQ(records[1].a, "DllMain");
     char entry[64];
-    std::snprintf(entry, sizeof entry, "hmod=%p, reason=%lu", reinterpret_cast<void*>(static_cast<uintptr_t>(c.hmod)),
+    std::snprintf(entry, sizeof entry, "hmod=%p, reason=%lu",
+                  reinterpret_cast<void *>(static_cast<uintptr_t>(c.hmod)),
                   static_cast<unsigned long>(c.reason));
     EXPECT_EQ(records[1].b, entry);
     const auto messages = capture.messages();

@@ -33,8 +33,8 @@ void WindowThread::loop(const std::function<void(HAB)> &setup) {
   const HMQ hmq = WinCreateMsgQueue(hab, 0);
   WinRegisterClass(hab, kRunnerClass, runnerProc, 0, 0);
   if (setup) setup(hab);
-  const HWND runner =
-      WinCreateWindow(HWND_OBJECT, kRunnerClass, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
+  const HWND runner = WinCreateWindow(HWND_OBJECT, kRunnerClass, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_BOTTOM,
+                                      0, nullptr, nullptr);
   {
     // Notified under the lock: the constructor may return, and the object
     // be used from another thread, as soon as it wakes.

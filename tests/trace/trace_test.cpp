@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <vector>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kovaz/kovaz.h"
 #include "kovaz/kovaz_test.h"
@@ -39,9 +39,7 @@ TEST(Trace, CaptureTurnsTracingOnWithItsMaskAndRestoresTheMask) {
 TEST(Trace, NothingIsWrittenOnceTheCaptureHasEnded) {
   {
     Capture outer(0);  // a capture with no category: tracing quiet
-    {
-      Capture capture(0x1);
-    }
+    { Capture capture(0x1); }
     ERZTRACE32(ERZ_KIND_DLLMAIN, 0, "DllMain", nullptr, nullptr);
     ERZTRACE32(ERZ_KIND_MESSAGE, 0x1, "after", nullptr, nullptr);
     EXPECT_TRUE(outer.records().empty()) << outer.text();
@@ -51,8 +49,7 @@ TEST(Trace, NothingIsWrittenOnceTheCaptureHasEnded) {
 TEST(Trace, RecordsEveryKind) {
   Capture capture(0x1);
   ERZTRACE32(ERZ_KIND_DLLMAIN, 0, "DllMain", nullptr, nullptr);
-  ERZTRACE32(ERZ_KIND_ENTRY, 0x1, "velk_awt_oryn_MToolkit_init", "self=0x10,parent=0x20",
-             "awt_toolkit");
+  ERZTRACE32(ERZ_KIND_ENTRY, 0x1, "velk_awt_oryn_MToolkit_init", "self=0x10,parent=0x20", "awt_toolkit");
   ERZTRACE32(ERZ_KIND_MESSAGE, 0x1, "Entering call back loop...", nullptr, nullptr);
   const unsigned char bytes[] = {'A', 'B', 0x01, 0xff};
   const ULONG size = sizeof bytes;
@@ -62,8 +59,7 @@ TEST(Trace, RecordsEveryKind) {
   const auto records = capture.records();
   ASSERT_EQ(records.size(), 5u) << capture.text();
   EXPECT_EQ(records[0].line(), "DllMain");
-  EXPECT_EQ(records[1].line(),
-            "> velk_awt_oryn_MToolkit_init(self=0x10,parent=0x20) awt_toolkit");
+  EXPECT_EQ(records[1].line(), "> velk_awt_oryn_MToolkit_init(self=0x10,parent=0x20) awt_toolkit");
   EXPECT_EQ(records[2].line(), "  Entering call back loop...");
   EXPECT_EQ(records[3].dump, std::vector<unsigned char>(bytes, bytes + 4));
   EXPECT_NE(records[3].line().find("41 42 01 ff"), std::string::npos) << records[3].line();
@@ -81,16 +77,14 @@ TEST(Trace, RecordsEveryKind) {
   EXPECT_FALSE(capture.contains("handleRepaint"));
   const std::string text = capture.text();
   const std::string tid = "[" + std::to_string(oryn::current_thread_id()) + "] ";
-  EXPECT_NE(text.find(tid + "< velk_awt_oryn_MToolkit_init rsn=1:\n"), std::string::npos)
-      << text;
+  EXPECT_NE(text.find(tid + "< velk_awt_oryn_MToolkit_init rsn=1:\n"), std::string::npos) << text;
 }
 
 TEST(Trace, CategoriesThatAreOffAreNotRecorded) {
   Capture capture(0x10);
   ERZTRACE32(ERZ_KIND_MESSAGE, 0x1, "natives", nullptr, nullptr);
   ERZTRACE32(ERZ_KIND_MESSAGE, 0x10, "images", nullptr, nullptr);
-  ERZTRACE32(ERZ_KIND_MESSAGE, 0xFFFFFFFFu, "*Error* File:x Line:1 (Oryn error) rc=6", nullptr,
-             nullptr);
+  ERZTRACE32(ERZ_KIND_MESSAGE, 0xFFFFFFFFu, "*Error* File:x Line:1 (Oryn error) rc=6", nullptr, nullptr);
   EXPECT_EQ(capture.messages(),
             (std::vector<std::string>{"images", "*Error* File:x Line:1 (Oryn error) rc=6"}));
 }

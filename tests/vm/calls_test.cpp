@@ -10,7 +10,7 @@ using vm_test::define_once;
 using vm_test::pending_class;
 
 // wN takes N ints and returns sum of (k+1) * arg k.
-long weighted(vm::Call& c) {
+long weighted(vm::Call &c) {
   long sum = 0;
   for (int k = 0; k < c.arg_count(); ++k) sum += (k + 1) * static_cast<long>(c.int_arg(k));
   return sum;
@@ -19,31 +19,31 @@ long weighted(vm::Call& c) {
 int64_t lastLong = 0;
 int32_t lastInts[5] = {};
 
-ClassClass* callsClass() {
+ClassClass *callsClass() {
   vm::ClassBuilder b("vmtest/Calls");
   std::string sig = "(";
   for (int n = 0; n <= 7; ++n) {
-    b.method("w" + std::to_string(n), sig + ")J", [](vm::Call& c) { return vm::JLong{weighted(c)}; });
+    b.method("w" + std::to_string(n), sig + ")J", [](vm::Call &c) { return vm::JLong{weighted(c)}; });
     sig += "I";
   }
   b.method("key", "(JIIIII)V",
-           [](vm::Call& c) {
+           [](vm::Call &c) {
              lastLong = c.long_arg(0);
              for (int k = 0; k < 5; ++k) lastInts[k] = c.int_arg(k + 1);
            })
-      .method("big", "()J", [](vm::Call&) { return vm::JLong{0x123456789abcdef0}; })
-      .method("negative", "()I", [](vm::Call&) { return vm::Word{0x7fffffff00000000 - 3}; })
-      .method("flag", "(Z)Z", [](vm::Call& c) { return !c.bool_arg(0); })
-      .method("ch", "(C)C", [](vm::Call& c) { return static_cast<int32_t>(c.char_arg(0)) + 1; })
-      .method("same", "(Ljava/lang/Object;)Ljava/lang/Object;", [](vm::Call& c) { return c.ref_arg(0); })
-      .static_method("twice", "(I)I", [](vm::Call& c) { return 2 * c.int_arg(0); });
+      .method("big", "()J", [](vm::Call &) { return vm::JLong{0x123456789abcdef0}; })
+      .method("negative", "()I", [](vm::Call &) { return vm::Word{0x7fffffff00000000 - 3}; })
+      .method("flag", "(Z)Z", [](vm::Call &c) { return !c.bool_arg(0); })
+      .method("ch", "(C)C", [](vm::Call &c) { return static_cast<int32_t>(c.char_arg(0)) + 1; })
+      .method("same", "(Ljava/lang/Object;)Ljava/lang/Object;", [](vm::Call &c) { return c.ref_arg(0); })
+      .static_method("twice", "(I)I", [](vm::Call &c) { return 2 * c.int_arg(0); });
   return define_once(b);
 }
 
 TEST(Calls, DynamicMethodWithZeroToSevenWords) {
   callsClass();
-  HObject* obj = vm::new_object("vmtest/Calls");
-  ExecEnv* ee = EE();
+  HObject *obj = vm::new_object("vmtest/Calls");
+  ExecEnv *ee = EE();
   const intptr_t a = -1, b = 2, c = -3, d = 4, e = 5, f = -6, g = 7;
   const long results[] = {
       execute_java_dynamic_method(ee, obj, "w0", "()J"),
@@ -62,7 +62,7 @@ TEST(Calls, DynamicMethodWithZeroToSevenWords) {
 
 TEST(Calls, IntWordsAreReadAs32BitValues) {
   callsClass();
-  HObject* obj = vm::new_object("vmtest/Calls");
+  HObject *obj = vm::new_object("vmtest/Calls");
   // Only the low 32 bits of an int word count; the upper ones may be anything.
   const intptr_t dirty = static_cast<intptr_t>(0xABCD00000000) | 0xFFFFFFFF;
   EXPECT_EQ(execute_java_dynamic_method(EE(), obj, "w1", "(I)J", dirty), -1);
@@ -75,7 +75,7 @@ TEST(Calls, IntWordsAreReadAs32BitValues) {
 
 TEST(Calls, LongTakesTwoWordsLowFirst) {
   callsClass();
-  HObject* obj = vm::new_object("vmtest/Calls");
+  HObject *obj = vm::new_object("vmtest/Calls");
   // The seven words of a key callback: when (two words), then five ints.
   execute_java_dynamic_method(EE(), obj, "key", "(JIIIII)V", intptr_t{0x89abcdef}, intptr_t{0x01234567},
                               intptr_t{1}, intptr_t{2}, intptr_t{-3}, intptr_t{4}, intptr_t{5});
@@ -94,26 +94,26 @@ TEST(Calls, LongTakesTwoWordsLowFirst) {
 }
 
 TEST(Calls, StaticMethods) {
-  ClassClass* cc = callsClass();
+  ClassClass *cc = callsClass();
   EXPECT_EQ(vm::call_static("vmtest/Calls", "twice", "(I)I", 21).as_int(), 42);
   EXPECT_EQ(do_execute_java_method(EE(), cc, "twice", "(I)I", nullptr, true, intptr_t{-4}), -8);
 }
 
 TEST(Calls, FailedCallsLeaveAnExceptionAndGiveZero) {
   callsClass();
-  HObject* obj = vm::new_object("vmtest/Calls");
+  HObject *obj = vm::new_object("vmtest/Calls");
   const struct {
-    const char* why;
-    HObject* target;
-    const char* name;
-    const char* sig;
-    const char* exception;
+    const char *why;
+    HObject *target;
+    const char *name;
+    const char *sig;
+    const char *exception;
   } cases[] = {
       {"null receiver", nullptr, "w0", "()J", "java/lang/NullPointerException"},
       {"no such method", obj, "w9", "()J", "java/lang/NoSuchMethodError"},
       {"other signature", obj, "w0", "()I", "java/lang/NoSuchMethodError"},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(execute_java_dynamic_method(EE(), c.target, c.name, c.sig), 0);
     EXPECT_EQ(pending_class(), c.exception);
@@ -125,35 +125,36 @@ TEST(Calls, FailedCallsLeaveAnExceptionAndGiveZero) {
   vm::clear_exception();
 }
 
-ClassClass* pointClasses() {
-  define_once(vm::ClassBuilder("vmtest/Shape")
-                  .field("made", "I")
-                  .constructor("()V", [](vm::Call& c) { vm::set_int(c.self(), "made", 1); }));
+ClassClass *pointClasses() {
+  define_once(vm::ClassBuilder("vmtest/Shape").field("made", "I").constructor("()V", [](vm::Call &c) {
+    vm::set_int(c.self(), "made", 1);
+  }));
   define_once(vm::ClassBuilder("vmtest/Plain").extends("vmtest/Shape").field("q", "I"));
-  return define_once(
-      vm::ClassBuilder("vmtest/Point")
-          .extends("vmtest/Shape")
-          .field("x", "I")
-          .field("y", "I")
-          .constructor("(II)V",
-                       [](vm::Call& c) {
-                         c.call_super("<init>", "()V");
-                         vm::set_int(c.self(), "x", c.int_arg(0));
-                         vm::set_int(c.self(), "y", c.int_arg(1));
-                       })
-          .constructor("(IIIII)V",
-                       [](vm::Call& c) {
-                         vm::set_int(c.self(), "x", c.int_arg(0) + c.int_arg(1) + c.int_arg(2));
-                         vm::set_int(c.self(), "y", c.int_arg(3) + c.int_arg(4));
-                       })
-          .constructor("(I)V", [](vm::Call& c) {
-            if (c.int_arg(0) < 0) vm::throw_exception("java/lang/IllegalArgumentException", "negative");
-          }));
+  return define_once(vm::ClassBuilder("vmtest/Point")
+                         .extends("vmtest/Shape")
+                         .field("x", "I")
+                         .field("y", "I")
+                         .constructor("(II)V",
+                                      [](vm::Call &c) {
+                                        c.call_super("<init>", "()V");
+                                        vm::set_int(c.self(), "x", c.int_arg(0));
+                                        vm::set_int(c.self(), "y", c.int_arg(1));
+                                      })
+                         .constructor("(IIIII)V",
+                                      [](vm::Call &c) {
+                                        vm::set_int(c.self(), "x",
+                                                    c.int_arg(0) + c.int_arg(1) + c.int_arg(2));
+                                        vm::set_int(c.self(), "y", c.int_arg(3) + c.int_arg(4));
+                                      })
+                         .constructor("(I)V", [](vm::Call &c) {
+                           if (c.int_arg(0) < 0)
+                             vm::throw_exception("java/lang/IllegalArgumentException", "negative");
+                         }));
 }
 
 TEST(Calls, ConstructorsBySignature) {
-  ClassClass* point = pointClasses();
-  HObject* p = execute_java_constructor(nullptr, "vmtest/Point", nullptr, "(II)", intptr_t{3}, intptr_t{-4});
+  ClassClass *point = pointClasses();
+  HObject *p = execute_java_constructor(nullptr, "vmtest/Point", nullptr, "(II)", intptr_t{3}, intptr_t{-4});
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(vm::get_int(p, "x"), 3);
   EXPECT_EQ(vm::get_int(p, "y"), -4);
@@ -166,7 +167,7 @@ TEST(Calls, ConstructorsBySignature) {
   EXPECT_EQ(vm::get_int(p, "x"), 32 + 0xFF0000 + 0xFF00);
   EXPECT_EQ(vm::get_int(p, "y"), 0xFF);
 
-  HObject* q = vm::construct("vmtest/Point", "(II)V", 5, 6);
+  HObject *q = vm::construct("vmtest/Point", "(II)V", 5, 6);
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(vm::get_int(q, "y"), 6);
   EXPECT_FALSE(exceptionOccurred(EE()));
@@ -174,7 +175,7 @@ TEST(Calls, ConstructorsBySignature) {
 
 TEST(Calls, ClassWithoutConstructorsGetsTheImplicitOne) {
   pointClasses();
-  HObject* p = execute_java_constructor(nullptr, "vmtest/Plain", nullptr, "()");
+  HObject *p = execute_java_constructor(nullptr, "vmtest/Plain", nullptr, "()");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(vm::get_int(p, "made"), 1);
   EXPECT_EQ(vm::get_int(p, "q"), 0);
@@ -183,16 +184,16 @@ TEST(Calls, ClassWithoutConstructorsGetsTheImplicitOne) {
 TEST(Calls, FailedConstructionGivesNull) {
   pointClasses();
   const struct {
-    const char* why;
-    const char* cls;
-    const char* sig;
-    const char* exception;
+    const char *why;
+    const char *cls;
+    const char *sig;
+    const char *exception;
   } cases[] = {
       {"no such constructor", "vmtest/Point", "(J)", "java/lang/NoSuchMethodError"},
       {"no implicit one beside others", "vmtest/Point", "()", "java/lang/NoSuchMethodError"},
       {"no such class", "vmtest/Nowhere", "()", "java/lang/NoClassDefFoundError"},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(execute_java_constructor(nullptr, c.cls, nullptr, c.sig), nullptr);
     EXPECT_EQ(pending_class(), c.exception);
@@ -205,12 +206,12 @@ TEST(Calls, FailedConstructionGivesNull) {
 }
 
 TEST(Calls, SuperCallsRunTheSuperclassImplementation) {
-  define_once(vm::ClassBuilder("vmtest/Counter").method("value", "()I", [](vm::Call&) { return 1; }));
-  define_once(vm::ClassBuilder("vmtest/BiggerCounter")
-                  .extends("vmtest/Counter")
-                  .method("value", "()I",
-                          [](vm::Call& c) { return 100 + c.call_super("value", "()I").as_int(); }));
-  HObject* counter = vm::new_object("vmtest/BiggerCounter");
+  define_once(vm::ClassBuilder("vmtest/Counter").method("value", "()I", [](vm::Call &) { return 1; }));
+  define_once(
+      vm::ClassBuilder("vmtest/BiggerCounter")
+          .extends("vmtest/Counter")
+          .method("value", "()I", [](vm::Call &c) { return 100 + c.call_super("value", "()I").as_int(); }));
+  HObject *counter = vm::new_object("vmtest/BiggerCounter");
   EXPECT_EQ(vm::call(counter, "value", "()I").as_int(), 101);
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 using vm_test::define_once;
 
-ClassClass* layoutBase() {
+ClassClass *layoutBase() {
   return define_once(vm::ClassBuilder("vmtest/LayoutBase")
                          .field("i", "I")
                          .field("l", "J")
@@ -15,15 +15,15 @@ ClassClass* layoutBase() {
                          .field("z", "Z"));
 }
 
-ClassClass* layoutDerived() {
+ClassClass *layoutDerived() {
   layoutBase();
   return define_once(
       vm::ClassBuilder("vmtest/LayoutDerived").extends("vmtest/LayoutBase").field("c", "C").field("d", "I"));
 }
 
 TEST(Classes, FieldsFollowTheSuperclassInDeclarationOrderWithLongsTakingTwoWords) {
-  ClassClass* base = layoutBase();
-  ClassClass* derived = layoutDerived();
+  ClassClass *base = layoutBase();
+  ClassClass *derived = layoutDerived();
   ASSERT_NE(base, nullptr);
   ASSERT_NE(derived, nullptr);
   EXPECT_EQ(base->instance_words, 5);
@@ -34,10 +34,10 @@ TEST(Classes, FieldsFollowTheSuperclassInDeclarationOrderWithLongsTakingTwoWords
   EXPECT_EQ(derived->fields[0].ID, NameAndTypeToHash("c", "C"));
 
   const struct {
-    const char* name;
+    const char *name;
     int word;
   } expected[] = {{"i", 0}, {"l", 1}, {"s", 3}, {"z", 4}, {"c", 5}, {"d", 6}};
-  for (const auto& e : expected) {
+  for (const auto &e : expected) {
     SCOPED_TRACE(e.name);
     EXPECT_EQ(vm::Field::find(derived, e.name).word_index(), e.word);
   }
@@ -46,7 +46,7 @@ TEST(Classes, FieldsFollowTheSuperclassInDeclarationOrderWithLongsTakingTwoWords
 
 TEST(Classes, FieldValuesSitInTheirWords) {
   layoutDerived();
-  HObject* obj = vm::new_object("vmtest/LayoutDerived");
+  HObject *obj = vm::new_object("vmtest/LayoutDerived");
   ASSERT_NE(obj, nullptr);
   for (int k = 0; k < 7; ++k) EXPECT_EQ(vm_test::words(obj)[k], 0) << "zeroed word " << k;
 
@@ -54,10 +54,10 @@ TEST(Classes, FieldValuesSitInTheirWords) {
   vm::set_long(obj, "l", -2);  // 0xFFFFFFFF_FFFFFFFE
   vm::set_bool(obj, "z", true);
   vm::set_int(obj, "d", 77);
-  vm::Word* w = vm_test::words(obj);
-  EXPECT_EQ(w[0], -5);                // an int is sign-extended
-  EXPECT_EQ(w[1], 0xFFFFFFFE);        // low word first
-  EXPECT_EQ(w[2], -1);                // then the high word
+  vm::Word *w = vm_test::words(obj);
+  EXPECT_EQ(w[0], -5);          // an int is sign-extended
+  EXPECT_EQ(w[1], 0xFFFFFFFE);  // low word first
+  EXPECT_EQ(w[2], -1);          // then the high word
   EXPECT_EQ(w[4], 1);
   EXPECT_EQ(w[6], 77);
   EXPECT_EQ(vm::get_long(obj, "l"), -2);
@@ -70,7 +70,7 @@ TEST(Classes, FieldValuesSitInTheirWords) {
 
 TEST(Classes, UnknownFieldsReadZeroAndWriteNothing) {
   layoutDerived();
-  HObject* obj = vm::new_object("vmtest/LayoutDerived");
+  HObject *obj = vm::new_object("vmtest/LayoutDerived");
   testing::internal::CaptureStderr();
   vm::set_int(obj, "missing", 3);
   EXPECT_EQ(vm::get_int(obj, "missing"), 0);
@@ -80,21 +80,21 @@ TEST(Classes, UnknownFieldsReadZeroAndWriteNothing) {
 }
 
 // Part of a colour model hierarchy, as the library searches it.
-ClassClass* modelBase() {
+ClassClass *modelBase() {
   return define_once(vm::ClassBuilder("vmtest/ModelBase")
-                         .method("getRGB", "(I)I", [](vm::Call& c) { return c.int_arg(0) + 1; })
-                         .method("bits", "()I", [](vm::Call&) { return 8; }));
+                         .method("getRGB", "(I)I", [](vm::Call &c) { return c.int_arg(0) + 1; })
+                         .method("bits", "()I", [](vm::Call &) { return 8; }));
 }
 
-ClassClass* modelDerived() {
+ClassClass *modelDerived() {
   modelBase();
   return define_once(vm::ClassBuilder("vmtest/ModelDerived")
                          .extends("vmtest/ModelBase")
-                         .method("getRGB", "(I)I", [](vm::Call& c) { return c.int_arg(0) + 2; })
-                         .method("extra", "()I", [](vm::Call&) { return 3; }));
+                         .method("getRGB", "(I)I", [](vm::Call &c) { return c.int_arg(0) + 2; })
+                         .method("extra", "()I", [](vm::Call &) { return 3; }));
 }
 
-int slotOf(const ClassClass* cc, const char* name, const char* sig) {
+int slotOf(const ClassClass *cc, const char *name, const char *sig) {
   const unsigned id = NameAndTypeToHash(name, sig);
   for (int k = cc->methodtable_len - 1; k >= 0; --k)
     if (cc->methodtable[k]->fb.ID == id) return k;
@@ -102,8 +102,8 @@ int slotOf(const ClassClass* cc, const char* name, const char* sig) {
 }
 
 TEST(Classes, MethodTableHasInheritedSlotsWithOverridesInPlace) {
-  ClassClass* base = modelBase();
-  ClassClass* derived = modelDerived();
+  ClassClass *base = modelBase();
+  ClassClass *derived = modelDerived();
   ASSERT_NE(derived, nullptr);
   EXPECT_EQ(derived->methods_count, 2);  // declared ones
   EXPECT_EQ(derived->methodtable_len, base->methodtable_len + 1);
@@ -123,12 +123,12 @@ TEST(Classes, MethodTableHasInheritedSlotsWithOverridesInPlace) {
 }
 
 TEST(Classes, MethodFoundByHashRunsThroughDoExecuteJavaMethod) {
-  ClassClass* derived = modelDerived();
-  HObject* model = vm::new_object("vmtest/ModelDerived");
+  ClassClass *derived = modelDerived();
+  HObject *model = vm::new_object("vmtest/ModelDerived");
   const int slot = slotOf(derived, "getRGB", "(I)I");
   ASSERT_GE(slot, 0);
-  const long rgb = do_execute_java_method(EE(), model, "getRGB", "(I)I", derived->methodtable[slot],
-                                          false, intptr_t{40});
+  const long rgb =
+      do_execute_java_method(EE(), model, "getRGB", "(I)I", derived->methodtable[slot], false, intptr_t{40});
   EXPECT_EQ(rgb, 42);
   EXPECT_FALSE(exceptionOccurred(EE()));
   // Without a block the method is looked up by name and signature.
@@ -141,7 +141,7 @@ TEST(Classes, FindClassByName) {
   EXPECT_STREQ(FindClass(EE(), "vmtest/ModelBase", true)->name, "vmtest/ModelBase");
   EXPECT_EQ(FindClass(EE(), "vmtest/NoSuchClass", true), nullptr);
   EXPECT_EQ(FindClass(EE(), nullptr, true), nullptr);
-  ClassClass* object = FindClass(EE(), "java/lang/Object", true);
+  ClassClass *object = FindClass(EE(), "java/lang/Object", true);
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(object->superclass, nullptr);
   EXPECT_EQ(FindClass(EE(), "java/lang/String", true)->superclass, object);
@@ -150,7 +150,7 @@ TEST(Classes, FindClassByName) {
 TEST(Classes, BadDefinitionsAreRefused) {
   modelBase();
   const struct {
-    const char* why;
+    const char *why;
     vm::ClassBuilder builder;
   } cases[] = {
       {"defined already", vm::ClassBuilder("vmtest/ModelBase")},
@@ -159,10 +159,11 @@ TEST(Classes, BadDefinitionsAreRefused) {
       {"unterminated class type", vm::ClassBuilder("vmtest/BadField2").field("f", "Ljava/lang/String")},
       {"field twice", vm::ClassBuilder("vmtest/TwoFields").field("f", "I").field("f", "J")},
       {"bad signature", vm::ClassBuilder("vmtest/BadSig").native_method("m", "(I")},
-      {"method twice", vm::ClassBuilder("vmtest/TwoMethods").native_method("m", "()V").native_method("m", "()V")},
-      {"constructor with result", vm::ClassBuilder("vmtest/BadInit").constructor("()I", [](vm::Call&) {})},
+      {"method twice",
+       vm::ClassBuilder("vmtest/TwoMethods").native_method("m", "()V").native_method("m", "()V")},
+      {"constructor with result", vm::ClassBuilder("vmtest/BadInit").constructor("()I", [](vm::Call &) {})},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     SCOPED_TRACE(c.why);
     testing::internal::CaptureStderr();
     EXPECT_EQ(c.builder.define(), nullptr);
@@ -182,7 +183,7 @@ TEST(Classes, RegistrationAfterStartDefinesAtOnce) {
 
 TEST(Classes, InstanceOf) {
   modelDerived();
-  HObject* model = vm::new_object("vmtest/ModelDerived");
+  HObject *model = vm::new_object("vmtest/ModelDerived");
   EXPECT_TRUE(vm::is_instance_of(model, "vmtest/ModelBase"));
   EXPECT_TRUE(vm::is_instance_of(model, "java/lang/Object"));
   EXPECT_FALSE(vm::is_instance_of(model, "java/lang/String"));

@@ -11,27 +11,28 @@ namespace {
 using vm_test::define_once;
 using vm_test::pending_class;
 
-ClassClass* raiser() {
-  return define_once(vm::ClassBuilder("vmtest/Raiser")
-                         .method("check", "(I)I",
-                                 [](vm::Call& c) {
-                                   if (c.int_arg(0) < 0) {
-                                     vm::throw_exception("java/lang/IllegalArgumentException", "negative");
-                                     return 0;
-                                   }
-                                   return 2 * c.int_arg(0);
-                                 })
-                         .method("bare", "()V", [](vm::Call&) { SignalError(nullptr, "java/lang/InternalError", nullptr); })
-                         .method("outer", "()I", [](vm::Call& c) {
-                           vm::call(c.self(), "check", "(I)I", -1);
-                           return vm::exception_pending() ? -1 : 1;
-                         }));
+ClassClass *raiser() {
+  return define_once(
+      vm::ClassBuilder("vmtest/Raiser")
+          .method("check", "(I)I",
+                  [](vm::Call &c) {
+                    if (c.int_arg(0) < 0) {
+                      vm::throw_exception("java/lang/IllegalArgumentException", "negative");
+                      return 0;
+                    }
+                    return 2 * c.int_arg(0);
+                  })
+          .method("bare", "()V", [](vm::Call &) { SignalError(nullptr, "java/lang/InternalError", nullptr); })
+          .method("outer", "()I", [](vm::Call &c) {
+            vm::call(c.self(), "check", "(I)I", -1);
+            return vm::exception_pending() ? -1 : 1;
+          }));
 }
 
 TEST(Exceptions, RaisedInACppMethodIsPendingForTheCaller) {
   raiser();
-  HObject* obj = vm::new_object("vmtest/Raiser");
-  ExecEnv* ee = EE();
+  HObject *obj = vm::new_object("vmtest/Raiser");
+  ExecEnv *ee = EE();
   EXPECT_EQ(execute_java_dynamic_method(ee, obj, "check", "(I)I", intptr_t{4}), 8);
   EXPECT_FALSE(exceptionOccurred(ee));
 
@@ -53,7 +54,7 @@ TEST(Exceptions, RaisedInACppMethodIsPendingForTheCaller) {
 
 TEST(Exceptions, DescribePrintsThreadClassAndMessage) {
   raiser();
-  HObject* obj = vm::new_object("vmtest/Raiser");
+  HObject *obj = vm::new_object("vmtest/Raiser");
   vm::call(obj, "check", "(I)I", -1);
   testing::internal::CaptureStderr();
   exceptionDescribe(EE());
@@ -104,15 +105,15 @@ TEST(Exceptions, ClassHierarchyOfPendingExceptions) {
 }
 
 TEST(Exceptions, ClassesTheLibraryNamesExist) {
-  for (const char* name : {"java/lang/NullPointerException", "java/lang/OutOfMemoryError",
+  for (const char *name : {"java/lang/NullPointerException", "java/lang/OutOfMemoryError",
                            "java/lang/InternalError", "java/lang/IllegalArgumentException",
                            "java/lang/ArrayIndexOutOfBoundsException", "java/lang/UnsatisfiedLinkError"}) {
     SCOPED_TRACE(name);
-    HObject* t = vm::construct(name, "(Ljava/lang/String;)V", vm::make_string("why"));
+    HObject *t = vm::construct(name, "(Ljava/lang/String;)V", vm::make_string("why"));
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(vm::is_instance_of(t, "java/lang/Throwable"));
     std::string dotted = name;
-    for (char& c : dotted)
+    for (char &c : dotted)
       if (c == '/') c = '.';
     EXPECT_EQ(vm::to_std_string(vm::call(t, "toString", "()Ljava/lang/String;").as_ref()), dotted + ": why");
     EXPECT_EQ(vm::to_std_string(vm::call(t, "getMessage", "()Ljava/lang/String;").as_ref()), "why");

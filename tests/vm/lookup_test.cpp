@@ -20,26 +20,25 @@ constexpr int kMany = 40;  // more methods than a class keeps at hand
 // Derived overrides who()I with 2 and adds own()I 20.
 void defineClasses() {
   vm::ClassBuilder base("vmtest/LookupBase");
-  base.method("who", "()I", [](vm::Call&) { return 1; })
-      .method("base", "()I", [](vm::Call&) { return 10; })
-      .static_method("twice", "(I)I", [](vm::Call& c) { return 2 * c.int_arg(0); });
-  for (int k = 0; k < kMany; ++k)
-    base.method("m" + std::to_string(k), "()I", [k](vm::Call&) { return k; });
+  base.method("who", "()I", [](vm::Call &) { return 1; })
+      .method("base", "()I", [](vm::Call &) { return 10; })
+      .static_method("twice", "(I)I", [](vm::Call &c) { return 2 * c.int_arg(0); });
+  for (int k = 0; k < kMany; ++k) base.method("m" + std::to_string(k), "()I", [k](vm::Call &) { return k; });
   define_once(base);
   define_once(vm::ClassBuilder("vmtest/LookupDerived")
                   .extends("vmtest/LookupBase")
-                  .method("who", "()I", [](vm::Call&) { return 2; })
-                  .method("own", "()I", [](vm::Call&) { return 20; }));
+                  .method("who", "()I", [](vm::Call &) { return 2; })
+                  .method("own", "()I", [](vm::Call &) { return 20; }));
 }
 
-long dyn(HObject* obj, const char* name, const char* sig) {
+long dyn(HObject *obj, const char *name, const char *sig) {
   return execute_java_dynamic_method(EE(), obj, name, sig);
 }
 
 TEST(Lookup, EachReceiverGetsItsClassesMethod) {
   defineClasses();
-  HObject* base = vm::new_object("vmtest/LookupBase");
-  HObject* derived = vm::new_object("vmtest/LookupDerived");
+  HObject *base = vm::new_object("vmtest/LookupBase");
+  HObject *derived = vm::new_object("vmtest/LookupDerived");
   for (int round = 0; round < 3; ++round) {
     EXPECT_EQ(dyn(base, "who", "()I"), 1);
     EXPECT_EQ(dyn(derived, "who", "()I"), 2);
@@ -56,7 +55,7 @@ TEST(Lookup, EachReceiverGetsItsClassesMethod) {
 
 TEST(Lookup, TextsAreReadNotJustTheirAddresses) {
   defineClasses();
-  HObject* obj = vm::new_object("vmtest/LookupDerived");
+  HObject *obj = vm::new_object("vmtest/LookupDerived");
   // Equal texts at other addresses.
   const std::string who = "who", sig = "()I";
   EXPECT_EQ(dyn(obj, "who", "()I"), 2);
@@ -65,18 +64,15 @@ TEST(Lookup, TextsAreReadNotJustTheirAddresses) {
   char name[16], signature[16];
   std::strcpy(signature, "()I");
   const struct {
-    const char* name;
-    const char* sig;
+    const char *name;
+    const char *sig;
     long result;
-    const char* exception;
+    const char *exception;
   } cases[] = {
-      {"who", "()I", 2, ""},
-      {"own", "()I", 20, ""},
-      {"own", "()J", 0, "java/lang/NoSuchMethodError"},
-      {"base", "()I", 10, ""},
-      {"who", "()I", 2, ""},
+      {"who", "()I", 2, ""},   {"own", "()I", 20, ""}, {"own", "()J", 0, "java/lang/NoSuchMethodError"},
+      {"base", "()I", 10, ""}, {"who", "()I", 2, ""},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.name) + c.sig);
     std::strcpy(name, c.name);
     std::strcpy(signature, c.sig);
@@ -85,7 +81,7 @@ TEST(Lookup, TextsAreReadNotJustTheirAddresses) {
     exceptionClear(EE());
   }
   // Statics too.
-  ClassClass* cc = vm::find_class("vmtest/LookupBase");
+  ClassClass *cc = vm::find_class("vmtest/LookupBase");
   std::strcpy(name, "twice");
   std::strcpy(signature, "(I)I");
   EXPECT_EQ(do_execute_java_method(EE(), cc, name, signature, nullptr, true, intptr_t{5}), 10);
@@ -99,20 +95,19 @@ TEST(Lookup, TextsAreReadNotJustTheirAddresses) {
 
 TEST(Lookup, ManyMethodsOfOneClassInTurn) {
   defineClasses();
-  HObject* obj = vm::new_object("vmtest/LookupDerived");
+  HObject *obj = vm::new_object("vmtest/LookupDerived");
   std::vector<std::string> names;
   for (int k = 0; k < kMany; ++k) names.push_back("m" + std::to_string(k));
   int wrong = 0;
   for (int round = 0; round < 3; ++round)
-    for (int k = 0; k < kMany; ++k)
-      wrong += dyn(obj, names[static_cast<size_t>(k)].c_str(), "()I") != k;
+    for (int k = 0; k < kMany; ++k) wrong += dyn(obj, names[static_cast<size_t>(k)].c_str(), "()I") != k;
   EXPECT_EQ(wrong, 0);
 }
 
 TEST(Lookup, ThreadsCallingAtOnceEachGetTheirMethod) {
   defineClasses();
-  HObject* base = vm::new_object("vmtest/LookupBase");
-  HObject* derived = vm::new_object("vmtest/LookupDerived");
+  HObject *base = vm::new_object("vmtest/LookupBase");
+  HObject *derived = vm::new_object("vmtest/LookupDerived");
   std::vector<std::string> names;
   for (int k = 0; k < kMany; ++k) names.push_back("m" + std::to_string(k));
   constexpr int kThreads = 4, kCalls = 400;
@@ -120,9 +115,9 @@ TEST(Lookup, ThreadsCallingAtOnceEachGetTheirMethod) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&, t] {
-      ExecEnv* ee = EE();
+      ExecEnv *ee = EE();
       for (int i = 0; i < kCalls; ++i) {
-        HObject* obj = (i + t) % 2 == 0 ? base : derived;
+        HObject *obj = (i + t) % 2 == 0 ? base : derived;
         const long who = execute_java_dynamic_method(ee, obj, "who", "()I");
         if (who != (obj == base ? 1 : 2)) ++wrong[static_cast<size_t>(t)];
         const int k = (i * 7 + t) % kMany;
@@ -131,7 +126,7 @@ TEST(Lookup, ThreadsCallingAtOnceEachGetTheirMethod) {
       }
       if (exceptionOccurred(ee)) ++wrong[static_cast<size_t>(t)];
     });
-  for (auto& th : threads) th.join();
+  for (auto &th : threads) th.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << "thread " << t;
 }
 

@@ -11,10 +11,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-HObject* newKey() { return vm::new_object("java/lang/Object"); }
+HObject *newKey() { return vm::new_object("java/lang/Object"); }
 
 TEST(Monitors, ReenteredMonitorIsHeldUntilTheLastExit) {
-  HObject* key = newKey();
+  HObject *key = newKey();
   std::atomic<bool> trying{false};
   bool ownerDone = false;  // written under the monitor
   bool sawOwnerDone = false;
@@ -37,7 +37,7 @@ TEST(Monitors, ReenteredMonitorIsHeldUntilTheLastExit) {
 }
 
 TEST(Monitors, WaitAndNotifyAcrossThreads) {
-  HObject* key = newKey();
+  HObject *key = newKey();
   bool ready = false, notified = false;  // under the monitor
   std::thread waiter([&] {
     vm::Synchronized lock(key);
@@ -56,7 +56,7 @@ TEST(Monitors, WaitAndNotifyAcrossThreads) {
 }
 
 TEST(Monitors, WaitReleasesEveryLevelAndTakesThemBack) {
-  HObject* key = newKey();
+  HObject *key = newKey();
   bool poked = false;
   monitorEnter(key);
   monitorEnter(key);
@@ -80,7 +80,7 @@ TEST(Monitors, WaitReleasesEveryLevelAndTakesThemBack) {
 }
 
 TEST(Monitors, WaitWithATimeLimitReturnsWithoutNotification) {
-  HObject* key = newKey();
+  HObject *key = newKey();
   vm::Synchronized lock(key);
   lock.wait(1ms);
   lock.wait(0ms);
@@ -89,7 +89,7 @@ TEST(Monitors, WaitWithATimeLimitReturnsWithoutNotification) {
 
 TEST(Monitors, NotifyWakesAWaiterNotifyAllWakesEvery) {
   // Each waiter waits once: the VM's waits do not wake without a notify.
-  HObject* key = newKey();
+  HObject *key = newKey();
   int waiting = 0, woken = 0;  // under the monitor
   constexpr int kWaiters = 3;
   std::vector<std::thread> waiters;
@@ -111,19 +111,21 @@ TEST(Monitors, NotifyWakesAWaiterNotifyAllWakesEvery) {
     while (woken < kWaiters) lock.wait(1ms);
     EXPECT_EQ(woken, kWaiters);
   }
-  for (auto& t : waiters) t.join();
+  for (auto &t : waiters) t.join();
 }
 
 TEST(Monitors, MisuseRaisesWithoutBlocking) {
-  HObject* key = newKey();
+  HObject *key = newKey();
   const struct {
-    const char* why;
-    void (*op)(HObject*);
+    const char *why;
+    void (*op)(HObject *);
   } cases[] = {
-      {"exit", monitorExit}, {"notify", monitorNotify}, {"notifyAll", monitorNotifyAll},
-      {"wait", [](HObject* k) { monitorWait(k, 1); }},
+      {"exit", monitorExit},
+      {"notify", monitorNotify},
+      {"notifyAll", monitorNotifyAll},
+      {"wait", [](HObject *k) { monitorWait(k, 1); }},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     SCOPED_TRACE(c.why);
     c.op(key);
     EXPECT_EQ(vm_test::pending_class(), "java/lang/IllegalMonitorStateException");
@@ -136,7 +138,7 @@ TEST(Monitors, MisuseRaisesWithoutBlocking) {
 
 TEST(Monitors, JavaCodeSynchronisesOnTheSameMonitor) {
   // Object.wait/notify of the Java side are this monitor's.
-  HObject* key = newKey();
+  HObject *key = newKey();
   bool ready = false;
   std::thread t([&] {
     vm::Synchronized lock(key);

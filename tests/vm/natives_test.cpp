@@ -12,7 +12,7 @@ namespace {
 using vm_test::define_once;
 using vm_test::pending_class;
 
-ClassClass* nativesClass() {
+ClassClass *nativesClass() {
   return define_once(vm::ClassBuilder("vmtest/Natives")
                          .native_method("add", "(II)I")
                          .native_method("record", "(IJLjava/lang/Object;C)V")
@@ -33,8 +33,8 @@ class Natives : public testing::Test {
     obj = vm::new_object("vmtest/Natives");
     calls = log->calls;
   }
-  FakeLog* log = nullptr;
-  HObject* obj = nullptr;
+  FakeLog *log = nullptr;
+  HObject *obj = nullptr;
   int calls = 0;
 };
 
@@ -56,7 +56,7 @@ TEST_F(Natives, StubGetsSelfThenTheArgumentWordsAndItsResultIsWordZero) {
 }
 
 TEST_F(Natives, EveryArgumentTakesItsWordsALongTwo) {
-  HObject* other = vm::new_object("java/lang/Object");
+  HObject *other = vm::new_object("java/lang/Object");
   vm::call(obj, "record", "(IJLjava/lang/Object;C)V", -7, vm::JLong{0x0000000500000006}, other,
            uint16_t{0x41});
   EXPECT_FALSE(exceptionOccurred(EE()));
@@ -115,10 +115,11 @@ TEST_F(Natives, ANativeWithoutStubRaisesUnsatisfiedLinkError) {
 }
 
 TEST_F(Natives, ANativeOverridesAndIsInheritedLikeAnyMethod) {
-  define_once(vm::ClassBuilder("vmtest/MoreNatives").extends("vmtest/Natives").method("zero", "()I", [](vm::Call&) {
-    return 7;
-  }));
-  HObject* more = vm::new_object("vmtest/MoreNatives");
+  define_once(
+      vm::ClassBuilder("vmtest/MoreNatives").extends("vmtest/Natives").method("zero", "()I", [](vm::Call &) {
+        return 7;
+      }));
+  HObject *more = vm::new_object("vmtest/MoreNatives");
   EXPECT_EQ(vm::call(more, "zero", "()I").as_int(), 7);
   EXPECT_EQ(vm::call(more, "add", "(II)I", 1, 1).as_int(), 2);  // the inherited native
   EXPECT_EQ(log->stack[0], reinterpret_cast<intptr_t>(more));

@@ -23,7 +23,7 @@ TEST(ShutdownDeathTest, ExitEndsTheProcessThoughThreadsNeverReturn) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        HObject* key = vm::new_object("java/lang/Object");
+        HObject *key = vm::new_object("java/lang/Object");
         vm::Thread::start("stuck", [key] {
           monitorEnter(key);
           monitorWait(key, -1);  // nobody ever notifies
@@ -42,7 +42,7 @@ TEST(Shutdown, ExitFunctionsRunOnceNewestFirstThenTheLibraryIsDetached) {
   vm::shutdown();
   EXPECT_EQ(order, (std::vector<int>{2, 1}));
   EXPECT_EQ(detachesSeenByExitFunctions, 1);  // only the attach so far
-  FakeLog* log = fake_log();
+  FakeLog *log = fake_log();
   ASSERT_EQ(log->dll_calls, 2);
   EXPECT_EQ(log->dll_reason[1], 0u);
   EXPECT_EQ(log->dll_hmod[1], vm::library_module());
@@ -56,7 +56,7 @@ TEST(Shutdown, ExitFunctionsRunOnceNewestFirstThenTheLibraryIsDetached) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
   vm::Options options;
   options.library = "VMFAKE";

@@ -5,8 +5,8 @@
 
 namespace vm_test {
 
-ClassClass* define_once(const vm::ClassBuilder& builder) {
-  if (ClassClass* cc = vm::find_class(builder.name()); cc != nullptr) return cc;
+ClassClass *define_once(const vm::ClassBuilder &builder) {
+  if (ClassClass *cc = vm::find_class(builder.name()); cc != nullptr) return cc;
   return builder.define();
 }
 
@@ -17,10 +17,9 @@ std::string pending_class() {
 
 }  // namespace vm_test
 
-FakeLog* fake_log() {
+FakeLog *fake_log() {
   PFN fn = nullptr;
-  if (vm::library_module() == 0 ||
-      DosQueryProcAddr(vm::library_module(), 0, "vmfake_log", &fn) != NO_ERROR)
+  if (vm::library_module() == 0 || DosQueryProcAddr(vm::library_module(), 0, "vmfake_log", &fn) != NO_ERROR)
     return nullptr;
   return reinterpret_cast<vmfake_log_fn>(fn)();
 }

@@ -21,8 +21,8 @@ TEST(Threads, TheThreadThatStartedTheVmIsAJavaThread) {
 }
 
 TEST(Threads, AThreadUnknownToTheVmHasNoRecordButAnEnvironment) {
-  sys_thread_t* self = nullptr;
-  ExecEnv* ee = nullptr;
+  sys_thread_t *self = nullptr;
+  ExecEnv *ee = nullptr;
   std::string seen;
   std::thread stranger([&] {
     self = sysThreadSelf();
@@ -40,8 +40,8 @@ TEST(Threads, AThreadUnknownToTheVmHasNoRecordButAnEnvironment) {
 }
 
 TEST(Threads, StartedThreadsAreJavaThreadsOfTheirOwn) {
-  sys_thread_t* self = nullptr;
-  ExecEnv* ee = nullptr;
+  sys_thread_t *self = nullptr;
+  ExecEnv *ee = nullptr;
   std::string name;
   vm::Thread t = vm::Thread::start("worker", [&] {
     self = sysThreadSelf();
@@ -61,7 +61,7 @@ TEST(Threads, SuspendedThreadBlocksInSysThreadCheckUntilResumed) {
   std::atomic<bool> stop{false};
   std::atomic<int> rounds{0};
   vm::Thread t = vm::Thread::start("looper", [&] {
-    sys_thread_t* self = sysThreadSelf();
+    sys_thread_t *self = sysThreadSelf();
     while (!stop) {
       ++rounds;
       if (sysThreadSuspendRequested(self) != 0) sysThreadCheck(self);
@@ -90,7 +90,7 @@ TEST(Threads, AThreadWaitingInSlicesReachesTheCheckWithinItsSlice) {
   HEV sem = 0;
   ASSERT_EQ(DosCreateEventSem(nullptr, &sem, 0, FALSE), NO_ERROR);
   vm::Thread t = vm::Thread::start("waiter", [sem] {
-    sys_thread_t* self = sysThreadSelf();
+    sys_thread_t *self = sysThreadSelf();
     while (DosWaitEventSem(sem, 51) == ERROR_TIMEOUT)
       if (sysThreadSuspendRequested(self) != 0) sysThreadCheck(self);
   });
@@ -99,7 +99,8 @@ TEST(Threads, AThreadWaitingInSlicesReachesTheCheckWithinItsSlice) {
   ASSERT_TRUE(latency);
   // Measured by the VM from the request to the arrival: one slice, and a
   // little for the scheduler of a loaded machine.
-  EXPECT_LE(*latency, 51ms + 150ms) << std::chrono::duration_cast<std::chrono::milliseconds>(*latency).count();
+  EXPECT_LE(*latency, 51ms + 150ms)
+      << std::chrono::duration_cast<std::chrono::milliseconds>(*latency).count();
   t.resume();
   DosPostEventSem(sem);
   ASSERT_TRUE(t.wait_until_finished(10s));
@@ -108,7 +109,8 @@ TEST(Threads, AThreadWaitingInSlicesReachesTheCheckWithinItsSlice) {
 
 TEST(Threads, AnExceptionLeftByAThreadBodyIsDescribed) {
   testing::internal::CaptureStderr();
-  vm::Thread t = vm::Thread::start("careless", [] { vm::throw_exception("java/lang/InternalError", "left"); });
+  vm::Thread t =
+      vm::Thread::start("careless", [] { vm::throw_exception("java/lang/InternalError", "left"); });
   ASSERT_TRUE(t.wait_until_finished(10s));
   EXPECT_NE(testing::internal::GetCapturedStderr().find(
                 "Exception in thread \"careless\" java.lang.InternalError: left"),
@@ -116,19 +118,19 @@ TEST(Threads, AnExceptionLeftByAThreadBodyIsDescribed) {
 }
 
 TEST(Threads, JavaLangThreadRunsRunOnANewThread) {
-  static std::atomic<HObject*> ranOn{nullptr};
+  static std::atomic<HObject *> ranOn{nullptr};
   vm_test::define_once(
       vm::ClassBuilder("vmtest/Worker")
           .extends("java/lang/Thread")
           .constructor("(Ljava/lang/String;)V",
-                       [](vm::Call& c) { c.call_super("<init>", "(Ljava/lang/String;)V", c.ref_arg(0)); })
-          .method("run", "()V", [](vm::Call& c) {
+                       [](vm::Call &c) { c.call_super("<init>", "(Ljava/lang/String;)V", c.ref_arg(0)); })
+          .method("run", "()V", [](vm::Call &c) {
             ranOn = vm::call_static("java/lang/Thread", "currentThread", "()Ljava/lang/Thread;").as_ref();
             vm::Synchronized lock(c.self());
             vm::set_int(c.self(), "priority", 9);
             lock.notify_all();
           }));
-  HObject* worker = vm::construct("vmtest/Worker", "(Ljava/lang/String;)V", vm::make_string("w1"));
+  HObject *worker = vm::construct("vmtest/Worker", "(Ljava/lang/String;)V", vm::make_string("w1"));
   ASSERT_NE(worker, nullptr);
   {
     vm::Synchronized lock(worker);
@@ -140,7 +142,7 @@ TEST(Threads, JavaLangThreadRunsRunOnANewThread) {
   EXPECT_EQ(vm_test::pending_class(), "java/lang/IllegalThreadStateException");
   vm::clear_exception();
 
-  HObject* main = vm::call_static("java/lang/Thread", "currentThread", "()Ljava/lang/Thread;").as_ref();
+  HObject *main = vm::call_static("java/lang/Thread", "currentThread", "()Ljava/lang/Thread;").as_ref();
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(vm::to_std_string(vm::call(main, "getName", "()Ljava/lang/String;").as_ref()), "main");
   EXPECT_EQ(vm::call_static("java/lang/Thread", "currentThread", "()Ljava/lang/Thread;").as_ref(), main);

@@ -129,7 +129,8 @@ const vm::ClassRegistration borderLayoutClass([] {
                    })
       .method("addLayoutComponent", kAddLayoutSig, addLayoutComponent)
       .method("removeLayoutComponent", kRemoveLayoutSig, removeLayoutComponent)
-      .method("preferredLayoutSize", kLayoutSizeSig, [](vm::Call &c) { return layoutSize(c, preferredSizeOf); })
+      .method("preferredLayoutSize", kLayoutSizeSig,
+              [](vm::Call &c) { return layoutSize(c, preferredSizeOf); })
       .method("minimumLayoutSize", kLayoutSizeSig, [](vm::Call &c) { return layoutSize(c, minimumSizeOf); })
       .method("layoutContainer", kLayoutSig, layoutContainer);
 });

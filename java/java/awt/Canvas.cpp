@@ -16,14 +16,13 @@ const vm::ClassRegistration canvasClass([] {
                 HObject *peer = vm::construct("velk/awt/oryn/MCanvasPeer", "(Ljava/awt/Component;)V", self);
                 vm::set_ref(self, "peer", vm::exception_pending() ? nullptr : peer);
               })
-      .method("removeNotify", "()V",
-              [](vm::Call &c) {
-                HObject *self = c.self();
-                if (HObject *peer = vm::get_ref(self, "peer")) {
-                  vm::call(peer, "pDispose", "()V");
-                  vm::set_ref(self, "peer", nullptr);
-                }
-              });
+      .method("removeNotify", "()V", [](vm::Call &c) {
+        HObject *self = c.self();
+        if (HObject *peer = vm::get_ref(self, "peer")) {
+          vm::call(peer, "pDispose", "()V");
+          vm::set_ref(self, "peer", nullptr);
+        }
+      });
 });
 
 }  // namespace

@@ -8,23 +8,22 @@ namespace {
 
 const vm::ClassRegistration componentClass([] {
   vm::ClassBuilder b = vm::ClassBuilder("java/awt/Component")
-      .field("peer", "Ljava/awt/peer/ComponentPeer;")
-      .field("parent", "Ljava/awt/Container;")
-      .field("x", "I")
-      .field("y", "I")
-      .field("width", "I")
-      .field("height", "I")
-      .field("foreground", "Ljava/awt/Color;")
-      .field("background", "Ljava/awt/Color;")
-      .field("font", "Ljava/awt/Font;")
-      .field("visible", "Z")
-      .field("enabled", "Z")
-      .field("valid", "Z")
-      .constructor("()V",
-                   [](vm::Call &c) {
-                     vm::set_bool(c.self(), "visible", true);
-                     vm::set_bool(c.self(), "enabled", true);
-                   });
+                           .field("peer", "Ljava/awt/peer/ComponentPeer;")
+                           .field("parent", "Ljava/awt/Container;")
+                           .field("x", "I")
+                           .field("y", "I")
+                           .field("width", "I")
+                           .field("height", "I")
+                           .field("foreground", "Ljava/awt/Color;")
+                           .field("background", "Ljava/awt/Color;")
+                           .field("font", "Ljava/awt/Font;")
+                           .field("visible", "Z")
+                           .field("enabled", "Z")
+                           .field("valid", "Z")
+                           .constructor("()V", [](vm::Call &c) {
+                             vm::set_bool(c.self(), "visible", true);
+                             vm::set_bool(c.self(), "enabled", true);
+                           });
   java::awt::addComponentEventMethods(b);
   java::awt::addComponentStateMethods(b);
   return b;

@@ -58,20 +58,32 @@ bool handleEvent(vm::Call &c) {
   const int32_t x = vm::get_int(e, f.x);
   const int32_t y = vm::get_int(e, f.y);
   switch (vm::get_int(e, f.id)) {
-    case ev::MOUSE_ENTER: return taken(vm::call(self, "mouseEnter", kMouseSig, e, x, y));
-    case ev::MOUSE_EXIT: return taken(vm::call(self, "mouseExit", kMouseSig, e, x, y));
-    case ev::MOUSE_MOVE: return taken(vm::call(self, "mouseMove", kMouseSig, e, x, y));
-    case ev::MOUSE_DOWN: return taken(vm::call(self, "mouseDown", kMouseSig, e, x, y));
-    case ev::MOUSE_DRAG: return taken(vm::call(self, "mouseDrag", kMouseSig, e, x, y));
-    case ev::MOUSE_UP: return taken(vm::call(self, "mouseUp", kMouseSig, e, x, y));
+    case ev::MOUSE_ENTER:
+      return taken(vm::call(self, "mouseEnter", kMouseSig, e, x, y));
+    case ev::MOUSE_EXIT:
+      return taken(vm::call(self, "mouseExit", kMouseSig, e, x, y));
+    case ev::MOUSE_MOVE:
+      return taken(vm::call(self, "mouseMove", kMouseSig, e, x, y));
+    case ev::MOUSE_DOWN:
+      return taken(vm::call(self, "mouseDown", kMouseSig, e, x, y));
+    case ev::MOUSE_DRAG:
+      return taken(vm::call(self, "mouseDrag", kMouseSig, e, x, y));
+    case ev::MOUSE_UP:
+      return taken(vm::call(self, "mouseUp", kMouseSig, e, x, y));
     case ev::KEY_PRESS:
-    case ev::KEY_ACTION: return taken(vm::call(self, "keyDown", kKeySig, e, vm::get_int(e, f.key)));
+    case ev::KEY_ACTION:
+      return taken(vm::call(self, "keyDown", kKeySig, e, vm::get_int(e, f.key)));
     case ev::KEY_RELEASE:
-    case ev::KEY_ACTION_RELEASE: return taken(vm::call(self, "keyUp", kKeySig, e, vm::get_int(e, f.key)));
-    case ev::ACTION_EVENT: return taken(vm::call(self, "action", kArgSig, e, vm::get_ref(e, f.arg)));
-    case ev::GOT_FOCUS: return taken(vm::call(self, "gotFocus", kArgSig, e, vm::get_ref(e, f.arg)));
-    case ev::LOST_FOCUS: return taken(vm::call(self, "lostFocus", kArgSig, e, vm::get_ref(e, f.arg)));
-    default: return false;
+    case ev::KEY_ACTION_RELEASE:
+      return taken(vm::call(self, "keyUp", kKeySig, e, vm::get_int(e, f.key)));
+    case ev::ACTION_EVENT:
+      return taken(vm::call(self, "action", kArgSig, e, vm::get_ref(e, f.arg)));
+    case ev::GOT_FOCUS:
+      return taken(vm::call(self, "gotFocus", kArgSig, e, vm::get_ref(e, f.arg)));
+    case ev::LOST_FOCUS:
+      return taken(vm::call(self, "lostFocus", kArgSig, e, vm::get_ref(e, f.arg)));
+    default:
+      return false;
   }
 }
 
@@ -102,9 +114,8 @@ void repaintAll(vm::Call &c) {
 
 void addComponentEventMethods(vm::ClassBuilder &component) {
   component.method("postEvent", kEventSig, postEvent)
-      .method("deliverEvent", "(Ljava/awt/Event;)V", [](vm::Call &c) {
-        vm::call(c.self(), "postEvent", kEventSig, c.ref_arg(0));
-      })
+      .method("deliverEvent", "(Ljava/awt/Event;)V",
+              [](vm::Call &c) { vm::call(c.self(), "postEvent", kEventSig, c.ref_arg(0)); })
       .method("handleEvent", kEventSig, handleEvent)
       .method("mouseEnter", kMouseSig, notTaken)
       .method("mouseExit", kMouseSig, notTaken)

@@ -92,7 +92,9 @@ HObject *inheritedAttribute(HObject *component, const char *field) {
 }
 
 void addComponentStateMethods(vm::ClassBuilder &component) {
-  component.method("getParent", "()Ljava/awt/Container;", [](vm::Call &c) { return vm::get_ref(c.self(), "parent"); })
+  component
+      .method("getParent", "()Ljava/awt/Container;",
+              [](vm::Call &c) { return vm::get_ref(c.self(), "parent"); })
       .method("getPeer", "()Ljava/awt/peer/ComponentPeer;", [](vm::Call &c) { return peerOf(c.self()); })
       .method("isValid", "()Z", [](vm::Call &c) { return vm::get_bool(c.self(), "valid"); })
       .method("isVisible", "()Z", [](vm::Call &c) { return vm::get_bool(c.self(), "visible"); })
@@ -125,7 +127,8 @@ void addComponentStateMethods(vm::ClassBuilder &component) {
               [](vm::Call &c) { return inheritedAttribute(c.self(), "foreground"); })
       .method("getBackground", "()Ljava/awt/Color;",
               [](vm::Call &c) { return inheritedAttribute(c.self(), "background"); })
-      .method("getFont", "()Ljava/awt/Font;", [](vm::Call &c) { return inheritedAttribute(c.self(), "font"); })
+      .method("getFont", "()Ljava/awt/Font;",
+              [](vm::Call &c) { return inheritedAttribute(c.self(), "font"); })
       .method("setForeground", "(Ljava/awt/Color;)V",
               [](vm::Call &c) { setAttribute(c, "foreground", "setForeground", "(Ljava/awt/Color;)V"); })
       .method("setBackground", "(Ljava/awt/Color;)V",
@@ -175,7 +178,8 @@ void addComponentStateMethods(vm::ClassBuilder &component) {
       .method("repaint", "(J)V", [](vm::Call &c) { vm::call(c.self(), "repaint", kVoidSig); })
       .method("repaint", "(JIIII)V",
               [](vm::Call &c) {
-                vm::call(c.self(), "repaint", kReshapeSig, c.int_arg(1), c.int_arg(2), c.int_arg(3), c.int_arg(4));
+                vm::call(c.self(), "repaint", kReshapeSig, c.int_arg(1), c.int_arg(2), c.int_arg(3),
+                         c.int_arg(4));
               })
       .method("inside", "(II)Z", [](vm::Call &c) { return inside(c.self(), c.int_arg(0), c.int_arg(1)); })
       .method("locate", "(II)Ljava/awt/Component;",

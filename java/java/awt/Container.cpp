@@ -15,7 +15,8 @@ constexpr int kMaxDepth = 10000;
 
 HObject *childAt(HObject *self, int32_t index) {
   const std::span<HObject *> slots = vm::ref_elements(vm::get_ref(self, "component"));
-  return index >= 0 && static_cast<size_t>(index) < slots.size() ? slots[static_cast<size_t>(index)] : nullptr;
+  return index >= 0 && static_cast<size_t>(index) < slots.size() ? slots[static_cast<size_t>(index)]
+                                                                 : nullptr;
 }
 
 // Room for one more child; false (OutOfMemoryError pending) when there is none.
@@ -95,7 +96,8 @@ void remove(vm::Call &c) {
   const auto it = std::find(slots.begin(), end, comp);
   if (it == end) return;
   if (vm::get_ref(self, "peer") != nullptr) vm::call(comp, "removeNotify", kVoidSig);
-  if (HObject *layout = vm::get_ref(self, "layoutMgr")) vm::call(layout, "removeLayoutComponent", kRemoveLayoutSig, comp);
+  if (HObject *layout = vm::get_ref(self, "layoutMgr"))
+    vm::call(layout, "removeLayoutComponent", kRemoveLayoutSig, comp);
   vm::set_ref(comp, "parent", nullptr);
   std::copy(it + 1, end, it);
   slots[static_cast<size_t>(count - 1)] = nullptr;
@@ -206,21 +208,23 @@ const vm::ClassRegistration containerClass([] {
       .method("insets", kInsetsResultSig, insets)
       .method("add", "(Ljava/awt/Component;)Ljava/awt/Component;",
               [](vm::Call &c) {
-                return vm::call(c.self(), "add", "(Ljava/awt/Component;I)Ljava/awt/Component;", c.ref_arg(0), -1)
+                return vm::call(c.self(), "add", "(Ljava/awt/Component;I)Ljava/awt/Component;", c.ref_arg(0),
+                                -1)
                     .as_ref();
               })
       .method("add", "(Ljava/awt/Component;I)Ljava/awt/Component;", add)
       // The name tells the layout where the component goes ("North", ...).
-      .method("add", "(Ljava/lang/String;Ljava/awt/Component;)Ljava/awt/Component;",
-              [](vm::Call &c) -> HObject * {
-                HObject *self = c.self();
-                HObject *comp =
-                    vm::call(self, "add", "(Ljava/awt/Component;)Ljava/awt/Component;", c.ref_arg(1)).as_ref();
-                if (comp == nullptr || vm::exception_pending()) return nullptr;
-                if (HObject *layout = vm::get_ref(self, "layoutMgr"))
-                  vm::call(layout, "addLayoutComponent", kAddLayoutSig, c.ref_arg(0), comp);
-                return comp;
-              })
+      .method(
+          "add", "(Ljava/lang/String;Ljava/awt/Component;)Ljava/awt/Component;",
+          [](vm::Call &c) -> HObject * {
+            HObject *self = c.self();
+            HObject *comp =
+                vm::call(self, "add", "(Ljava/awt/Component;)Ljava/awt/Component;", c.ref_arg(1)).as_ref();
+            if (comp == nullptr || vm::exception_pending()) return nullptr;
+            if (HObject *layout = vm::get_ref(self, "layoutMgr"))
+              vm::call(layout, "addLayoutComponent", kAddLayoutSig, c.ref_arg(0), comp);
+            return comp;
+          })
       .method("remove", kComponentArgSig, remove)
       .method("removeAll", kVoidSig,
               [](vm::Call &c) {

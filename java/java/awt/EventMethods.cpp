@@ -32,8 +32,9 @@ void addEventMethods(vm::ClassBuilder &event) {
                            c.int_arg(5), c.int_arg(6), nullptr);
                    })
       // Event(Object target, int id, Object arg)
-      .constructor("(Ljava/lang/Object;ILjava/lang/Object;)V",
-                   [](vm::Call &c) { setUp(c.self(), c.ref_arg(0), 0, c.int_arg(1), 0, 0, 0, 0, c.ref_arg(2)); })
+      .constructor(
+          "(Ljava/lang/Object;ILjava/lang/Object;)V",
+          [](vm::Call &c) { setUp(c.self(), c.ref_arg(0), 0, c.int_arg(1), 0, 0, 0, 0, c.ref_arg(2)); })
       .method("translate", "(II)V",
               [](vm::Call &c) {
                 vm::set_int(c.self(), "x", vm::get_int(c.self(), "x") + c.int_arg(0));

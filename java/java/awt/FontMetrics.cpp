@@ -20,12 +20,11 @@ const vm::ClassRegistration fontMetricsClass([] {
                 vm::char_elements(data)[0] = ch;
                 return vm::call(c.self(), "charsWidth", "([CII)I", data, 0, 1).as_int();
               })
-      .method("getHeight", "()I",
-              [](vm::Call &c) -> int32_t {
-                return vm::call(c.self(), "getLeading", "()I").as_int() +
-                       vm::call(c.self(), "getAscent", "()I").as_int() +
-                       vm::call(c.self(), "getDescent", "()I").as_int();
-              });
+      .method("getHeight", "()I", [](vm::Call &c) -> int32_t {
+        return vm::call(c.self(), "getLeading", "()I").as_int() +
+               vm::call(c.self(), "getAscent", "()I").as_int() +
+               vm::call(c.self(), "getDescent", "()I").as_int();
+      });
 });
 
 }  // namespace

@@ -50,7 +50,8 @@ const vm::ClassRegistration frameClass([] {
       .method("setTitle", "(Ljava/lang/String;)V",
               [](vm::Call &c) {
                 vm::set_ref(c.self(), "title", c.ref_arg(0));
-                if (c.ref_arg(0) != nullptr) toPeer(c.self(), "pSetTitle", "(Ljava/lang/String;)V", c.ref_arg(0));
+                if (c.ref_arg(0) != nullptr)
+                  toPeer(c.self(), "pSetTitle", "(Ljava/lang/String;)V", c.ref_arg(0));
               })
       .method("isResizable", "()Z", [](vm::Call &c) { return vm::get_bool(c.self(), "resizable"); })
       .method("setResizable", "(Z)V",
@@ -64,11 +65,13 @@ const vm::ClassRegistration frameClass([] {
                 vm::set_int(c.self(), "cursorType", c.int_arg(0));
                 toPeer(c.self(), "setCursor", "(I)V", c.int_arg(0));
               })
-      .method("getMenuBar", "()Ljava/awt/MenuBar;", [](vm::Call &c) { return vm::get_ref(c.self(), "menuBar"); })
+      .method("getMenuBar", "()Ljava/awt/MenuBar;",
+              [](vm::Call &c) { return vm::get_ref(c.self(), "menuBar"); })
       .method("setMenuBar", "(Ljava/awt/MenuBar;)V",
               [](vm::Call &c) {
                 vm::set_ref(c.self(), "menuBar", c.ref_arg(0));
-                if (c.ref_arg(0) != nullptr) toPeer(c.self(), "setMenuBar", "(Ljava/awt/MenuBar;)V", c.ref_arg(0));
+                if (c.ref_arg(0) != nullptr)
+                  toPeer(c.self(), "setMenuBar", "(Ljava/awt/MenuBar;)V", c.ref_arg(0));
               })
       .method("getIconImage", "()Ljava/awt/Image;", [](vm::Call &c) { return vm::get_ref(c.self(), "icon"); })
       // The native side has no frame icons of Java's: the image is kept only.

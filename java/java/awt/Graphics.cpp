@@ -20,12 +20,10 @@ const vm::ClassRegistration graphicsClass([] {
                 vm::call(g, "clipRect", "(IIII)V", 0, 0, c.int_arg(2), c.int_arg(3));
                 return g;
               })
-      .method("getFontMetrics", "()Ljava/awt/FontMetrics;",
-              [](vm::Call &c) -> HObject * {
-                HObject *font = vm::call(c.self(), "getFont", "()Ljava/awt/Font;").as_ref();
-                return vm::call(c.self(), "getFontMetrics", "(Ljava/awt/Font;)Ljava/awt/FontMetrics;", font)
-                    .as_ref();
-              });
+      .method("getFontMetrics", "()Ljava/awt/FontMetrics;", [](vm::Call &c) -> HObject * {
+        HObject *font = vm::call(c.self(), "getFont", "()Ljava/awt/Font;").as_ref();
+        return vm::call(c.self(), "getFontMetrics", "(Ljava/awt/Font;)Ljava/awt/FontMetrics;", font).as_ref();
+      });
 });
 
 }  // namespace

@@ -14,7 +14,8 @@ const vm::ClassRegistration panelClass([] {
                    [](vm::Call &c) {
                      c.call_super("<init>", kVoidSig);
                      HObject *layout = vm::construct("java/awt/FlowLayout", "()V");
-                     if (layout != nullptr) vm::call(c.self(), "setLayout", "(Ljava/awt/LayoutManager;)V", layout);
+                     if (layout != nullptr)
+                       vm::call(c.self(), "setLayout", "(Ljava/awt/LayoutManager;)V", layout);
                    })
       .method("addNotify", kVoidSig, [](vm::Call &c) {
         HObject *self = c.self();

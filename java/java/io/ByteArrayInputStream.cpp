@@ -48,8 +48,7 @@ int32_t readBytes(HObject *self, HObject *b, int32_t off, int32_t len) {
   if (left <= 0) return -1;
   const int32_t n = std::min(len, left);
   HObject *buf = vm::get_ref(self, fields().buf);
-  std::memcpy(vm::byte_elements(b).data() + off, vm::byte_elements(buf).data() + pos,
-              static_cast<size_t>(n));
+  std::memcpy(vm::byte_elements(b).data() + off, vm::byte_elements(buf).data() + pos, static_cast<size_t>(n));
   vm::set_int(self, fields().pos, pos + n);
   return n;
 }
@@ -70,8 +69,7 @@ const vm::ClassRegistration byteArrayInputStreamClass([] {
                      HObject *b = c.ref_arg(0);
                      init(c, b, 0, b != nullptr ? obj_length(b) : 0);
                    })
-      .constructor("([BII)V",
-                   [](vm::Call &c) { init(c, c.ref_arg(0), c.int_arg(1), c.int_arg(2)); })
+      .constructor("([BII)V", [](vm::Call &c) { init(c, c.ref_arg(0), c.int_arg(1), c.int_arg(2)); })
       .method("read", "()I",
               [](vm::Call &c) -> int32_t {
                 const int32_t pos = vm::get_int(c.self(), fields().pos);
@@ -80,23 +78,18 @@ const vm::ClassRegistration byteArrayInputStreamClass([] {
                 HObject *buf = vm::get_ref(c.self(), fields().buf);
                 return static_cast<uint8_t>(vm::byte_elements(buf)[static_cast<size_t>(pos)]);
               })
-      .method("read", "([BII)I",
-              [](vm::Call &c) {
-                return java_io::readBytes(c.self(), c.ref_arg(0), c.int_arg(1), c.int_arg(2));
-              })
+      .method(
+          "read", "([BII)I",
+          [](vm::Call &c) { return java_io::readBytes(c.self(), c.ref_arg(0), c.int_arg(1), c.int_arg(2)); })
       .method("available", "()I",
               [](vm::Call &c) {
-                return std::max(vm::get_int(c.self(), fields().count) -
-                                    vm::get_int(c.self(), fields().pos),
+                return std::max(vm::get_int(c.self(), fields().count) - vm::get_int(c.self(), fields().pos),
                                 0);
               })
       .method("mark", "(I)V",
-              [](vm::Call &c) {
-                vm::set_int(c.self(), "mark", vm::get_int(c.self(), fields().pos));
-              })
-      .method("reset", "()V", [](vm::Call &c) {
-        vm::set_int(c.self(), fields().pos, vm::get_int(c.self(), "mark"));
-      });
+              [](vm::Call &c) { vm::set_int(c.self(), "mark", vm::get_int(c.self(), fields().pos)); })
+      .method("reset", "()V",
+              [](vm::Call &c) { vm::set_int(c.self(), fields().pos, vm::get_int(c.self(), "mark")); });
 });
 
 }  // namespace

@@ -82,10 +82,9 @@ const vm::ClassRegistration fileInputStreamClass([] {
                 }
                 return v == EOF ? -1 : v;
               })
-      .method("read", "([BII)I",
-              [](vm::Call &c) {
-                return java_io::readFile(c.self(), c.ref_arg(0), c.int_arg(1), c.int_arg(2));
-              })
+      .method(
+          "read", "([BII)I",
+          [](vm::Call &c) { return java_io::readFile(c.self(), c.ref_arg(0), c.int_arg(1), c.int_arg(2)); })
       .method("close", "()V", [](vm::Call &c) {
         if (FILE *f = fileOf(c.self()); f != nullptr) {
           std::fclose(f);

@@ -9,7 +9,7 @@
 namespace {
 
 std::string dotted(std::string name) {
-  for (char& c : name)
+  for (char &c : name)
     if (c == '/') c = '.';
   return name;
 }
@@ -17,14 +17,14 @@ std::string dotted(std::string name) {
 const vm::ClassRegistration throwableClass([] {
   return vm::ClassBuilder("java/lang/Throwable")
       .field("detailMessage", "Ljava/lang/String;")
-      .constructor("()V", [](vm::Call&) {})
+      .constructor("()V", [](vm::Call &) {})
       .constructor("(Ljava/lang/String;)V",
-                   [](vm::Call& c) { vm::set_ref(c.self(), "detailMessage", c.ref_arg(0)); })
+                   [](vm::Call &c) { vm::set_ref(c.self(), "detailMessage", c.ref_arg(0)); })
       .method("getMessage", "()Ljava/lang/String;",
-              [](vm::Call& c) { return vm::get_ref(c.self(), "detailMessage"); })
-      .method("toString", "()Ljava/lang/String;", [](vm::Call& c) {
+              [](vm::Call &c) { return vm::get_ref(c.self(), "detailMessage"); })
+      .method("toString", "()Ljava/lang/String;", [](vm::Call &c) {
         std::string text = dotted(vm::class_name(c.self()));
-        if (HObject* message = vm::get_ref(c.self(), "detailMessage"); message != nullptr)
+        if (HObject *message = vm::get_ref(c.self(), "detailMessage"); message != nullptr)
           text += ": " + vm::to_std_string(message);
         return vm::make_string(text);
       });
@@ -32,8 +32,8 @@ const vm::ClassRegistration throwableClass([] {
 
 // Each subclass only forwards its two constructors to its superclass.
 struct Subclass {
-  const char* name;
-  const char* superclass;
+  const char *name;
+  const char *superclass;
 };
 
 constexpr Subclass kSubclasses[] = {
@@ -59,18 +59,17 @@ constexpr Subclass kSubclasses[] = {
     {"java/lang/InternalError", "java/lang/VirtualMachineError"},
 };
 
-vm::ClassBuilder subclass(const Subclass& s) {
+vm::ClassBuilder subclass(const Subclass &s) {
   return vm::ClassBuilder(s.name)
       .extends(s.superclass)
-      .constructor("()V", [](vm::Call& c) { c.call_super("<init>", "()V"); })
-      .constructor("(Ljava/lang/String;)V", [](vm::Call& c) {
-        c.call_super("<init>", "(Ljava/lang/String;)V", c.ref_arg(0));
-      });
+      .constructor("()V", [](vm::Call &c) { c.call_super("<init>", "()V"); })
+      .constructor("(Ljava/lang/String;)V",
+                   [](vm::Call &c) { c.call_super("<init>", "(Ljava/lang/String;)V", c.ref_arg(0)); });
 }
 
 struct Registrations {
   Registrations() {
-    for (const Subclass& s : kSubclasses) vm::ClassRegistration([&s] { return subclass(s); });
+    for (const Subclass &s : kSubclasses) vm::ClassRegistration([&s] { return subclass(s); });
   }
 } const registrations;
 

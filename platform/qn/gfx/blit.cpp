@@ -22,21 +22,36 @@ namespace {
 // Sum of minterms: every code as and/or/not of whole words.
 inline uint32_t ropWords(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {
   switch (rop) {
-    case 0xCC: return s;
-    case 0xF0: return p;
-    case 0x88: return s & d;
-    case 0xEE: return s | d;
-    case 0x66: return s ^ d;
-    case 0x96: return p ^ s ^ d;
-    case 0x22: return d & ~s;
-    case 0xE2: return (p & s) | (d & ~s);
-    case 0x5A: return p ^ d;
-    case 0x55: return ~d;
-    case 0x33: return ~s;
-    case 0xAA: return d;
-    case 0x00: return 0;
-    case 0xFF: return ~0u;
-    default: break;
+    case 0xCC:
+      return s;
+    case 0xF0:
+      return p;
+    case 0x88:
+      return s & d;
+    case 0xEE:
+      return s | d;
+    case 0x66:
+      return s ^ d;
+    case 0x96:
+      return p ^ s ^ d;
+    case 0x22:
+      return d & ~s;
+    case 0xE2:
+      return (p & s) | (d & ~s);
+    case 0x5A:
+      return p ^ d;
+    case 0x55:
+      return ~d;
+    case 0x33:
+      return ~s;
+    case 0xAA:
+      return d;
+    case 0x00:
+      return 0;
+    case 0xFF:
+      return ~0u;
+    default:
+      break;
   }
   uint32_t r = 0;
   for (unsigned i = 0; i < 8; ++i)
@@ -67,7 +82,8 @@ void ropRow(uint8_t rop, T *dst, const uint32_t *src, size_t n, uint32_t p, uint
       for (size_t i = 0; i < n; ++i) dst[i] = static_cast<T>((src[i] | dst[i]) & mask);
       return;
     default:
-      for (size_t i = 0; i < n; ++i) dst[i] = static_cast<T>(ropWords(rop, p, src ? src[i] : 0, dst[i]) & mask);
+      for (size_t i = 0; i < n; ++i)
+        dst[i] = static_cast<T>(ropWords(rop, p, src ? src[i] : 0, dst[i]) & mask);
       return;
   }
 }
@@ -124,7 +140,8 @@ PixelSource PixelSource::fromBits(const uint8_t *bits, int32_t width, int32_t he
   return s;
 }
 
-void PixelSource::readRow(int32_t y, int32_t x0, int32_t n, std::span<const int32_t> xs, uint32_t *out) const {
+void PixelSource::readRow(int32_t y, int32_t x0, int32_t n, std::span<const int32_t> xs,
+                          uint32_t *out) const {
   auto xAt = [&](int32_t i) { return xs.empty() ? x0 + i : xs[static_cast<size_t>(i)]; };
   switch (kind_) {
     case Kind::SameFormat: {
@@ -137,7 +154,8 @@ void PixelSource::readRow(int32_t y, int32_t x0, int32_t n, std::span<const int3
           for (int32_t i = 0; i < n; ++i) out[i] = reinterpret_cast<const uint16_t *>(r)[xAt(i)];
           break;
         default:
-          if (xs.empty()) std::memcpy(out, reinterpret_cast<const uint32_t *>(r) + x0, static_cast<size_t>(n) * 4);
+          if (xs.empty())
+            std::memcpy(out, reinterpret_cast<const uint32_t *>(r) + x0, static_cast<size_t>(n) * 4);
           else
             for (int32_t i = 0; i < n; ++i) out[i] = reinterpret_cast<const uint32_t *>(r)[xAt(i)];
           break;
@@ -151,7 +169,8 @@ void PixelSource::readRow(int32_t y, int32_t x0, int32_t n, std::span<const int3
       return;
     }
     case Kind::Convert:
-      for (int32_t i = 0; i < n; ++i) out[i] = target_->pixelFromRgb(surface_->rgbFromPixel(surface_->pixel(xAt(i), y)));
+      for (int32_t i = 0; i < n; ++i)
+        out[i] = target_->pixelFromRgb(surface_->rgbFromPixel(surface_->pixel(xAt(i), y)));
       return;
     case Kind::Bits1: {
       const uint8_t *r = bits_ + static_cast<size_t>(y) * stride_;
@@ -184,11 +203,13 @@ struct Mapping {
   bool stretchX, stretchY;
   int32_t sourceX(int32_t tx) const {
     int64_t t = int64_t{tx} - dst.x0;
-    return saturate32(src.x0 + (stretchX ? sourceIndexAt(t, int64_t{dst.x1} - dst.x0, int64_t{src.x1} - src.x0) : t));
+    return saturate32(src.x0 +
+                      (stretchX ? sourceIndexAt(t, int64_t{dst.x1} - dst.x0, int64_t{src.x1} - src.x0) : t));
   }
   int32_t sourceY(int32_t ty) const {
     int64_t t = int64_t{ty} - dst.y0;
-    return saturate32(src.y0 + (stretchY ? sourceIndexAt(t, int64_t{dst.y1} - dst.y0, int64_t{src.y1} - src.y0) : t));
+    return saturate32(src.y0 +
+                      (stretchY ? sourceIndexAt(t, int64_t{dst.y1} - dst.y0, int64_t{src.y1} - src.y0) : t));
   }
 };
 
@@ -224,7 +245,8 @@ void blit(Surface &target, std::span<const Rect> clip, const Rect &dstRect, cons
           const Rect &srcRect, uint32_t patternPixel, uint8_t rop) {
   if (dstRect.isEmpty() || (src && srcRect.isEmpty())) return;
   if (!ropUsesSource(rop)) src = nullptr;
-  Mapping m{dstRect, srcRect, src && srcRect.width() != dstRect.width(), src && srcRect.height() != dstRect.height()};
+  Mapping m{dstRect, srcRect, src && srcRect.width() != dstRect.width(),
+            src && srcRect.height() != dstRect.height()};
   Rect valid = validTarget(m, src, target.bounds());
   if (valid.isEmpty()) return;
   uint32_t mask = target.pixelMask();
@@ -237,9 +259,15 @@ void blit(Surface &target, std::span<const Rect> clip, const Rect &dstRect, cons
       for (int32_t y = d.y0; y < d.y1; ++y) {
         uint8_t *r = target.row(y);
         switch (target.bytesPerPixel()) {
-          case 1: ropRow<uint8_t>(rop, r + d.x0, nullptr, len, patternPixel, mask); break;
-          case 2: ropRow<uint16_t>(rop, reinterpret_cast<uint16_t *>(r) + d.x0, nullptr, len, patternPixel, mask); break;
-          default: ropRow<uint32_t>(rop, reinterpret_cast<uint32_t *>(r) + d.x0, nullptr, len, patternPixel, mask); break;
+          case 1:
+            ropRow<uint8_t>(rop, r + d.x0, nullptr, len, patternPixel, mask);
+            break;
+          case 2:
+            ropRow<uint16_t>(rop, reinterpret_cast<uint16_t *>(r) + d.x0, nullptr, len, patternPixel, mask);
+            break;
+          default:
+            ropRow<uint32_t>(rop, reinterpret_cast<uint32_t *>(r) + d.x0, nullptr, len, patternPixel, mask);
+            break;
         }
       }
     }
@@ -253,7 +281,8 @@ void blit(Surface &target, std::span<const Rect> clip, const Rect &dstRect, cons
     if (xs.size() < n) xs.resize(n);
     for (size_t i = 0; i < n; ++i) xs[i] = m.sourceX(valid.x0 + static_cast<int32_t>(i));
   }
-  std::span<const int32_t> xmap = m.stretchX ? std::span<const int32_t>(xs.data(), n) : std::span<const int32_t>();
+  std::span<const int32_t> xmap =
+      m.stretchX ? std::span<const int32_t>(xs.data(), n) : std::span<const int32_t>();
   // Row by row, the whole source row read before any of it is written, so
   // one surface may be source and target. Moving up: top rows first.
   bool topDown = src && src->surface() == &target && m.src.y0 < m.dst.y0;
@@ -279,9 +308,15 @@ void blit(Surface &target, std::span<const Rect> clip, const Rect &dstRect, cons
       const uint32_t *sa = s ? s + (a - valid.x0) : nullptr;
       auto len = static_cast<size_t>(b - a);
       switch (target.bytesPerPixel()) {
-        case 1: ropRow<uint8_t>(rop, r + a, sa, len, patternPixel, mask); break;
-        case 2: ropRow<uint16_t>(rop, reinterpret_cast<uint16_t *>(r) + a, sa, len, patternPixel, mask); break;
-        default: ropRow<uint32_t>(rop, reinterpret_cast<uint32_t *>(r) + a, sa, len, patternPixel, mask); break;
+        case 1:
+          ropRow<uint8_t>(rop, r + a, sa, len, patternPixel, mask);
+          break;
+        case 2:
+          ropRow<uint16_t>(rop, reinterpret_cast<uint16_t *>(r) + a, sa, len, patternPixel, mask);
+          break;
+        default:
+          ropRow<uint32_t>(rop, reinterpret_cast<uint32_t *>(r) + a, sa, len, patternPixel, mask);
+          break;
       }
     }
   }
@@ -291,7 +326,8 @@ void blitReference(Surface &target, std::span<const Rect> clip, const Rect &dstR
                    const Rect &srcRect, uint32_t patternPixel, uint8_t rop) {
   if (dstRect.isEmpty() || (src && srcRect.isEmpty())) return;
   if (!ropUsesSource(rop)) src = nullptr;
-  Mapping m{dstRect, srcRect, src && srcRect.width() != dstRect.width(), src && srcRect.height() != dstRect.height()};
+  Mapping m{dstRect, srcRect, src && srcRect.width() != dstRect.width(),
+            src && srcRect.height() != dstRect.height()};
   // Read every source pel first, as if the source were a separate copy.
   std::vector<uint32_t> srcPels(static_cast<size_t>(dstRect.width()) * static_cast<size_t>(dstRect.height()));
   std::vector<bool> have(srcPels.size());
@@ -300,7 +336,8 @@ void blitReference(Surface &target, std::span<const Rect> clip, const Rect &dstR
       for (int32_t x = dstRect.x0; x < dstRect.x1; ++x) {
         int32_t sx = m.sourceX(x), sy = m.sourceY(y);
         if (!sourceInside(src, sx, sy)) continue;
-        size_t i = static_cast<size_t>(y - dstRect.y0) * static_cast<size_t>(dstRect.width()) + static_cast<size_t>(x - dstRect.x0);
+        size_t i = static_cast<size_t>(y - dstRect.y0) * static_cast<size_t>(dstRect.width()) +
+                   static_cast<size_t>(x - dstRect.x0);
         uint32_t v;
         src->readRow(sy, sx, 1, {}, &v);
         srcPels[i] = v;
@@ -312,7 +349,8 @@ void blitReference(Surface &target, std::span<const Rect> clip, const Rect &dstR
       if (!target.bounds().contains(x, y)) continue;
       bool inClip = false;
       for (const Rect &c : clip) inClip = inClip || c.contains(x, y);
-      size_t i = static_cast<size_t>(y - dstRect.y0) * static_cast<size_t>(dstRect.width()) + static_cast<size_t>(x - dstRect.x0);
+      size_t i = static_cast<size_t>(y - dstRect.y0) * static_cast<size_t>(dstRect.width()) +
+                 static_cast<size_t>(x - dstRect.x0);
       if (!inClip || (src && !have[i])) continue;
       target.setPixel(x, y, ropReference(rop, patternPixel & mask, srcPels[i], target.pixel(x, y)) & mask);
     }

@@ -47,7 +47,7 @@ class PixelSource {
   Kind kind_ = Kind::SameFormat;
   const Surface *surface_ = nullptr;  // surface sources
   const Surface *target_ = nullptr;
-  const uint8_t *bits_ = nullptr;     // bits sources
+  const uint8_t *bits_ = nullptr;  // bits sources
   size_t stride_ = 0;
   int32_t width_ = 0, height_ = 0;
   uint32_t table_[256] = {};

@@ -12,8 +12,8 @@ enum class DcKind : uint8_t { Memory, Info, Window };
 
 struct DeviceContext {
   DcKind kind = DcKind::Memory;
-  HWND hwnd = 0;        // window contexts
-  HPS associated = 0;   // the space associated with it, if any
+  HWND hwnd = 0;       // window contexts
+  HPS associated = 0;  // the space associated with it, if any
 };
 
 }  // namespace qn::gfx

@@ -48,12 +48,18 @@ ULONG lastError() { return tLastError; }
 
 Mix mixOf(LONG fm) {
   switch (fm) {
-    case FM_XOR: return Mix::Xor;
-    case FM_OR: return Mix::Or;
-    case FM_AND: return Mix::And;
-    case FM_LEAVEALONE: return Mix::LeaveAlone;
-    case FM_INVERT: return Mix::Invert;
-    default: return Mix::Overpaint;
+    case FM_XOR:
+      return Mix::Xor;
+    case FM_OR:
+      return Mix::Or;
+    case FM_AND:
+      return Mix::And;
+    case FM_LEAVEALONE:
+      return Mix::LeaveAlone;
+    case FM_INVERT:
+      return Mix::Invert;
+    default:
+      return Mix::Overpaint;
   }
 }
 

@@ -33,10 +33,10 @@ struct RegionObject {
 
 // Where a space draws, resolved for one primitive.
 struct Target {
-  Surface *surface = nullptr;          // null: nothing to draw into
-  std::span<const Rect> clip;          // surface coordinates
-  Point origin{0, 0};                  // world -> surface
-  Rect window;                         // the clip's extents in world coordinates
+  Surface *surface = nullptr;               // null: nothing to draw into
+  std::span<const Rect> clip;               // surface coordinates
+  Point origin{0, 0};                       // world -> surface
+  Rect window;                              // the clip's extents in world coordinates
   std::unique_lock<std::mutex> screenLock;  // held while drawing on the screen
 };
 

@@ -54,7 +54,8 @@ Located locate(const char *fcFamily, bool bold, bool italic, bool symbol) {
   if (match) {
     FcChar8 *file = nullptr;
     int index = 0, weight = 0, slant = 0;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) out.file = reinterpret_cast<char *>(file);
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+      out.file = reinterpret_cast<char *>(file);
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
     FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
     FcPatternGetInteger(match, FC_SLANT, 0, &slant);
@@ -161,7 +162,8 @@ SizedFont *FontCatalog::sized(const FontFace *face, int32_t pxWidth, int32_t pxH
   if (it != sized_.end()) return it->second.get();
   auto *mutableFace = const_cast<FontFace *>(face);
   if (!mutableFace->face) {
-    if (face->file.empty() || FT_New_Face(library_, face->file.c_str(), face->faceIndex, &mutableFace->face) != 0) {
+    if (face->file.empty() ||
+        FT_New_Face(library_, face->file.c_str(), face->faceIndex, &mutableFace->face) != 0) {
       mutableFace->face = nullptr;
       return nullptr;
     }
@@ -171,14 +173,16 @@ SizedFont *FontCatalog::sized(const FontFace *face, int32_t pxWidth, int32_t pxH
     }
   }
   FT_Face ft = mutableFace->face;
-  if (FT_Set_Pixel_Sizes(ft, static_cast<FT_UInt>(pxWidth), static_cast<FT_UInt>(pxHeight)) != 0) return nullptr;
+  if (FT_Set_Pixel_Sizes(ft, static_cast<FT_UInt>(pxWidth), static_cast<FT_UInt>(pxHeight)) != 0)
+    return nullptr;
   auto sf = std::make_unique<SizedFont>();
   sf->face = face;
   sf->pxWidth = pxWidth;
   sf->pxHeight = pxHeight;
   sf->codePage = codePage;
   if (face->symbolEncoding) {
-    for (uint32_t i = 0; i < 256; ++i) sf->unicode[i] = ft->charmap && ft->charmap->encoding == FT_ENCODING_MS_SYMBOL ? 0xF000 + i : i;
+    for (uint32_t i = 0; i < 256; ++i)
+      sf->unicode[i] = ft->charmap && ft->charmap->encoding == FT_ENCODING_MS_SYMBOL ? 0xF000 + i : i;
   } else {
     sf->unicode = codePageTable(codePage);
   }

@@ -21,7 +21,9 @@ ULONG headerField(const BITMAPINFOHEADER2 *h, size_t offset, ULONG fallback) {
   return v;
 }
 
-size_t bitsRowBytes(ULONG width, int bitCount) { return (static_cast<size_t>(width) * static_cast<size_t>(bitCount) + 31) / 32 * 4; }
+size_t bitsRowBytes(ULONG width, int bitCount) {
+  return (static_cast<size_t>(width) * static_cast<size_t>(bitCount) + 31) / 32 * 4;
+}
 
 bool isWhite(uint32_t rgb) { return (rgb & 0xFFFFFF) == 0xFFFFFF; }
 bool isBlack(uint32_t rgb) { return (rgb & 0xFFFFFF) == 0; }
@@ -32,8 +34,10 @@ bool isBlack(uint32_t rgb) { return (rgb & 0xFFFFFF) == 0; }
 uint32_t monoEntryPixel(const PresentationSpace &ps, const Surface &target, uint32_t rgb) {
   Engine &e = Engine::instance();
   uint32_t pixel;
-  if (isWhite(rgb) && ps.image.lColor != CLR_DEFAULT && e.devicePixel(ps, target, ps.image.lColor, pixel)) return pixel;
-  if (isBlack(rgb) && ps.image.lBackColor != CLR_DEFAULT && e.devicePixel(ps, target, ps.image.lBackColor, pixel))
+  if (isWhite(rgb) && ps.image.lColor != CLR_DEFAULT && e.devicePixel(ps, target, ps.image.lColor, pixel))
+    return pixel;
+  if (isBlack(rgb) && ps.image.lBackColor != CLR_DEFAULT &&
+      e.devicePixel(ps, target, ps.image.lBackColor, pixel))
     return pixel;
   return target.pixelFromRgb(rgb);
 }
@@ -56,7 +60,8 @@ bool bitsSource(const PresentationSpace *ps, const BITMAPINFO2 *info, const uint
       table[i] = mono ? monoEntryPixel(*ps, target, colors[i]) : target.pixelFromRgb(colors[i]);
     }
   }
-  out = PixelSource::fromBits(bits, static_cast<int32_t>(h->cx), rows, bc, std::span<const uint32_t>(table, 256), target);
+  out = PixelSource::fromBits(bits, static_cast<int32_t>(h->cx), rows, bc,
+                              std::span<const uint32_t>(table, 256), target);
   return true;
 }
 
@@ -101,7 +106,8 @@ size_t colorTable(const BITMAPINFO2 *info, uint32_t *out, size_t max) {
   if (n == 0 || n > full) n = full;
   n = std::min(n, max);
   const auto *rgb = reinterpret_cast<const RGB2 *>(reinterpret_cast<const uint8_t *>(info) + h->cbFix);
-  for (size_t i = 0; i < n; ++i) out[i] = uint32_t{rgb[i].bRed} << 16 | uint32_t{rgb[i].bGreen} << 8 | rgb[i].bBlue;
+  for (size_t i = 0; i < n; ++i)
+    out[i] = uint32_t{rgb[i].bRed} << 16 | uint32_t{rgb[i].bGreen} << 8 | rgb[i].bBlue;
   for (size_t i = n; i < max && i < full; ++i) out[i] = 0;
   return std::min(full, max);
 }
@@ -110,7 +116,8 @@ size_t colorTable(const BITMAPINFO2 *info, uint32_t *out, size_t max) {
 
 extern "C" {
 
-HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER2 pbmpNew, ULONG flOptions, PBYTE pbInitData, PBITMAPINFO2 pbmiInfoTable) {
+HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER2 pbmpNew, ULONG flOptions, PBYTE pbInitData,
+                        PBITMAPINFO2 pbmiInfoTable) {
   if (faultInjected("GpiCreateBitmap")) return 0;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
@@ -127,7 +134,9 @@ HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER2 pbmpNew, ULONG flOptions, PB
   if ((flOptions & CBM_INIT) && pbInitData) {
     const BITMAPINFO2 *info = pbmiInfoTable ? pbmiInfoTable : reinterpret_cast<const BITMAPINFO2 *>(pbmpNew);
     PixelSource src;
-    if (!bitsSource(nullptr, info, pbInitData, static_cast<int32_t>(reinterpret_cast<const BITMAPINFOHEADER2 *>(info)->cy), *bm->surface, src))
+    if (!bitsSource(nullptr, info, pbInitData,
+                    static_cast<int32_t>(reinterpret_cast<const BITMAPINFOHEADER2 *>(info)->cy), *bm->surface,
+                    src))
       return 0;
     Rect all = bm->surface->bounds();
     Rect from{0, 0, src.width(), src.height()};
@@ -237,10 +246,14 @@ LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, P
       uint32_t rgb = s.rgbFromPixel(s.pixel(static_cast<int32_t>(x), y));
       switch (bc) {
         case 1:
-          if (s.bitCount() == 1 ? s.pixel(static_cast<int32_t>(x), y) != 0 : ((rgb >> 16 & 255) + (rgb >> 8 & 255) + (rgb & 255)) >= 384)
+          if (s.bitCount() == 1 ? s.pixel(static_cast<int32_t>(x), y) != 0
+                                : ((rgb >> 16 & 255) + (rgb >> 8 & 255) + (rgb & 255)) >= 384)
             out[x >> 3] = static_cast<uint8_t>(out[x >> 3] | (0x80 >> (x & 7)));
           break;
-        case 8: out[x] = s.bitCount() == 8 ? static_cast<uint8_t>(s.pixel(static_cast<int32_t>(x), y)) : Palette::standard().indexOf(rgb); break;
+        case 8:
+          out[x] = s.bitCount() == 8 ? static_cast<uint8_t>(s.pixel(static_cast<int32_t>(x), y))
+                                     : Palette::standard().indexOf(rgb);
+          break;
         default:
           out[x * 3] = static_cast<uint8_t>(rgb);
           out[x * 3 + 1] = static_cast<uint8_t>(rgb >> 8);
@@ -286,7 +299,8 @@ LONG GpiDrawBits(HPS hps, PVOID pBits, PBITMAPINFO2 pbmi, LONG lCount, PPOINTL a
   if (!t.surface) return GPI_OK;
   PixelSource src;
   const auto *h = reinterpret_cast<const BITMAPINFOHEADER2 *>(pbmi);
-  if (!bitsSource(ps, pbmi, static_cast<const uint8_t *>(pBits), h ? static_cast<int32_t>(h->cy) : 0, *t.surface, src))
+  if (!bitsSource(ps, pbmi, static_cast<const uint8_t *>(pBits), h ? static_cast<int32_t>(h->cy) : 0,
+                  *t.surface, src))
     return GPI_ERROR;
   Rect to = inclusiveRect(aptl[0], aptl[1]).translated(t.origin.x, t.origin.y);
   Rect from{aptl[2].x, aptl[2].y, aptl[3].x, aptl[3].y};
@@ -333,7 +347,8 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptl, LONG lRo
     return GPI_OK;
   }
   if (!s) return GPI_OK;
-  if (sps->hwnd && !t.screenLock.owns_lock()) t.screenLock = std::unique_lock<std::mutex>(qn::wm::screenMutex());
+  if (sps->hwnd && !t.screenLock.owns_lock())
+    t.screenLock = std::unique_lock<std::mutex>(qn::wm::screenMutex());
   PixelSource src = surfaceSource(*ps, *s, *t.surface);
   blit(*t.surface, t.clip, to, &src, from, pattern, static_cast<uint8_t>(lRop));
   return GPI_OK;

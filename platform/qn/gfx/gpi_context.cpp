@@ -12,7 +12,8 @@ using namespace qn::gfx;
 namespace qn::gfx {
 
 LONG nearestLogicalIndex(const PresentationSpace &ps, uint32_t rgb) {
-  const std::vector<uint32_t> &table = ps.logicalTable.empty() ? Engine::instance().defaultTable() : ps.logicalTable;
+  const std::vector<uint32_t> &table =
+      ps.logicalTable.empty() ? Engine::instance().defaultTable() : ps.logicalTable;
   LONG best = 0;
   int64_t bestD = INT64_MAX;
   for (size_t i = 0; i < table.size(); ++i) {
@@ -41,44 +42,76 @@ LONG capability(const DeviceContext &dc, LONG item) {
   LONG w = screen ? screen->width() : 1024, h = screen ? screen->height() : 768;
   constexpr LONG kPelsPerMetre = 3780, kFontDpi = 96;
   switch (item) {
-    case CAPS_FAMILY: return 1;
-    case CAPS_IO_CAPS: return dc.kind == DcKind::Window ? 3 : 2;
-    case CAPS_TECHNOLOGY: return 1;
-    case CAPS_DRIVER_VERSION: return 1;
-    case CAPS_HEIGHT: return h;
-    case CAPS_WIDTH: return w;
-    case CAPS_HEIGHT_IN_CHARS: return h / 16;
-    case CAPS_WIDTH_IN_CHARS: return w / 8;
+    case CAPS_FAMILY:
+      return 1;
+    case CAPS_IO_CAPS:
+      return dc.kind == DcKind::Window ? 3 : 2;
+    case CAPS_TECHNOLOGY:
+      return 1;
+    case CAPS_DRIVER_VERSION:
+      return 1;
+    case CAPS_HEIGHT:
+      return h;
+    case CAPS_WIDTH:
+      return w;
+    case CAPS_HEIGHT_IN_CHARS:
+      return h / 16;
+    case CAPS_WIDTH_IN_CHARS:
+      return w / 8;
     case CAPS_VERTICAL_RESOLUTION:
-    case CAPS_HORIZONTAL_RESOLUTION: return kPelsPerMetre;
-    case CAPS_CHAR_HEIGHT: return 16;
-    case CAPS_CHAR_WIDTH: return 8;
-    case CAPS_SMALL_CHAR_HEIGHT: return 13;
-    case CAPS_SMALL_CHAR_WIDTH: return 6;
-    case CAPS_COLORS: return bits == 8 ? 256 : bits == 16 ? 65536 : 16777216;
-    case CAPS_COLOR_PLANES: return 1;
-    case CAPS_COLOR_BITCOUNT: return bits;
-    case CAPS_COLOR_TABLE_SUPPORT: return 256;
-    case CAPS_MOUSE_BUTTONS: return 3;
-    case CAPS_FOREGROUND_MIX_SUPPORT: return 0x3F;
-    case CAPS_BACKGROUND_MIX_SUPPORT: return 0x03;
-    case CAPS_BITMAP_FORMATS: return 3;
-    case CAPS_RASTER_CAPS: return CAPS_RASTER_BITBLT | CAPS_RASTER_SET_PEL;
+    case CAPS_HORIZONTAL_RESOLUTION:
+      return kPelsPerMetre;
+    case CAPS_CHAR_HEIGHT:
+      return 16;
+    case CAPS_CHAR_WIDTH:
+      return 8;
+    case CAPS_SMALL_CHAR_HEIGHT:
+      return 13;
+    case CAPS_SMALL_CHAR_WIDTH:
+      return 6;
+    case CAPS_COLORS:
+      return bits == 8 ? 256 : bits == 16 ? 65536 : 16777216;
+    case CAPS_COLOR_PLANES:
+      return 1;
+    case CAPS_COLOR_BITCOUNT:
+      return bits;
+    case CAPS_COLOR_TABLE_SUPPORT:
+      return 256;
+    case CAPS_MOUSE_BUTTONS:
+      return 3;
+    case CAPS_FOREGROUND_MIX_SUPPORT:
+      return 0x3F;
+    case CAPS_BACKGROUND_MIX_SUPPORT:
+      return 0x03;
+    case CAPS_BITMAP_FORMATS:
+      return 3;
+    case CAPS_RASTER_CAPS:
+      return CAPS_RASTER_BITBLT | CAPS_RASTER_SET_PEL;
     case CAPS_MARKER_HEIGHT:
-    case CAPS_MARKER_WIDTH: return 8;
+    case CAPS_MARKER_WIDTH:
+      return 8;
     case CAPS_GRAPHICS_SUBSET:
-    case CAPS_GRAPHICS_VERSION: return 2;
+    case CAPS_GRAPHICS_VERSION:
+      return 2;
     case CAPS_ADDITIONAL_GRAPHICS:
       return CAPS_GRAPHICS_COSMETIC_WIDELINE | CAPS_GRAPHICS_FILL_ALTERNATE | CAPS_GRAPHICS_RGB_MODE;
-    case CAPS_PHYS_COLORS: return bits == 8 ? 256 : bits == 16 ? 65536 : 16777216;
-    case CAPS_COLOR_INDEX: return 255;
-    case CAPS_GRAPHICS_CHAR_WIDTH: return 8;
-    case CAPS_GRAPHICS_CHAR_HEIGHT: return 16;
+    case CAPS_PHYS_COLORS:
+      return bits == 8 ? 256 : bits == 16 ? 65536 : 16777216;
+    case CAPS_COLOR_INDEX:
+      return 255;
+    case CAPS_GRAPHICS_CHAR_WIDTH:
+      return 8;
+    case CAPS_GRAPHICS_CHAR_HEIGHT:
+      return 16;
     case CAPS_HORIZONTAL_FONT_RES:
-    case CAPS_VERTICAL_FONT_RES: return kFontDpi;
-    case CAPS_LINEWIDTH_THICK: return 1;
-    case CAPS_DEVICE_POLYSET_POINTS: return 0x7FFF;
-    default: return 0;
+    case CAPS_VERTICAL_FONT_RES:
+      return kFontDpi;
+    case CAPS_LINEWIDTH_THICK:
+      return 1;
+    case CAPS_DEVICE_POLYSET_POINTS:
+      return 0x7FFF;
+    default:
+      return 0;
   }
 }
 
@@ -163,7 +196,8 @@ BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray) {
     setError(QNERR_INVALID_HDC);
     return FALSE;
   }
-  if (lStart < 0 || lCount < 0 || (lCount > 0 && !alArray) || lStart > CAPS_COUNT || lCount > CAPS_COUNT - lStart) {
+  if (lStart < 0 || lCount < 0 || (lCount > 0 && !alArray) || lStart > CAPS_COUNT ||
+      lCount > CAPS_COUNT - lStart) {
     setError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -267,8 +301,10 @@ BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart,
   }
   if ((flOptions & LCOL_RESET) || ps->logicalTable.empty()) ps->logicalTable = e.defaultTable();
   ps->rgbMode = false;
-  if (ps->logicalTable.size() < static_cast<size_t>(lStart + lCount)) ps->logicalTable.resize(static_cast<size_t>(lStart + lCount), 0);
-  for (LONG i = 0; i < lCount; ++i) ps->logicalTable[static_cast<size_t>(lStart + i)] = static_cast<uint32_t>(alTable[i]) & 0xFFFFFF;
+  if (ps->logicalTable.size() < static_cast<size_t>(lStart + lCount))
+    ps->logicalTable.resize(static_cast<size_t>(lStart + lCount), 0);
+  for (LONG i = 0; i < lCount; ++i)
+    ps->logicalTable[static_cast<size_t>(lStart + i)] = static_cast<uint32_t>(alTable[i]) & 0xFFFFFF;
   return TRUE;
 }
 
@@ -350,7 +386,8 @@ LONG GpiQueryRealColors(HPS hps, ULONG, LONG lStart, LONG lCount, PLONG alColors
   std::span<const uint32_t> colors = Palette::standard().entries();
   if (displayBitCount() != 8) colors = colors.first(16);
   LONG n = 0;
-  for (LONG i = lStart; i < static_cast<LONG>(colors.size()) && n < lCount; ++i) alColors[n++] = static_cast<LONG>(colors[static_cast<size_t>(i)]);
+  for (LONG i = lStart; i < static_cast<LONG>(colors.size()) && n < lCount; ++i)
+    alColors[n++] = static_cast<LONG>(colors[static_cast<size_t>(i)]);
   return n;
 }
 
@@ -467,8 +504,10 @@ LONG GpiQueryAttrs(HPS hps, LONG lPrimType, ULONG flAttrMask, PVOID ppbunAttrs) 
     setError(QNERR_INVALID_PARAMETER);
     return GPI_ALTERROR;
   }
-  if (lPrimType == PRIM_AREA) *static_cast<AREABUNDLE *>(ppbunAttrs) = ps->area;
-  else *static_cast<IMAGEBUNDLE *>(ppbunAttrs) = ps->image;
+  if (lPrimType == PRIM_AREA)
+    *static_cast<AREABUNDLE *>(ppbunAttrs) = ps->area;
+  else
+    *static_cast<IMAGEBUNDLE *>(ppbunAttrs) = ps->image;
   return static_cast<LONG>(flAttrMask);
 }
 

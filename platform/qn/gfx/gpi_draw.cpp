@@ -326,7 +326,8 @@ LONG GpiQueryPel(HPS hps, PPOINTL pptlPoint) {
   int64_t x = int64_t{pptlPoint->x} + t.origin.x, y = int64_t{pptlPoint->y} + t.origin.y;
   // A memory space reads its whole bitmap; a window space only its own
   // visible pels (the clip), never another window's.
-  bool inside = t.surface && !ps->hwnd && t.surface->bounds().contains(static_cast<int32_t>(x), static_cast<int32_t>(y));
+  bool inside = t.surface && !ps->hwnd &&
+                t.surface->bounds().contains(static_cast<int32_t>(x), static_cast<int32_t>(y));
   for (const Rect &c : t.clip) inside = inside || (x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1);
   if (!t.surface || !inside) {
     setError(QNERR_INVALID_COORDS);
@@ -394,12 +395,23 @@ LONG GpiCombineRegion(HPS hps, HRGN hrgnDest, HRGN hrgnSrc1, HRGN hrgnSrc2, LONG
   Region result = a->region;
   bool ok = true;
   switch (lMode) {
-    case CRGN_COPY: break;
-    case CRGN_OR: ok = result.unite(b->region); break;
-    case CRGN_AND: ok = result.intersect(b->region); break;
-    case CRGN_XOR: ok = result.xorWith(b->region); break;
-    case CRGN_DIFF: ok = result.subtract(b->region); break;
-    default: setError(QNERR_INVALID_PARAMETER); return RGN_ERROR;
+    case CRGN_COPY:
+      break;
+    case CRGN_OR:
+      ok = result.unite(b->region);
+      break;
+    case CRGN_AND:
+      ok = result.intersect(b->region);
+      break;
+    case CRGN_XOR:
+      ok = result.xorWith(b->region);
+      break;
+    case CRGN_DIFF:
+      ok = result.subtract(b->region);
+      break;
+    default:
+      setError(QNERR_INVALID_PARAMETER);
+      return RGN_ERROR;
   }
   if (!ok) {
     setError(QNERR_OUT_OF_MEMORY);
@@ -448,8 +460,10 @@ BOOL GpiQueryRegionRects(HPS hps, HRGN hrgn, PRECTL prclBound, PRGNRECT ctl, PRE
     return FALSE;
   }
   std::vector<Rect> rects;
-  if (ctl->ulDirection == RECTDIR_LFRT_TOPBOT) rects = r->region.rectanglesTopDown();
-  else rects.assign(r->region.rectangles().begin(), r->region.rectangles().end());
+  if (ctl->ulDirection == RECTDIR_LFRT_TOPBOT)
+    rects = r->region.rectanglesTopDown();
+  else
+    rects.assign(r->region.rectangles().begin(), r->region.rectangles().end());
   if (prclBound) {
     Rect bound{prclBound->xLeft, prclBound->yBottom, prclBound->xRight, prclBound->yTop};
     std::vector<Rect> kept;

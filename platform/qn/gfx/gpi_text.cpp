@@ -16,7 +16,9 @@ namespace {
 constexpr int kFontDpi = 96;
 constexpr int32_t kNominalPels = 16;  // GpiQueryFonts reports 12 points at 96 dpi
 
-int32_t pelsOf(FIXED f) { return std::max<int32_t>(1, static_cast<int32_t>((std::abs(int64_t{f}) + 0x8000) >> 16)); }
+int32_t pelsOf(FIXED f) {
+  return std::max<int32_t>(1, static_cast<int32_t>((std::abs(int64_t{f}) + 0x8000) >> 16));
+}
 
 // The sized font a space draws with now.
 SizedFont *currentFont(PresentationSpace &ps) {
@@ -52,7 +54,8 @@ LONG GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts,
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   if (!lookupPS(hps)) return GPI_ALTERROR;
-  if (!plReqFonts || *plReqFonts < 0 || lMetricsLength < 0 || (*plReqFonts > 0 && lMetricsLength > 0 && !afmMetrics)) {
+  if (!plReqFonts || *plReqFonts < 0 || lMetricsLength < 0 ||
+      (*plReqFonts > 0 && lMetricsLength > 0 && !afmMetrics)) {
     setError(QNERR_INVALID_PARAMETER);
     return GPI_ALTERROR;
   }
@@ -82,8 +85,9 @@ LONG GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts,
       fm.lMatch = f.match;
       fm.fsDefn = FM_DEFN_OUTLINE;
     }
-    std::memcpy(reinterpret_cast<uint8_t *>(afmMetrics) + static_cast<size_t>(filled) * static_cast<size_t>(lMetricsLength), &fm,
-                bytes);
+    std::memcpy(reinterpret_cast<uint8_t *>(afmMetrics) +
+                    static_cast<size_t>(filled) * static_cast<size_t>(lMetricsLength),
+                &fm, bytes);
     ++filled;
   }
   if (bytes == 0) filled = 0;
@@ -205,7 +209,8 @@ BOOL GpiQueryCharStringPos(HPS hps, ULONG flOptions, LONG lCount, PCSZ pchString
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return FALSE;
   bool vector = flOptions & CHS_VECTOR;
-  if (lCount < 0 || !aptlPositions || (lCount > 0 && !pchString) || (vector && lCount > 0 && !alXincrements)) {
+  if (lCount < 0 || !aptlPositions || (lCount > 0 && !pchString) ||
+      (vector && lCount > 0 && !alXincrements)) {
     setError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -213,14 +218,15 @@ BOOL GpiQueryCharStringPos(HPS hps, ULONG flOptions, LONG lCount, PCSZ pchString
   int64_t x = 0;
   aptlPositions[0] = POINTL{0, 0};
   for (LONG i = 0; i < lCount; ++i) {
-    x += vector ? alXincrements[i] : (sf ? e.fonts.glyph(*sf, static_cast<uint8_t>(pchString[i])).advance : 0);
+    x +=
+        vector ? alXincrements[i] : (sf ? e.fonts.glyph(*sf, static_cast<uint8_t>(pchString[i])).advance : 0);
     aptlPositions[i + 1] = POINTL{saturate32(x), 0};
   }
   return TRUE;
 }
 
-LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOptions, LONG lCount, PCSZ pchString,
-                        PLONG alAdx) {
+LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOptions, LONG lCount,
+                        PCSZ pchString, PLONG alAdx) {
   if (faultInjected("GpiCharStringPosAt")) return GPI_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
@@ -272,7 +278,8 @@ LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOpt
           if (x > runStart) {
             int64_t a = std::max<int64_t>(penX + g->left + runStart, window.x0);
             int64_t b = std::min<int64_t>(penX + g->left + x, window.x1);
-            if (a < b) painter->fillSpan(static_cast<int32_t>(y), static_cast<int32_t>(a), static_cast<int32_t>(b));
+            if (a < b)
+              painter->fillSpan(static_cast<int32_t>(y), static_cast<int32_t>(a), static_cast<int32_t>(b));
           }
         }
       }

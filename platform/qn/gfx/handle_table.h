@@ -51,7 +51,9 @@ class HandleTable {
   template <class F>
   void forEach(F &&f) const {
     for (size_t i = 0; i < slots_.size(); ++i)
-      if (slots_[i].object) f(tag_ << 28 | (slots_[i].generation & 0xFFu) << 20 | static_cast<uint32_t>(i + 1), *slots_[i].object);
+      if (slots_[i].object)
+        f(tag_ << 28 | (slots_[i].generation & 0xFFu) << 20 | static_cast<uint32_t>(i + 1),
+          *slots_[i].object);
   }
 
  private:

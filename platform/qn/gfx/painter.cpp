@@ -16,7 +16,9 @@ void fill(uint32_t *p, size_t n, uint32_t v) { fillPixels32(p, n, v); }
 template <class T>
 void rowLoop(T *p, size_t n, Mix mix, T pixel, T mask) {
   switch (mix) {
-    case Mix::Overpaint: fill(p, n, pixel); break;
+    case Mix::Overpaint:
+      fill(p, n, pixel);
+      break;
     case Mix::Xor:
       for (size_t i = 0; i < n; ++i) p[i] = static_cast<T>(p[i] ^ pixel);
       break;
@@ -26,7 +28,8 @@ void rowLoop(T *p, size_t n, Mix mix, T pixel, T mask) {
     case Mix::And:
       for (size_t i = 0; i < n; ++i) p[i] = static_cast<T>(p[i] & pixel);
       break;
-    case Mix::LeaveAlone: break;
+    case Mix::LeaveAlone:
+      break;
     case Mix::Invert:
       for (size_t i = 0; i < n; ++i) p[i] = static_cast<T>(~p[i] & mask);
       break;
@@ -42,7 +45,8 @@ Painter::Painter(Surface &surface, std::span<const Rect> clip, Point origin, uin
     return;
   }
   Rect e = clip[0];
-  for (const Rect &r : clip) e = Rect{std::min(e.x0, r.x0), std::min(e.y0, r.y0), std::max(e.x1, r.x1), std::max(e.y1, r.y1)};
+  for (const Rect &r : clip)
+    e = Rect{std::min(e.x0, r.x0), std::min(e.y0, r.y0), std::max(e.x1, r.x1), std::max(e.y1, r.y1)};
   window_ = e.translated(-origin.x, -origin.y);
 }
 
@@ -52,14 +56,18 @@ void Painter::paintRow(int32_t y, int32_t x0, int32_t x1) {
   uint32_t mask = surface_.pixelMask();
   switch (surface_.bytesPerPixel()) {
     case 1:
-      if (mix_ == Mix::Overpaint) std::memset(row + x0, static_cast<int>(pixel_), n);
-      else rowLoop<uint8_t>(row + x0, n, mix_, static_cast<uint8_t>(pixel_), static_cast<uint8_t>(mask));
+      if (mix_ == Mix::Overpaint)
+        std::memset(row + x0, static_cast<int>(pixel_), n);
+      else
+        rowLoop<uint8_t>(row + x0, n, mix_, static_cast<uint8_t>(pixel_), static_cast<uint8_t>(mask));
       break;
     case 2:
       rowLoop<uint16_t>(reinterpret_cast<uint16_t *>(row) + x0, n, mix_, static_cast<uint16_t>(pixel_),
                         static_cast<uint16_t>(mask));
       break;
-    default: rowLoop<uint32_t>(reinterpret_cast<uint32_t *>(row) + x0, n, mix_, pixel_, mask); break;
+    default:
+      rowLoop<uint32_t>(reinterpret_cast<uint32_t *>(row) + x0, n, mix_, pixel_, mask);
+      break;
   }
 }
 
@@ -160,14 +168,21 @@ void Painter::line(Point a, Point b) {
     if (x0 >= c.x0 && x1 < c.x1 && y0 >= c.y0 && y1 < c.y1) {
       Point sa{a.x + origin_.x, a.y + origin_.y}, sb{b.x + origin_.x, b.y + origin_.y};
       switch (surface_.bytesPerPixel()) {
-        case 1: lineUnclipped<uint8_t>(sa, sb); break;
-        case 2: lineUnclipped<uint16_t>(sa, sb); break;
-        default: lineUnclipped<uint32_t>(sa, sb); break;
+        case 1:
+          lineUnclipped<uint8_t>(sa, sb);
+          break;
+        case 2:
+          lineUnclipped<uint16_t>(sa, sb);
+          break;
+        default:
+          lineUnclipped<uint32_t>(sa, sb);
+          break;
       }
       return;
     }
   }
-  forEachLineRun(a, b, [this](int32_t y, int32_t x0, int32_t x1) { fillSpan(y, x0, x1); }, window_);
+  forEachLineRun(
+      a, b, [this](int32_t y, int32_t x0, int32_t x1) { fillSpan(y, x0, x1); }, window_);
 }
 
 void Painter::fillSpanReference(int32_t y, int32_t x0, int32_t x1) {

@@ -19,12 +19,18 @@ enum class Mix : uint8_t { Overpaint, Xor, Or, And, LeaveAlone, Invert };
 // d' = mix(d, p) on device pixel values, masked to the pixel's bits.
 [[nodiscard]] inline uint32_t applyMix(Mix mix, uint32_t d, uint32_t p, uint32_t mask) {
   switch (mix) {
-    case Mix::Overpaint: return p & mask;
-    case Mix::Xor: return (d ^ p) & mask;
-    case Mix::Or: return (d | p) & mask;
-    case Mix::And: return d & p & mask;
-    case Mix::LeaveAlone: return d;
-    case Mix::Invert: return ~d & mask;
+    case Mix::Overpaint:
+      return p & mask;
+    case Mix::Xor:
+      return (d ^ p) & mask;
+    case Mix::Or:
+      return (d | p) & mask;
+    case Mix::And:
+      return d & p & mask;
+    case Mix::LeaveAlone:
+      return d;
+    case Mix::Invert:
+      return ~d & mask;
   }
   return d;
 }

@@ -21,12 +21,12 @@ struct LogicalFont {
 
 struct PresentationSpace {
   HDC hdc = 0;
-  HWND hwnd = 0;              // window spaces; 0 for memory spaces
+  HWND hwnd = 0;  // window spaces; 0 for memory spaces
   bool windowGone = false;
   ULONG options = 0;
-  SIZEL page{0, 0};           // as created; 0 x 0 means the device size
+  SIZEL page{0, 0};  // as created; 0 x 0 means the device size
   ULONG codePage = 850;
-  HBITMAP bitmap = 0;         // memory spaces
+  HBITMAP bitmap = 0;  // memory spaces
 
   // Colours.
   bool rgbMode = false;
@@ -44,7 +44,7 @@ struct PresentationSpace {
   ARCPARAMS arc{1, 1, 0, 0};
   bool inArea = false;
   AreaPath areaPath;
-  SpanList spans;             // scratch of outline figures
+  SpanList spans;  // scratch of outline figures
 
   // Clipping: the selected clip region (an HRGN the space owns while
   // selected) and, for WinBeginPaint, the paint region (window coordinates).
@@ -55,7 +55,7 @@ struct PresentationSpace {
   bool clipValid = false;
   uint64_t cacheLayout = 0, cacheRegionVersion = 0;
   HBITMAP cacheBitmap = 0;
-  Point origin{0, 0};         // window origin in screen coordinates
+  Point origin{0, 0};  // window origin in screen coordinates
   int32_t deviceWidth = 0, deviceHeight = 0;
 
   // Text.

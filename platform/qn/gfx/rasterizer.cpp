@@ -25,7 +25,8 @@ int64_t maxOffset(int64_t rx, int64_t ry, int64_t d) {
   if (d < 0) d = -d;
   if (d > ry) return -1;
   if (ry == 0) return rx;
-  __int128 rhs = static_cast<__int128>(rx) * rx * (static_cast<__int128>(ry) * ry - static_cast<__int128>(d) * d);
+  __int128 rhs =
+      static_cast<__int128>(rx) * rx * (static_cast<__int128>(ry) * ry - static_cast<__int128>(d) * d);
   __int128 q = rhs / (static_cast<__int128>(ry) * ry);
   return isqrt(static_cast<int64_t>(q));
 }
@@ -60,12 +61,18 @@ inline int64_t ceilToInt(double v) {
   return static_cast<double>(i) < v ? i + 1 : i;
 }
 // The same for any double: beyond 2^40 pels (or NaN) the value is pinned.
-inline int64_t clampedCeil(double v) { return v > 1e12 ? int64_t{1} << 40 : v < -1e12 || v != v ? -(int64_t{1} << 40) : ceilToInt(v); }
-inline int64_t clampedFloor(double v) { return v > 1e12 ? int64_t{1} << 40 : v < -1e12 || v != v ? -(int64_t{1} << 40) : floorToInt(v); }
+inline int64_t clampedCeil(double v) {
+  return v > 1e12 ? int64_t{1} << 40 : v < -1e12 || v != v ? -(int64_t{1} << 40) : ceilToInt(v);
+}
+inline int64_t clampedFloor(double v) {
+  return v > 1e12 ? int64_t{1} << 40 : v < -1e12 || v != v ? -(int64_t{1} << 40) : floorToInt(v);
+}
 
 // Rounds to the nearest integer, halves towards zero (so a point on an
 // ellipse of half-pel radius falls inside the filled set).
-int64_t roundHalfTowardZero(double v) { return v >= 0 ? static_cast<int64_t>(std::ceil(v - 0.5)) : static_cast<int64_t>(std::floor(v + 0.5)); }
+int64_t roundHalfTowardZero(double v) {
+  return v >= 0 ? static_cast<int64_t>(std::ceil(v - 0.5)) : static_cast<int64_t>(std::floor(v + 0.5));
+}
 
 double normalizeDegrees(double d) {
   d = std::fmod(d, 360.0);
@@ -105,7 +112,8 @@ void SpanList::normalize() {
       for (size_t i = 1; i <= scratch_.size(); ++i) {
         if (i == scratch_.size() || scratch_[i].y != scratch_[start].y) {
           for (size_t j = start + 1; j < i; ++j)
-            for (size_t k = j; k > start && scratch_[k].x0 < scratch_[k - 1].x0; --k) std::swap(scratch_[k], scratch_[k - 1]);
+            for (size_t k = j; k > start && scratch_[k].x0 < scratch_[k - 1].x0; --k)
+              std::swap(scratch_[k], scratch_[k - 1]);
           start = i;
         }
       }
@@ -125,15 +133,16 @@ void SpanList::normalize() {
   spans_.resize(out + 1);
 }
 
-void forEachLineRunReference(Point a, Point b, void (*run)(void *, int32_t, int32_t, int32_t), void *context) {
+void forEachLineRunReference(Point a, Point b, void (*run)(void *, int32_t, int32_t, int32_t),
+                             void *context) {
   int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
   int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   if (adx >= ady) {
     if (dx < 0) std::swap(a, b), dx = -dx, dy = -dy;
     if (dx == 0) return run(context, a.y, a.x, a.x + 1);
     for (int64_t t = 0; t <= dx; ++t)
-      run(context, static_cast<int32_t>(a.y + floorDiv(2 * t * dy + dx, 2 * dx)), static_cast<int32_t>(a.x + t),
-          static_cast<int32_t>(a.x + t + 1));
+      run(context, static_cast<int32_t>(a.y + floorDiv(2 * t * dy + dx, 2 * dx)),
+          static_cast<int32_t>(a.x + t), static_cast<int32_t>(a.x + t + 1));
   } else {
     if (dy < 0) std::swap(a, b), dx = -dx, dy = -dy;
     for (int64_t t = 0; t <= dy; ++t) {
@@ -144,7 +153,8 @@ void forEachLineRunReference(Point a, Point b, void (*run)(void *, int32_t, int3
 }
 
 void addLine(SpanList &out, Point a, Point b, const Rect &window) {
-  forEachLineRun(a, b, [&](int32_t y, int32_t x0, int32_t x1) { out.add(y, x0, x1); }, window);
+  forEachLineRun(
+      a, b, [&](int32_t y, int32_t x0, int32_t x1) { out.add(y, x0, x1); }, window);
 }
 
 RowShape RowShape::box(Point a, Point b, int32_t hround, int32_t vround) {
@@ -218,7 +228,8 @@ void RowShape::addOutline(SpanList &out, const Rect &window) const {
       addInWindow(out, y, l, r, window);
       continue;
     }
-    int64_t il = std::max<int64_t>({int64_t{l} + 1, lu, ld}), ir = std::min<int64_t>({int64_t{r} - 1, ru, rd});
+    int64_t il = std::max<int64_t>({int64_t{l} + 1, lu, ld}),
+            ir = std::min<int64_t>({int64_t{r} - 1, ru, rd});
     if (il > ir) {
       addInWindow(out, y, l, r, window);
     } else {
@@ -235,7 +246,8 @@ void RowShape::addInterior(SpanList &out, const Rect &window) const {
     auto y = static_cast<int32_t>(yy);
     int32_t l, r, lu, ru, ld, rd;
     if (!row(y, l, r) || !row(y + 1, lu, ru) || !row(y - 1, ld, rd)) continue;
-    int64_t il = std::max<int64_t>({int64_t{l} + 1, lu, ld}), ir = std::min<int64_t>({int64_t{r} - 1, ru, rd});
+    int64_t il = std::max<int64_t>({int64_t{l} + 1, lu, ld}),
+            ir = std::min<int64_t>({int64_t{r} - 1, ru, rd});
     if (il <= ir) addInWindow(out, y, il, ir, window);
   }
 }
@@ -244,16 +256,22 @@ Point ArcEllipse::pointAt(double degrees) const {
   double d = normalizeDegrees(degrees);
   double c, s;
   // Exact values on the axes, so quarter points land on the axis pels.
-  if (d == 0) c = 1, s = 0;
-  else if (d == 90) c = 0, s = 1;
-  else if (d == 180) c = -1, s = 0;
-  else if (d == 270) c = 0, s = -1;
-  else c = std::cos(d * kPi / 180), s = std::sin(d * kPi / 180);
+  if (d == 0)
+    c = 1, s = 0;
+  else if (d == 90)
+    c = 0, s = 1;
+  else if (d == 180)
+    c = -1, s = 0;
+  else if (d == 270)
+    c = 0, s = -1;
+  else
+    c = std::cos(d * kPi / 180), s = std::sin(d * kPi / 180);
   return Point{static_cast<int32_t>(centre.x + roundHalfTowardZero(static_cast<double>(a2) / 2 * c)),
                static_cast<int32_t>(centre.y + roundHalfTowardZero(static_cast<double>(b2) / 2 * s))};
 }
 
-void addArc(SpanList &out, const ArcEllipse &e, double startDegrees, double sweepDegrees, const Rect &window) {
+void addArc(SpanList &out, const ArcEllipse &e, double startDegrees, double sweepDegrees,
+            const Rect &window) {
   RowShape shape = RowShape::ellipse(e.centre, e.a2, e.b2);
   if (sweepDegrees >= 360.0) {
     shape.addOutline(out, window);
@@ -443,13 +461,18 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
     // Its boundary runs, lowest row first (a line has one run per row).
     e.run = static_cast<uint32_t>(runs_.size());
     forEachLineRun(
-        e.pa, e.pb, [this](int32_t ry, int32_t rx0, int32_t rx1) { runs_.push_back(Span{ry, rx0, rx1}); }, window);
+        e.pa, e.pb,
+        [this](int32_t ry, int32_t rx0, int32_t rx1) {
+          runs_.push_back(Span{ry, rx0, rx1});
+        },
+        window);
     e.runEnd = static_cast<uint32_t>(runs_.size());
     if (e.runEnd - e.run > 1 && runs_[e.run].y > runs_[e.runEnd - 1].y)
       std::reverse(runs_.begin() + e.run, runs_.begin() + e.runEnd);
     order_[i] = i;
   }
-  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return edges_[a].lowest < edges_[b].lowest; });
+  std::sort(order_.begin(), order_.end(),
+            [&](uint32_t a, uint32_t b) { return edges_[a].lowest < edges_[b].lowest; });
   active_.clear();
   size_t next = 0;
   double expiry = 1e300;  // the lowest row after which an active edge ends
@@ -478,8 +501,10 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
       Edge &l = edges_[i];
       if (y >= l.ya && y < l.yb) {  // horizontal edges never count
         double x = l.a.x + (y - l.a.y) * l.slope;
-        if (count == 0) first = x;
-        else if (count == 1) second = x;
+        if (count == 0)
+          first = x;
+        else if (count == 1)
+          second = x;
         else {
           if (count == 2) {
             crossings_.push_back(first);
@@ -495,7 +520,9 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
     auto interior = [&](double xa, double xb) {
       int64_t x0 = std::max<int64_t>(clampedCeil(xa - 1e-9), window.x0);
       int64_t x1 = std::min<int64_t>(clampedFloor(xb + 1e-9), int64_t{window.x1} - 1);
-      if (x0 <= x1) row_.push_back(Span{static_cast<int32_t>(yy), static_cast<int32_t>(x0), static_cast<int32_t>(x1 + 1)});
+      if (x0 <= x1)
+        row_.push_back(
+            Span{static_cast<int32_t>(yy), static_cast<int32_t>(x0), static_cast<int32_t>(x1 + 1)});
     };
     if (count == 2) {
       if (second < first) std::swap(first, second);
@@ -515,7 +542,8 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
       interior(first, second);
     } else if (count > 2) {
       for (size_t j = 1; j < crossings_.size(); ++j)
-        for (size_t k = j; k > 0 && crossings_[k] < crossings_[k - 1]; --k) std::swap(crossings_[k], crossings_[k - 1]);
+        for (size_t k = j; k > 0 && crossings_[k] < crossings_[k - 1]; --k)
+          std::swap(crossings_[k], crossings_[k - 1]);
       for (size_t j = 0; j + 1 < crossings_.size(); j += 2) interior(crossings_[j], crossings_[j + 1]);
     }
     for (size_t j = 1; j < row_.size(); ++j)

@@ -73,13 +73,15 @@ bool Region::contains(int32_t x, int32_t y) const {
 bool Region::containsRect(const Rect &r) const {
   if (r.isEmpty()) return true;
   pixman_box32_t b{r.x0, r.y0, r.x1, r.y1};
-  return pixman_region32_contains_rectangle(const_cast<pixman_region32_t *>(&region_), &b) == PIXMAN_REGION_IN;
+  return pixman_region32_contains_rectangle(const_cast<pixman_region32_t *>(&region_), &b) ==
+         PIXMAN_REGION_IN;
 }
 
 bool Region::intersects(const Rect &r) const {
   if (r.isEmpty()) return false;
   pixman_box32_t b{r.x0, r.y0, r.x1, r.y1};
-  return pixman_region32_contains_rectangle(const_cast<pixman_region32_t *>(&region_), &b) != PIXMAN_REGION_OUT;
+  return pixman_region32_contains_rectangle(const_cast<pixman_region32_t *>(&region_), &b) !=
+         PIXMAN_REGION_OUT;
 }
 
 size_t Region::rectCount() const {
@@ -102,7 +104,8 @@ std::vector<Rect> Region::rectanglesTopDown() const {
   while (end > 0) {
     size_t begin = end - 1;
     while (begin > 0 && rs[begin - 1].y0 == rs[end - 1].y0) --begin;
-    out.insert(out.end(), rs.begin() + static_cast<std::ptrdiff_t>(begin), rs.begin() + static_cast<std::ptrdiff_t>(end));
+    out.insert(out.end(), rs.begin() + static_cast<std::ptrdiff_t>(begin),
+               rs.begin() + static_cast<std::ptrdiff_t>(end));
     end = begin;
   }
   return out;
@@ -132,7 +135,8 @@ bool Region::unite(const Rect &r) {
 }
 
 bool Region::intersect(const Region &other) {
-  return finish(pixman_region32_intersect(&region_, &region_, const_cast<pixman_region32_t *>(&other.region_)));
+  return finish(
+      pixman_region32_intersect(&region_, &region_, const_cast<pixman_region32_t *>(&other.region_)));
 }
 
 bool Region::intersect(const Rect &r) {
@@ -145,7 +149,8 @@ bool Region::intersect(const Rect &r) {
 }
 
 bool Region::subtract(const Region &other) {
-  return finish(pixman_region32_subtract(&region_, &region_, const_cast<pixman_region32_t *>(&other.region_)));
+  return finish(
+      pixman_region32_subtract(&region_, &region_, const_cast<pixman_region32_t *>(&other.region_)));
 }
 
 bool Region::subtract(const Rect &r) {
@@ -164,9 +169,12 @@ bool Region::xorWith(const Region &other) {
 void Region::offset(int32_t dx, int32_t dy) { pixman_region32_translate(&region_, dx, dy); }
 
 bool operator==(const Region &a, const Region &b) {
-  return pixman_region32_equal(const_cast<pixman_region32_t *>(&a.region_), const_cast<pixman_region32_t *>(&b.region_));
+  return pixman_region32_equal(const_cast<pixman_region32_t *>(&a.region_),
+                               const_cast<pixman_region32_t *>(&b.region_));
 }
 
-bool Region::selfCheck() const { return pixman_region32_selfcheck(const_cast<pixman_region32_t *>(&region_)); }
+bool Region::selfCheck() const {
+  return pixman_region32_selfcheck(const_cast<pixman_region32_t *>(&region_));
+}
 
 }  // namespace qn::gfx

@@ -29,10 +29,17 @@ std::unique_ptr<Surface> Surface::create(int32_t width, int32_t height, int bitC
   int bpp;
   switch (bitCount) {
     case 1:
-    case 8: bpp = 1; break;
-    case 16: bpp = 2; break;
-    case 24: bpp = 4; break;
-    default: return nullptr;
+    case 8:
+      bpp = 1;
+      break;
+    case 16:
+      bpp = 2;
+      break;
+    case 24:
+      bpp = 4;
+      break;
+    default:
+      return nullptr;
   }
   int64_t stride = (int64_t{width} * bpp + 3) / 4 * 4;
   int64_t bytes = stride * height;
@@ -41,16 +48,22 @@ std::unique_ptr<Surface> Surface::create(int32_t width, int32_t height, int bitC
   auto *data = static_cast<uint8_t *>(std::aligned_alloc(16, alloc));
   if (!data) return nullptr;
   std::memset(data, 0, alloc);
-  return std::unique_ptr<Surface>(new (std::nothrow) Surface(width, height, bitCount, static_cast<size_t>(stride), data));
+  return std::unique_ptr<Surface>(new (std::nothrow)
+                                      Surface(width, height, bitCount, static_cast<size_t>(stride), data));
 }
 
 Surface::Surface(int32_t width, int32_t height, int bitCount, size_t stride, uint8_t *data)
     : width_(width),
       height_(height),
       bitCount_(bitCount),
-      bytesPerPixel_(bitCount <= 8 ? 1 : bitCount == 16 ? 2 : 4),
+      bytesPerPixel_(bitCount <= 8    ? 1
+                     : bitCount == 16 ? 2
+                                      : 4),
       stride_(stride),
-      pixelMask_(bitCount == 1 ? 1u : bitCount == 8 ? 0xFFu : bitCount == 16 ? 0xFFFFu : 0xFFFFFFu),
+      pixelMask_(bitCount == 1    ? 1u
+                 : bitCount == 8  ? 0xFFu
+                 : bitCount == 16 ? 0xFFFFu
+                                  : 0xFFFFFFu),
       data_(data) {
   if (bitCount == 8) palette_ = &Palette::standard();
 }
@@ -68,27 +81,33 @@ uint32_t Surface::pixelFromRgb(uint32_t rgb) const {
     case 1: {
       // The nearer of the two colours; a tie goes to 1.
       auto dist = [rgb](uint32_t c) {
-        int dr = int((rgb >> 16) & 255) - int((c >> 16) & 255), dg = int((rgb >> 8) & 255) - int((c >> 8) & 255),
-            db = int(rgb & 255) - int(c & 255);
+        int dr = int((rgb >> 16) & 255) - int((c >> 16) & 255),
+            dg = int((rgb >> 8) & 255) - int((c >> 8) & 255), db = int(rgb & 255) - int(c & 255);
         return dr * dr + dg * dg + db * db;
       };
       return dist(monoColors_[1]) <= dist(monoColors_[0]) ? 1u : 0u;
     }
-    case 8: return palette_->indexOf(rgb);
-    case 16: return ((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x001F);
-    default: return rgb;
+    case 8:
+      return palette_->indexOf(rgb);
+    case 16:
+      return ((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x001F);
+    default:
+      return rgb;
   }
 }
 
 uint32_t Surface::rgbFromPixel(uint32_t pixel) const {
   switch (bitCount_) {
-    case 1: return monoColors_[pixel & 1];
-    case 8: return palette_->rgb(static_cast<uint8_t>(pixel));
+    case 1:
+      return monoColors_[pixel & 1];
+    case 8:
+      return palette_->rgb(static_cast<uint8_t>(pixel));
     case 16: {
       uint32_t r = (pixel >> 11) & 31, g = (pixel >> 5) & 63, b = pixel & 31;
       return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
     }
-    default: return pixel & 0xFFFFFF;
+    default:
+      return pixel & 0xFFFFFF;
   }
 }
 
@@ -99,9 +118,15 @@ void Surface::fillRect(const Rect &area, uint32_t value) {
   for (int32_t y = r.y0; y < r.y1; ++y) {
     uint8_t *p = row(y);
     switch (bytesPerPixel_) {
-      case 1: fillPixels8(p + r.x0, n, static_cast<uint8_t>(value & pixelMask_)); break;
-      case 2: fillPixels16(reinterpret_cast<uint16_t *>(p) + r.x0, n, static_cast<uint16_t>(value)); break;
-      default: fillPixels32(reinterpret_cast<uint32_t *>(p) + r.x0, n, value & 0xFFFFFFu); break;
+      case 1:
+        fillPixels8(p + r.x0, n, static_cast<uint8_t>(value & pixelMask_));
+        break;
+      case 2:
+        fillPixels16(reinterpret_cast<uint16_t *>(p) + r.x0, n, static_cast<uint16_t>(value));
+        break;
+      default:
+        fillPixels32(reinterpret_cast<uint32_t *>(p) + r.x0, n, value & 0xFFFFFFu);
+        break;
     }
   }
 }
@@ -117,7 +142,8 @@ bool Surface::savePng(const char *path) const {
   if (png && info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     // PNG rows run top-down, ours bottom-up.
     for (int32_t y = height_ - 1; y >= 0; --y) {

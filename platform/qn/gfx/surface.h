@@ -50,17 +50,26 @@ class Surface {
   [[nodiscard]] uint32_t pixel(int32_t x, int32_t y) const {
     const uint8_t *r = row(y);
     switch (bytesPerPixel_) {
-      case 1: return r[x];
-      case 2: return reinterpret_cast<const uint16_t *>(r)[x];
-      default: return reinterpret_cast<const uint32_t *>(r)[x];
+      case 1:
+        return r[x];
+      case 2:
+        return reinterpret_cast<const uint16_t *>(r)[x];
+      default:
+        return reinterpret_cast<const uint32_t *>(r)[x];
     }
   }
   void setPixel(int32_t x, int32_t y, uint32_t value) {
     uint8_t *r = row(y);
     switch (bytesPerPixel_) {
-      case 1: r[x] = static_cast<uint8_t>(value & pixelMask_); break;
-      case 2: reinterpret_cast<uint16_t *>(r)[x] = static_cast<uint16_t>(value); break;
-      default: reinterpret_cast<uint32_t *>(r)[x] = value & 0xFFFFFFu; break;
+      case 1:
+        r[x] = static_cast<uint8_t>(value & pixelMask_);
+        break;
+      case 2:
+        reinterpret_cast<uint16_t *>(r)[x] = static_cast<uint16_t>(value);
+        break;
+      default:
+        reinterpret_cast<uint32_t *>(r)[x] = value & 0xFFFFFFu;
+        break;
     }
   }
 
@@ -103,7 +112,7 @@ class Surface {
   int bytesPerPixel_;
   size_t stride_;
   uint32_t pixelMask_;
-  uint8_t *data_;  // stride_ * height_ bytes, 16-byte aligned, zeroed at creation
+  uint8_t *data_;                     // stride_ * height_ bytes, 16-byte aligned, zeroed at creation
   const Palette *palette_ = nullptr;  // shared, immutable; 8-bit only
   uint32_t monoColors_[2] = {0x000000, 0xFFFFFF};
 };

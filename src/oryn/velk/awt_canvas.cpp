@@ -18,16 +18,14 @@
 #include "velk/awt_event.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
+#include "velk/awt_peer_lookup.h"
 #include "velk/awt_peers.h"
 #include "velk/awt_requests.h"
 #include "velk/java_records.h"
-#include "velk/awt_peer_lookup.h"
 
 namespace {
 
-intptr_t now() {
-  return static_cast<intptr_t>(WinGetCurrentTime(serverHab()));
-}
+intptr_t now() { return static_cast<intptr_t>(WinGetCurrentTime(serverHab())); }
 
 // The pointer position of a mouse message, in Java coordinates of the canvas.
 struct MousePoint {
@@ -102,8 +100,7 @@ void mouseMove(HWND hwnd, MPARAM mp1, MPARAM mp2, ULONG mask) {
   if (canvas->inside && !isPointerInWindow(hwnd)) {
     if (canvas->buttonsDown == 0) {
       setCapture(NULLHANDLE);
-      if (!WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE)))
-        QN_ERROR();
+      if (!WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE))) QN_ERROR();
     }
     canvas->inside = FALSE;
     report(cd, "handleMouseExit", "(JII)V", {now(), 0, p.x, p.y});
@@ -111,9 +108,7 @@ void mouseMove(HWND hwnd, MPARAM mp1, MPARAM mp2, ULONG mask) {
 }
 
 // 0x00RRGGBB from the 3 bytes blue, green, red of a colour parameter.
-ULONG rgbOf(const BYTE bgr[3]) {
-  return (ULONG{bgr[2]} << 16) | (ULONG{bgr[1]} << 8) | ULONG{bgr[0]};
-}
+ULONG rgbOf(const BYTE bgr[3]) { return (ULONG{bgr[2]} << 16) | (ULONG{bgr[1]} << 8) | ULONG{bgr[0]}; }
 
 void paint(HWND hwnd, ULONG mask) {
   AWT_TRACE_MASK(mask, "Painting invalid rectangle background");
@@ -178,8 +173,8 @@ void Ivelk_awt_oryn_MCanvasPeer_create(Dvelk_awt_oryn_MCanvasPeer_create *block)
   const HWND hwndParent = getClient(parent);
   AWT_TRACE("Owners QN window handle is %p", asPointer(hwndParent));
   AWT_TRACE("Parents QN window handle is %p", asPointer(hwndParent));
-  const HWND hwnd = WinCreateWindow(hwndParent, "awtCdwClass", "", 0, 0, 0, 0, 0, hwndParent,
-                                    HWND_TOP, 0, nullptr, nullptr);
+  const HWND hwnd = WinCreateWindow(hwndParent, "awtCdwClass", "", 0, 0, 0, 0, 0, hwndParent, HWND_TOP, 0,
+                                    nullptr, nullptr);
   AWT_TRACE("Created window hwnd=%p", asPointer(hwnd));
   if (hwnd == NULLHANDLE) {
     QN_ERROR();
@@ -234,8 +229,7 @@ BOOL isPointerInWindow(HWND hwnd) {
 
 MRESULT CanvasWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const ULONG token = EnterServer();
-  AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg,
-            mp1, mp2);
+  AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg, mp1, mp2);
   const ULONG mask = awt_trace_.mask;
   MRESULT result = nullptr;
   switch (msg) {
@@ -244,17 +238,27 @@ MRESULT CanvasWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON3DOWN:
     case WM_BUTTON1DBLCLK:
     case WM_BUTTON2DBLCLK:
-    case WM_BUTTON3DBLCLK: buttonDown(hwnd, msg, mp1, mp2, mask); break;
+    case WM_BUTTON3DBLCLK:
+      buttonDown(hwnd, msg, mp1, mp2, mask);
+      break;
     case WM_BUTTON1UP:
     case WM_BUTTON2UP:
-    case WM_BUTTON3UP: buttonUp(hwnd, mp1, mp2, mask); break;
-    case WM_MOUSEMOVE: mouseMove(hwnd, mp1, mp2, mask); break;
+    case WM_BUTTON3UP:
+      buttonUp(hwnd, mp1, mp2, mask);
+      break;
+    case WM_MOUSEMOVE:
+      mouseMove(hwnd, mp1, mp2, mask);
+      break;
     case WM_SETFOCUS:
       if (ComponentData *cd = recordOf(hwnd))
         report(cd, SHORT1FROMMP(mp2) ? "gotFocus" : "lostFocus", "(I)V", {0});
       break;
-    case WM_PAINT: paint(hwnd, mask); break;
-    case WM_ERASEBACKGROUND: result = MRFROMLONG(TRUE); break;
+    case WM_PAINT:
+      paint(hwnd, mask);
+      break;
+    case WM_ERASEBACKGROUND:
+      result = MRFROMLONG(TRUE);
+      break;
     case WM_CREATE: {
       BYTE bgr[3] = {CANVAS_DEFAULT_BACKGROUND & 0xFF, (CANVAS_DEFAULT_BACKGROUND >> 8) & 0xFF,
                      (CANVAS_DEFAULT_BACKGROUND >> 16) & 0xFF};
@@ -272,9 +276,14 @@ MRESULT CanvasWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // Java decides whether the window goes.
       if (ComponentData *cd = recordOf(hwnd)) report(cd, "handleQuit", "()V", {});
       break;
-    case WM_PRESPARAMCHANGED: break;
-    case WM_WINDOWPOSCHANGED: positionChanged(hwnd, mp1, mask); break;
-    default: result = WinDefWindowProc(hwnd, msg, mp1, mp2); break;
+    case WM_PRESPARAMCHANGED:
+      break;
+    case WM_WINDOWPOSCHANGED:
+      positionChanged(hwnd, mp1, mask);
+      break;
+    default:
+      result = WinDefWindowProc(hwnd, msg, mp1, mp2);
+      break;
   }
   AWT_EXIT(1, "reply=%p", result);
   ExitServer(token);

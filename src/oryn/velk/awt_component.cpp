@@ -19,10 +19,10 @@
 #include "velk/awt_font.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
+#include "velk/awt_peer_lookup.h"
 #include "velk/awt_peers.h"
 #include "velk/awt_requests.h"
 #include "velk/java_records.h"
-#include "velk/awt_peer_lookup.h"
 
 namespace {
 
@@ -103,7 +103,8 @@ Placement placementOf(ComponentData *cd, LONG w, LONG h, ULONG mask) {
     case OBJTYPE_WINDOW:
       return {limitToScreen(w, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN)),
               limitToScreen(h, WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)), 0, 0};
-    case OBJTYPE_LIST: return {w - 4, h - 4, 1, 1};
+    case OBJTYPE_LIST:
+      return {w - 4, h - 4, 1, 1};
     case OBJTYPE_TEXTFIELD: {
       const TextFieldData *tf = reinterpret_cast<const TextFieldData *>(cd);
       return {w - 2 * tf->xMargin, h - 2 * tf->yMargin, tf->xMargin, tf->yMargin};
@@ -113,7 +114,8 @@ Placement placementOf(ComponentData *cd, LONG w, LONG h, ULONG mask) {
       choice->closedHeight = closedComboHeight(cd->hwnd, h, mask);
       return {w, choice->closedHeight, 0, 0};
     }
-    default: return {w, h, 0, 0};
+    default:
+      return {w, h, 0, 0};
   }
 }
 
@@ -133,8 +135,7 @@ void reshape(ComponentData *cd, LONG x, LONG y, LONG w, LONG h, ULONG mask) {
   const Placement p = placementOf(cd, w, h, mask);
   if (!WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, p.cx, p.cy, SWP_SIZE)) QN_ERROR();
   const LONG qy = cnvY(hwnd, y) + p.dy;
-  if (!WinSetWindowPos(hwnd, NULLHANDLE, x + p.dx, qy, 0, 0, SWP_MOVE | (swp.fl & SWP_SHOW)))
-    QN_ERROR();
+  if (!WinSetWindowPos(hwnd, NULLHANDLE, x + p.dx, qy, 0, 0, SWP_MOVE | (swp.fl & SWP_SHOW))) QN_ERROR();
   if (textArea && !LONGFROMMR(WinSendMsg(hwnd, MLM_SETSEL, MPFROMP(sel.anchor), MPFROMP(sel.cursor))))
     QN_ERROR();
 }
@@ -173,8 +174,7 @@ void Ivelk_awt_oryn_MComponentPeer_pInitialize(Dvelk_awt_oryn_MComponentPeer_pIn
     return;
   }
   ComponentData *cd = windowRecordOf(block->self, awt_trace_.mask);
-  if (cd != nullptr && unhandAs<Classjava_awt_Component>(target)->enabled == 0)
-    enableWindow(cd->hwnd, FALSE);
+  if (cd != nullptr && unhandAs<Classjava_awt_Component>(target)->enabled == 0) enableWindow(cd->hwnd, FALSE);
   AWT_EXIT_VOID(1);
 }
 
@@ -319,8 +319,7 @@ void Ivelk_awt_oryn_MComponentPeer_setFont(Dvelk_awt_oryn_MComponentPeer_setFont
         WinQueryPresParam(cd->hwnd, PP_FONTNAMESIZE, 0, &found, cbBuffer, current, QPF_NOINHERIT);
     if (cb > cbBuffer) QN_ERROR();
     const bool same = cb == cbName && std::memcmp(current, fd->fontNameSize, cbName) == 0;
-    if (!same &&
-        !WinSetPresParam(cd->hwnd, PP_FONTNAMESIZE, static_cast<ULONG>(cbName), fd->fontNameSize))
+    if (!same && !WinSetPresParam(cd->hwnd, PP_FONTNAMESIZE, static_cast<ULONG>(cbName), fd->fontNameSize))
       QN_ERROR();
   }
   AWT_EXIT_VOID(1);
@@ -347,8 +346,8 @@ void Ivelk_awt_oryn_MComponentPeer_requestFocus(Dvelk_awt_oryn_MComponentPeer_re
 
 void ForgetPeerRecord(ComponentData *cd) {
   AWT_ENTRY(AWT_MASK_NATIVE, "cd=%p", static_cast<void *>(cd));
-  HObject *peer = cd != nullptr && cd->hjava != nullptr ? unhandAs<Classjava_awt_Component>(cd->hjava)->peer
-                                                       : nullptr;
+  HObject *peer =
+      cd != nullptr && cd->hjava != nullptr ? unhandAs<Classjava_awt_Component>(cd->hjava)->peer : nullptr;
   if (peer != nullptr && recordOfPeer(peer) == cd) {
     AWT_TRACE("Peer %p loses its record", static_cast<void *>(peer));
     peerFields(peer)->pData = 0;

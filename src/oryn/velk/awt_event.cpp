@@ -20,8 +20,8 @@
 #include "velk/awt_event.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
-#include "velk/java_records.h"
 #include "velk/awt_peer_lookup.h"
+#include "velk/java_records.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ struct KeyMessage {
 };
 
 KeyMessage keyMessageOf(MPARAM mp1, MPARAM mp2) {
-  return {SHORT1FROMMP(mp1), CHAR3FROMMP(mp1), CHAR4FROMMP(mp1), SHORT1FROMMP(mp2),
-          SHORT2FROMMP(mp2)};
+  return {SHORT1FROMMP(mp1), CHAR3FROMMP(mp1), CHAR4FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)};
 }
 
 // QN virtual keys with a Java key code of their own. Action keys are
@@ -48,18 +47,29 @@ struct KeyMapping {
 };
 
 constexpr KeyMapping kKeyTable[] = {
-    {VK_HOME, JAVA_KEY_HOME, true},       {VK_END, JAVA_KEY_END, true},
-    {VK_PAGEUP, JAVA_KEY_PGUP, true},     {VK_PAGEDOWN, JAVA_KEY_PGDN, true},
-    {VK_UP, JAVA_KEY_UP, true},           {VK_DOWN, JAVA_KEY_DOWN, true},
-    {VK_LEFT, JAVA_KEY_LEFT, true},       {VK_RIGHT, JAVA_KEY_RIGHT, true},
-    {VK_F1, JAVA_KEY_F1, true},           {VK_F2, JAVA_KEY_F1 + 1, true},
-    {VK_F3, JAVA_KEY_F1 + 2, true},       {VK_F4, JAVA_KEY_F1 + 3, true},
-    {VK_F5, JAVA_KEY_F1 + 4, true},       {VK_F6, JAVA_KEY_F1 + 5, true},
-    {VK_F7, JAVA_KEY_F1 + 6, true},       {VK_F8, JAVA_KEY_F1 + 7, true},
-    {VK_F9, JAVA_KEY_F1 + 8, true},       {VK_F10, JAVA_KEY_F1 + 9, true},
-    {VK_F11, JAVA_KEY_F1 + 10, true},     {VK_F12, JAVA_KEY_F12, true},
+    {VK_HOME, JAVA_KEY_HOME, true},
+    {VK_END, JAVA_KEY_END, true},
+    {VK_PAGEUP, JAVA_KEY_PGUP, true},
+    {VK_PAGEDOWN, JAVA_KEY_PGDN, true},
+    {VK_UP, JAVA_KEY_UP, true},
+    {VK_DOWN, JAVA_KEY_DOWN, true},
+    {VK_LEFT, JAVA_KEY_LEFT, true},
+    {VK_RIGHT, JAVA_KEY_RIGHT, true},
+    {VK_F1, JAVA_KEY_F1, true},
+    {VK_F2, JAVA_KEY_F1 + 1, true},
+    {VK_F3, JAVA_KEY_F1 + 2, true},
+    {VK_F4, JAVA_KEY_F1 + 3, true},
+    {VK_F5, JAVA_KEY_F1 + 4, true},
+    {VK_F6, JAVA_KEY_F1 + 5, true},
+    {VK_F7, JAVA_KEY_F1 + 6, true},
+    {VK_F8, JAVA_KEY_F1 + 7, true},
+    {VK_F9, JAVA_KEY_F1 + 8, true},
+    {VK_F10, JAVA_KEY_F1 + 9, true},
+    {VK_F11, JAVA_KEY_F1 + 10, true},
+    {VK_F12, JAVA_KEY_F12, true},
     // Java knows one Enter; going back it becomes the keypad one.
-    {VK_ENTER, JAVA_KEY_NEWLINE, false},  {VK_NEWLINE, JAVA_KEY_NEWLINE, false},
+    {VK_ENTER, JAVA_KEY_NEWLINE, false},
+    {VK_NEWLINE, JAVA_KEY_NEWLINE, false},
     {VK_DELETE, JAVA_KEY_DELETE, false},
 };
 
@@ -125,8 +135,10 @@ LONG controlCharacterOf(LONG key) {
     case '[':
     case ']':
     case '\\':
-    case '_': return key - 0x40;
-    default: break;
+    case '_':
+      return key - 0x40;
+    default:
+      break;
   }
   if (key >= 'a' && key <= 'z') return key - 'a' + 1;
   if (key >= 'A' && key <= 'Z') return key - 'A' + 1;
@@ -179,8 +191,8 @@ void forgetSaved(InputEventData *saved) {
 }
 
 // Steps shared by a press and a release: save the message, report it.
-BOOL reportKey(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const JavaKey &jk,
-               const KeyMessage &k, ULONG mask) {
+BOOL reportKey(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const JavaKey &jk, const KeyMessage &k,
+               ULONG mask) {
   if (jk.key == 0) return FALSE;
 
   InputEventData *saved = static_cast<InputEventData *>(awtAlloc(sizeof(InputEventData)));
@@ -228,8 +240,7 @@ extern "C" {
 USHORT scanCodeChars[256];
 
 ULONG HandleInputEvent(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg,
-            mp1, mp2);
+  AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg, mp1, mp2);
   ULONG result = msg;
   ULONG keyMsg = msg;
   HWND keyHwnd = hwnd;
@@ -259,25 +270,21 @@ ULONG HandleInputEvent(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 BOOL PreKeyDown(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg,
-            mp1, mp2);
+  AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg, mp1, mp2);
   const KeyMessage k = keyMessageOf(mp1, mp2);
   if (k.fs & KC_SCANCODE) {
     scanCodeChars[k.scanCode] = k.character & 0xFF;
     AWT_TRACE("Saving scan code %x as %x", (unsigned)k.scanCode, (unsigned)(k.character & 0xFF));
   }
-  const BOOL reply =
-      reportKey(hwnd, msg, mp1, mp2, javaKeyOfPress(k), k, awt_trace_.mask);
+  const BOOL reply = reportKey(hwnd, msg, mp1, mp2, javaKeyOfPress(k), k, awt_trace_.mask);
   AWT_EXIT(1, "rc=%s", reply ? "TRUE" : "FALSE");
   return reply;
 }
 
 BOOL PreKeyUp(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg,
-            mp1, mp2);
+  AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg, mp1, mp2);
   const KeyMessage k = keyMessageOf(mp1, mp2);
-  const BOOL reply =
-      reportKey(hwnd, msg, mp1, mp2, javaKeyOfRelease(k, awt_trace_.mask), k, awt_trace_.mask);
+  const BOOL reply = reportKey(hwnd, msg, mp1, mp2, javaKeyOfRelease(k, awt_trace_.mask), k, awt_trace_.mask);
   AWT_EXIT(1, "rc=%s", reply ? "TRUE" : "FALSE");
   return reply;
 }

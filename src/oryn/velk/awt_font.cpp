@@ -18,8 +18,8 @@
 #include "velk/awt_font.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
-#include "velk/java_records.h"
 #include "velk/awt_peer_lookup.h"
+#include "velk/java_records.h"
 
 namespace {
 
@@ -139,7 +139,8 @@ BOOL Map2FontNameSize(FontData *fontData) {
     AWT_EXIT(2, "rc=%lu", 0UL);
     return FALSE;
   }
-  std::snprintf(text, static_cast<std::size_t>(length) + 1, "%ld.%s%s%s", points, fontData->name, bold, italic);
+  std::snprintf(text, static_cast<std::size_t>(length) + 1, "%ld.%s%s%s", points, fontData->name, bold,
+                italic);
   fontData->fontNameSize = text;
   AWT_TRACE("fontNameSize=%s", text);
   AWT_EXIT(1, "rc=%lu", 1UL);

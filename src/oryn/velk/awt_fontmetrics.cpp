@@ -11,9 +11,9 @@
 #include "velk/awt_font.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
+#include "velk/awt_peer_lookup.h"
 #include "velk/java_records.h"
 #include "velk/libstubs.h"
-#include "velk/awt_peer_lookup.h"
 
 namespace {
 

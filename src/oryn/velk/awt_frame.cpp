@@ -24,12 +24,12 @@
 #include "velk/awt_event.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
+#include "velk/awt_peer_lookup.h"
 #include "velk/awt_peers.h"
 #include "velk/awt_requests.h"
 #include "velk/awt_toolkit.h"
 #include "velk/java_records.h"
 #include "velk/libstubs.h"
-#include "velk/awt_peer_lookup.h"
 
 namespace {
 
@@ -67,9 +67,12 @@ struct AccelEdit {
 constexpr AccelEdit kAccelEdits[] = {
     {VK_F1, AF_VIRTUALKEY | AF_HELP, AF_VIRTUALKEY, 0x8001, "VK_F1 modified"},
     {VK_F10, AF_VIRTUALKEY | AF_SYSCOMMAND, AF_VIRTUALKEY, 0x8002, "VK_F10 modified"},
-    {VK_F1, AF_VIRTUALKEY | AF_SHIFT | AF_SYSCOMMAND, AF_VIRTUALKEY | AF_SHIFT, 0x8003, "shift+VK_F1 modified"},
-    {VK_F9, AF_VIRTUALKEY | AF_SHIFT | AF_SYSCOMMAND, AF_VIRTUALKEY | AF_SHIFT, 0x8004, "shift+VK_F9 modified"},
-    {VK_F10, AF_VIRTUALKEY | AF_SHIFT | AF_SYSCOMMAND, AF_VIRTUALKEY | AF_SHIFT, 0x8005, "shift+VK_F10 modified"},
+    {VK_F1, AF_VIRTUALKEY | AF_SHIFT | AF_SYSCOMMAND, AF_VIRTUALKEY | AF_SHIFT, 0x8003,
+     "shift+VK_F1 modified"},
+    {VK_F9, AF_VIRTUALKEY | AF_SHIFT | AF_SYSCOMMAND, AF_VIRTUALKEY | AF_SHIFT, 0x8004,
+     "shift+VK_F9 modified"},
+    {VK_F10, AF_VIRTUALKEY | AF_SHIFT | AF_SYSCOMMAND, AF_VIRTUALKEY | AF_SHIFT, 0x8005,
+     "shift+VK_F10 modified"},
 };
 
 void makeJavaAccelTable(ULONG mask) {
@@ -121,8 +124,8 @@ HWND makeWarningWindow(HWND client, HObject *warningString, const char **excepti
   javaString2CString(warningString, text, length + 1);
   java2qn(text);
   AWT_TRACE_MASK(mask, "warning string=%s", text);
-  const HWND warning = WinCreateWindow(client, WC_STATIC, text, AWT_WARNING_STYLE, 0, 0, 0, 0, NULLHANDLE, HWND_TOP,
-                                       0, nullptr, nullptr);
+  const HWND warning = WinCreateWindow(client, WC_STATIC, text, AWT_WARNING_STYLE, 0, 0, 0, 0, NULLHANDLE,
+                                       HWND_TOP, 0, nullptr, nullptr);
   if (warning == NULLHANDLE) {
     QN_ERROR();
   } else {
@@ -155,13 +158,13 @@ struct CursorShape {
   const char *trace;
 };
 const CursorShape kCursorShapes[] = {
-    {0, SPTR_ARROW, nullptr, "Default cursor"},  {1, 0, &awtptr1, "Cross hair cursor"},
-    {2, SPTR_TEXT, nullptr, "Text cursor"},      {3, SPTR_WAIT, nullptr, "Wait cursor"},
-    {4, SPTR_SIZENESW, nullptr, "NESW cursor"},  {7, SPTR_SIZENESW, nullptr, "NESW cursor"},
-    {5, SPTR_SIZENWSE, nullptr, "NWSE cursor"},  {6, SPTR_SIZENWSE, nullptr, "NWSE cursor"},
-    {8, SPTR_SIZENS, nullptr, "NS cursor"},      {9, SPTR_SIZENS, nullptr, "NS cursor"},
-    {10, SPTR_SIZEWE, nullptr, "WE cursor"},     {11, SPTR_SIZEWE, nullptr, "WE cursor"},
-    {12, 0, &awtptr2, "Hand cursor"},            {13, SPTR_MOVE, nullptr, "Move cursor"},
+    {0, SPTR_ARROW, nullptr, "Default cursor"}, {1, 0, &awtptr1, "Cross hair cursor"},
+    {2, SPTR_TEXT, nullptr, "Text cursor"},     {3, SPTR_WAIT, nullptr, "Wait cursor"},
+    {4, SPTR_SIZENESW, nullptr, "NESW cursor"}, {7, SPTR_SIZENESW, nullptr, "NESW cursor"},
+    {5, SPTR_SIZENWSE, nullptr, "NWSE cursor"}, {6, SPTR_SIZENWSE, nullptr, "NWSE cursor"},
+    {8, SPTR_SIZENS, nullptr, "NS cursor"},     {9, SPTR_SIZENS, nullptr, "NS cursor"},
+    {10, SPTR_SIZEWE, nullptr, "WE cursor"},    {11, SPTR_SIZEWE, nullptr, "WE cursor"},
+    {12, 0, &awtptr2, "Hand cursor"},           {13, SPTR_MOVE, nullptr, "Move cursor"},
 };
 
 HPOINTER systemPointer(LONG sptr) {
@@ -262,7 +265,8 @@ void presParamChanged(ComponentData *cd, ULONG id) {
   const ULONG cb = WinQueryPresParam(cd->hwnd, id, 0, &found, sizeof value, value, 0);
   if (cb == 0) return;
   if (fd->hwndCanvas != NULLHANDLE && !WinSetPresParam(fd->hwndCanvas, id, cb, value)) QN_ERROR();
-  if (id == PP_FONTNAMESIZE && fd->hwndWarning != NULLHANDLE && !WinSetPresParam(fd->hwndWarning, id, cb, value))
+  if (id == PP_FONTNAMESIZE && fd->hwndWarning != NULLHANDLE &&
+      !WinSetPresParam(fd->hwndWarning, id, cb, value))
     QN_ERROR();
 }
 
@@ -291,12 +295,12 @@ void clientSized(HWND hwnd, MPARAM mp1, ULONG mask) {
     SWP warning{};
     if (!WinQueryWindowPos(fd->hwndWarning, &warning)) QN_ERROR();
     warningCy = warning.cy;
-    if (!WinSetWindowPos(fd->hwndWarning, NULLHANDLE, 0, 0, client.cx, warningCy, SWP_SIZE | SWP_MOVE)) QN_ERROR();
+    if (!WinSetWindowPos(fd->hwndWarning, NULLHANDLE, 0, 0, client.cx, warningCy, SWP_SIZE | SWP_MOVE))
+      QN_ERROR();
     if (!WinInvalidateRect(fd->hwndWarning, nullptr, FALSE)) QN_ERROR();
   }
-  if (fd->hwndCanvas != NULLHANDLE &&
-      !WinSetWindowPos(fd->hwndCanvas, NULLHANDLE, 0, warningCy, client.cx, client.cy - warningCy,
-                       SWP_SIZE | SWP_MOVE))
+  if (fd->hwndCanvas != NULLHANDLE && !WinSetWindowPos(fd->hwndCanvas, NULLHANDLE, 0, warningCy, client.cx,
+                                                       client.cy - warningCy, SWP_SIZE | SWP_MOVE))
     QN_ERROR();
 }
 
@@ -364,8 +368,8 @@ void internalFrameCreate(FrameCreateData *p) {
 
   if (!WinSetAccelTable(serverHab(), javaAccelTable, frame)) QN_ERROR();
 
-  const HWND canvas = WinCreateWindow(client, "awtCdwClass", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr,
-                                      nullptr);
+  const HWND canvas =
+      WinCreateWindow(client, "awtCdwClass", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
   if (canvas == NULLHANDLE) QN_ERROR();
   if (canvas != NULLHANDLE && !WinShowWindow(canvas, TRUE)) QN_ERROR();
   AWT_TRACE("Created Canvas hwnd=%p", asPointer(canvas));
@@ -437,8 +441,8 @@ void setInsets(ComponentData *cd) {
     // Java threads read them unlocked at any time: a field is written only
     // when its value changes, which during a drag it does not.
     Classjava_awt_Insets *i = unhandAs<Classjava_awt_Insets>(insets);
-    const LONG now[4] = {static_cast<LONG>(fd->top), static_cast<LONG>(fd->left), static_cast<LONG>(fd->bottom),
-                         static_cast<LONG>(fd->right)};
+    const LONG now[4] = {static_cast<LONG>(fd->top), static_cast<LONG>(fd->left),
+                         static_cast<LONG>(fd->bottom), static_cast<LONG>(fd->right)};
     intptr_t *fields[4] = {&i->top, &i->left, &i->bottom, &i->right};
     for (int k = 0; k < 4; ++k)
       if (*fields[k] != now[k]) *fields[k] = now[k];
@@ -589,7 +593,8 @@ void Ivelk_awt_oryn_MFramePeer_setResizable(Dvelk_awt_oryn_MFramePeer_setResizab
     AWT_EXIT_VOID(2);
     return;
   }
-  if (ComponentData *cd = frameRecordOfPeer(block->self)) frameDataOf(cd)->resizable = block->resizable ? TRUE : FALSE;
+  if (ComponentData *cd = frameRecordOfPeer(block->self))
+    frameDataOf(cd)->resizable = block->resizable ? TRUE : FALSE;
   AWT_EXIT_VOID(1);
 }
 

@@ -20,10 +20,10 @@
 #include "velk/awt_graphics.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
-#include "velk/awt_requests.h"
-#include "velk/libstubs.h"
-#include "velk/java_records.h"
 #include "velk/awt_peer_lookup.h"
+#include "velk/awt_requests.h"
+#include "velk/java_records.h"
+#include "velk/libstubs.h"
 
 namespace {
 
@@ -335,7 +335,8 @@ const char *checkText(HObject *text, TextKind kind, long offset, long length) {
   if (text == nullptr) return kNullPointer;
   // In 64 bits, so that offset + length cannot wrap.
   if (kind != TextKind::String &&
-      (offset < 0 || length < 0 || static_cast<long long>(obj_length(text)) < static_cast<long long>(offset) + length))
+      (offset < 0 || length < 0 ||
+       static_cast<long long>(obj_length(text)) < static_cast<long long>(offset) + length))
     return kIndexOutOfBounds;
   return nullptr;
 }
@@ -480,8 +481,8 @@ LONG XORcolor(GraphicData *gd, LONG colour1, LONG colour2) {
   // Only the driver name of the five open-data items counts for a memory DC.
   char driver[] = "DISPLAY";
   DEVOPENSTRUC dop{nullptr, driver, nullptr, nullptr, nullptr};
-  const HDC memdc = DevOpenDC(NULLHANDLE, OD_MEMORY, "*", 5, reinterpret_cast<PDEVOPENDATA>(&dop),
-                              GpiQueryDevice(gd->hps));
+  const HDC memdc =
+      DevOpenDC(NULLHANDLE, OD_MEMORY, "*", 5, reinterpret_cast<PDEVOPENDATA>(&dop), GpiQueryDevice(gd->hps));
   if (memdc == NULLHANDLE || memdc == HDC_ERROR) QN_ERROR();
 
   SIZEL sizl{1, 1};
@@ -500,9 +501,11 @@ LONG XORcolor(GraphicData *gd, LONG colour1, LONG colour2) {
   const HBITMAP hbmold = CHECK_QN(GpiSetBitmap(hps, hbm), -1, "hbmold = GpiSetBitmap(hps, hbm)");
 
   POINTL p{0, 0};
-  const auto oldcolour = static_cast<LONG>(CHECK_QN(GpiQueryColor(hps), -255, "oldcolour = GpiQueryColor(hps)"));
+  const auto oldcolour =
+      static_cast<LONG>(CHECK_QN(GpiQueryColor(hps), -255, "oldcolour = GpiQueryColor(hps)"));
   const auto oldmix = static_cast<LONG>(CHECK_QN(GpiQueryMix(hps), -1, "oldmix = GpiQueryMix(hps)"));
-  const auto oldpoint = static_cast<LONG>(CHECK_QN(GpiQueryPel(hps, &p), -1, "oldpoint = GpiQueryPel(hps, &p)"));
+  const auto oldpoint =
+      static_cast<LONG>(CHECK_QN(GpiQueryPel(hps, &p), -1, "oldpoint = GpiQueryPel(hps, &p)"));
 
   CHECK_QN(GpiSetMix(hps, FM_OVERPAINT), 0, "GpiSetMix(hps, FM_OVERPAINT)");
   CHECK_QN(GpiSetColor(hps, colour1), 0, "SetRGBColor(hps, x)");
@@ -511,7 +514,8 @@ LONG XORcolor(GraphicData *gd, LONG colour1, LONG colour2) {
   CHECK_QN(GpiSetColor(hps, colour2), 0, "SetRGBColor(hps, y)");
   CHECK_QN(GpiSetPel(hps, &p), 0, "GpiSetPel(hps, &p)");
   // The device XORed the two in its own pixel format.
-  const auto newpoint = static_cast<LONG>(CHECK_QN(GpiQueryPel(hps, &p), -1, "newpoint = GpiQueryPel(hps, &p)"));
+  const auto newpoint =
+      static_cast<LONG>(CHECK_QN(GpiQueryPel(hps, &p), -1, "newpoint = GpiQueryPel(hps, &p)"));
 
   CHECK_QN(GpiSetMix(hps, FM_OVERPAINT), 0, "GpiSetMix(hps, FM_OVERPAINT)");
   CHECK_QN(GpiSetColor(hps, oldpoint), 0, "GpiSetColor(hps, oldpoint)");
@@ -519,8 +523,8 @@ LONG XORcolor(GraphicData *gd, LONG colour1, LONG colour2) {
   CHECK_QN(GpiSetMix(hps, oldmix), 0, "GpiSetMix(hps, oldmix)");
   CHECK_QN(GpiSetColor(hps, oldcolour), 0, "GpiSetColor(hps, oldcolour)");
 
-  const auto c = static_cast<LONG>(CHECK_QN(GpiQueryRGBColor(hps, 0, newpoint), -1,
-                                            "c = GpiQueryRGBColor(hps, 0, newpoint)"));
+  const auto c = static_cast<LONG>(
+      CHECK_QN(GpiQueryRGBColor(hps, 0, newpoint), -1, "c = GpiQueryRGBColor(hps, 0, newpoint)"));
   hbm = CHECK_QN(GpiSetBitmap(hps, hbmold), -1, "hbm = GpiSetBitmap(hps, hbmold)");
   CHECK_QN(GpiDeleteBitmap(hbm), 0, "GpiDeleteBitmap(hbm)");
   CHECK_QN(GpiDestroyPS(hps), 0, "GpiDestroyPS(hps)");
@@ -767,8 +771,9 @@ void Ivelk_awt_oryn_OrynGraphics_copyArea(Dvelk_awt_oryn_OrynGraphics_copyArea *
     return;
   }
   const HWND hwnd = gd->hwndParent;
-  POINTL shift{javaInt(static_cast<long>(TX(self, javaInt(x + dx))) - TX(self, javaInt(x))),
-               javaInt(static_cast<long>(grpY2(gd, TY(self, javaInt(y + dy)))) - grpY2(gd, TY(self, javaInt(y))))};
+  POINTL shift{
+      javaInt(static_cast<long>(TX(self, javaInt(x + dx))) - TX(self, javaInt(x))),
+      javaInt(static_cast<long>(grpY2(gd, TY(self, javaInt(y + dy)))) - grpY2(gd, TY(self, javaInt(y))))};
   RECTL rcl = psRect(self, gd, x, y, width, height);
   const HRGN update = GpiCreateRegion(gd->hps, 0, nullptr);
   if (update == NULLHANDLE || update == HRGN_ERROR) QN_ERROR();
@@ -907,13 +912,15 @@ void velk_awt_oryn_OrynGraphics_fillOval(HObject *self, long x, long y, long w, 
 }
 
 void velk_awt_oryn_OrynGraphics_drawPolygon(HObject *self, HObject *xpoints, HObject *ypoints, long npoints) {
-  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,xpoints=%p,ypoints=%p,npoints=%li", P(self), P(xpoints), P(ypoints), npoints);
+  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,xpoints=%p,ypoints=%p,npoints=%li", P(self), P(xpoints), P(ypoints),
+            npoints);
   polygon(self, xpoints, ypoints, npoints, false);
   AWT_EXIT_VOID(1);
 }
 
 void velk_awt_oryn_OrynGraphics_fillPolygon(HObject *self, HObject *xpoints, HObject *ypoints, long npoints) {
-  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,xpoints=%p,ypoints=%p,npoints=%li", P(self), P(xpoints), P(ypoints), npoints);
+  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,xpoints=%p,ypoints=%p,npoints=%li", P(self), P(xpoints), P(ypoints),
+            npoints);
   polygon(self, xpoints, ypoints, npoints, true);
   AWT_EXIT_VOID(1);
 }
@@ -926,14 +933,16 @@ void velk_awt_oryn_OrynGraphics_drawString(HObject *self, HObject *text, long x,
 
 void velk_awt_oryn_OrynGraphics_drawChars(HObject *self, HObject *text, long offset, long length, long x,
                                           long y) {
-  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset, length, x, y);
+  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset,
+            length, x, y);
   drawText(self, text, TextKind::Chars, offset, length, x, y);
   AWT_EXIT_VOID(1);
 }
 
 void velk_awt_oryn_OrynGraphics_drawBytes(HObject *self, HObject *text, long offset, long length, long x,
                                           long y) {
-  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset, length, x, y);
+  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset,
+            length, x, y);
   drawText(self, text, TextKind::Bytes, offset, length, x, y);
   AWT_EXIT_VOID(1);
 }
@@ -947,7 +956,8 @@ long velk_awt_oryn_OrynGraphics_drawStringWidth(HObject *self, HObject *text, lo
 
 long velk_awt_oryn_OrynGraphics_drawCharsWidth(HObject *self, HObject *text, long offset, long length, long x,
                                                long y) {
-  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset, length, x, y);
+  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset,
+            length, x, y);
   const long reply = drawTextWidth(self, text, TextKind::Chars, offset, length, x, y);
   AWT_EXIT(1, "reply=%li", reply);
   return reply;
@@ -955,7 +965,8 @@ long velk_awt_oryn_OrynGraphics_drawCharsWidth(HObject *self, HObject *text, lon
 
 long velk_awt_oryn_OrynGraphics_drawBytesWidth(HObject *self, HObject *text, long offset, long length, long x,
                                                long y) {
-  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset, length, x, y);
+  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset,
+            length, x, y);
   const long reply = drawTextWidth(self, text, TextKind::Bytes, offset, length, x, y);
   AWT_EXIT(1, "reply=%li", reply);
   return reply;

@@ -34,8 +34,7 @@ void awtFree(void *p) { std::free(p); }
 
 void awtAllocFailAt(unsigned long n) {
   armedBy.store(std::this_thread::get_id(), std::memory_order_relaxed);
-  failAtCount.store(n == 0 ? 0 : allocCount.load(std::memory_order_relaxed) + n,
-                    std::memory_order_relaxed);
+  failAtCount.store(n == 0 ? 0 : allocCount.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
 }
 
 void awtAllocSwitchExempt(void) { tSwitchExempt = true; }

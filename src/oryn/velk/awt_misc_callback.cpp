@@ -40,8 +40,8 @@ void traceRequest(ULONG mask, const CallBackData *cd) {
   if (!AwtTraceOn(mask)) return;
   const ShownWords w = shownWords(cd);
   AWT_TRACE_MASK(mask, "Request is [%p,%s,%s,%lu,x%lx,x%lx,x%lx,x%lx,x%lx,x%lx,x%lx]",
-                 static_cast<void *>(cd->jhnd), cd->methodName, cd->methodSig,
-                 (unsigned long)cd->parmCount, w.p[0], w.p[1], w.p[2], w.p[3], w.p[4], w.p[5], w.p[6]);
+                 static_cast<void *>(cd->jhnd), cd->methodName, cd->methodSig, (unsigned long)cd->parmCount,
+                 w.p[0], w.p[1], w.p[2], w.p[3], w.p[4], w.p[5], w.p[6]);
 }
 
 bool isScrollRequest(const char *method) {
@@ -155,8 +155,7 @@ void CallBackThreadQ(void) {
 void IssueCallBack(CallBackData *cd) {
   AWT_ENTRY(AWT_MASK_SERVICE, "ptr=%p", static_cast<void *>(cd));
   traceRequest(awt_trace_.mask, cd);
-  const APIRET rc =
-      DosWriteQueue(callBackQueue, CALLBACK_REQUEST, sizeof(CallBackData), cd, 0);
+  const APIRET rc = DosWriteQueue(callBackQueue, CALLBACK_REQUEST, sizeof(CallBackData), cd, 0);
   if (rc != NO_ERROR) {
     ORYN_ERROR(rc);
     awtFree(cd);
@@ -184,8 +183,7 @@ CallBackData *Collapse(CallBackData *cd) {
           entry.cd->jhnd != cd->jhnd)
         continue;
       AWT_TRACE("Collapsing repaint requests...");
-      AWT_TRACE("First entry is:  [%li,%li,%li,%li]", (long)cd->p1, (long)cd->p2, (long)cd->p3,
-                (long)cd->p4);
+      AWT_TRACE("First entry is:  [%li,%li,%li,%li]", (long)cd->p1, (long)cd->p2, (long)cd->p3, (long)cd->p4);
       AWT_TRACE("Second entry is: [%li,%li,%li,%li]", (long)entry.cd->p1, (long)entry.cd->p2,
                 (long)entry.cd->p3, (long)entry.cd->p4);
       CallBackData result = *cd;
@@ -204,8 +202,7 @@ CallBackData *Collapse(CallBackData *cd) {
 void MakeCallBack(ExecEnv *ee, CallBackData *cd) {
   AWT_ENTRY(AWT_MASK_CALLBACK, "ptr=%p", static_cast<void *>(cd));
   traceRequest(awt_trace_.mask, cd);
-  HObject *receiver =
-      cd->jhnd != nullptr ? unhandAs<Classjava_awt_Component>(cd->jhnd)->peer : nullptr;
+  HObject *receiver = cd->jhnd != nullptr ? unhandAs<Classjava_awt_Component>(cd->jhnd)->peer : nullptr;
   if (receiver == nullptr) {
     AWT_EXIT_VOID(2);
     return;
@@ -213,10 +210,18 @@ void MakeCallBack(ExecEnv *ee, CallBackData *cd) {
   const char *name = cd->methodName;
   const char *sig = cd->methodSig;
   switch (cd->parmCount) {
-    case 0: execute_java_dynamic_method(ee, receiver, name, sig); break;
-    case 1: execute_java_dynamic_method(ee, receiver, name, sig, cd->p1); break;
-    case 2: execute_java_dynamic_method(ee, receiver, name, sig, cd->p1, cd->p2); break;
-    case 3: execute_java_dynamic_method(ee, receiver, name, sig, cd->p1, cd->p2, cd->p3); break;
+    case 0:
+      execute_java_dynamic_method(ee, receiver, name, sig);
+      break;
+    case 1:
+      execute_java_dynamic_method(ee, receiver, name, sig, cd->p1);
+      break;
+    case 2:
+      execute_java_dynamic_method(ee, receiver, name, sig, cd->p1, cd->p2);
+      break;
+    case 3:
+      execute_java_dynamic_method(ee, receiver, name, sig, cd->p1, cd->p2, cd->p3);
+      break;
     case 4:
       execute_java_dynamic_method(ee, receiver, name, sig, cd->p1, cd->p2, cd->p3, cd->p4);
       break;
@@ -224,12 +229,11 @@ void MakeCallBack(ExecEnv *ee, CallBackData *cd) {
       execute_java_dynamic_method(ee, receiver, name, sig, cd->p1, cd->p2, cd->p3, cd->p4, cd->p5);
       break;
     case 6:
-      execute_java_dynamic_method(ee, receiver, name, sig, cd->p1, cd->p2, cd->p3, cd->p4, cd->p5,
-                                  cd->p6);
+      execute_java_dynamic_method(ee, receiver, name, sig, cd->p1, cd->p2, cd->p3, cd->p4, cd->p5, cd->p6);
       break;
     case 7:
-      execute_java_dynamic_method(ee, receiver, name, sig, cd->p1, cd->p2, cd->p3, cd->p4, cd->p5,
-                                  cd->p6, cd->p7);
+      execute_java_dynamic_method(ee, receiver, name, sig, cd->p1, cd->p2, cd->p3, cd->p4, cd->p5, cd->p6,
+                                  cd->p7);
       break;
     default:
       AWT_TRACE("oops shouldn't be here! - duff parmCount value %lu", (unsigned long)cd->parmCount);

@@ -112,8 +112,7 @@ char *translate(char *string, ULONG sCp, ULONG dCp) {
     *p = '\0';
     // In place, the run's terminator included; a translation that would
     // lengthen the run is cut at its own length.
-    if (!WinCpTranslateString(hab, sCp, string, dCp, static_cast<ULONG>(p - string) + 1, string))
-      QN_ERROR();
+    if (!WinCpTranslateString(hab, sCp, string, dCp, static_cast<ULONG>(p - string) + 1, string)) QN_ERROR();
     *p = saved;
     ++p;
     string = p;

@@ -43,34 +43,50 @@ struct DumpField {
   DumpField { #field " (hex)", offsetof(record, field), DumpKind::Flags16, sizeof(record::field) }
 
 constexpr DumpField kFattrsFields[] = {
-    DUMP_FIELD(FATTRS, usRecordLength, Unsigned16), DUMP_FLAGS(FATTRS, fsSelection),
-    DUMP_FIELD(FATTRS, lMatch, Long),               DUMP_FIELD(FATTRS, szFacename, Text),
-    DUMP_FIELD(FATTRS, usCodePage, Unsigned16),     DUMP_FLAGS(FATTRS, fsFontUse),
-    DUMP_FIELD(FATTRS, lMaxBaselineExt, Long),      DUMP_FIELD(FATTRS, lAveCharWidth, Long),
+    DUMP_FIELD(FATTRS, usRecordLength, Unsigned16),
+    DUMP_FLAGS(FATTRS, fsSelection),
+    DUMP_FIELD(FATTRS, lMatch, Long),
+    DUMP_FIELD(FATTRS, szFacename, Text),
+    DUMP_FIELD(FATTRS, usCodePage, Unsigned16),
+    DUMP_FLAGS(FATTRS, fsFontUse),
+    DUMP_FIELD(FATTRS, lMaxBaselineExt, Long),
+    DUMP_FIELD(FATTRS, lAveCharWidth, Long),
 };
 
 constexpr DumpField kFontMetricsFields[] = {
-    DUMP_FIELD(FONTMETRICS, szFacename, Text),          DUMP_FIELD(FONTMETRICS, szFamilyname, Text),
-    DUMP_FIELD(FONTMETRICS, szFontFile, Text),          DUMP_FIELD(FONTMETRICS, lMatch, Long),
-    DUMP_FLAGS(FONTMETRICS, fsDefn),                    DUMP_FLAGS(FONTMETRICS, fsSelection),
-    DUMP_FIELD(FONTMETRICS, usCodePage, Unsigned16),    DUMP_FIELD(FONTMETRICS, usWeightClass, Unsigned16),
-    DUMP_FIELD(FONTMETRICS, sFirstChar, Signed16),      DUMP_FIELD(FONTMETRICS, sLastChar, Signed16),
-    DUMP_FIELD(FONTMETRICS, sDefaultChar, Signed16),    DUMP_FIELD(FONTMETRICS, sNominalPointSize, Signed16),
-    DUMP_FIELD(FONTMETRICS, sXDeviceRes, Signed16),     DUMP_FIELD(FONTMETRICS, sYDeviceRes, Signed16),
-    DUMP_FIELD(FONTMETRICS, lEmHeight, Long),           DUMP_FIELD(FONTMETRICS, lXHeight, Long),
-    DUMP_FIELD(FONTMETRICS, lMaxAscender, Long),        DUMP_FIELD(FONTMETRICS, lMaxDescender, Long),
-    DUMP_FIELD(FONTMETRICS, lInternalLeading, Long),    DUMP_FIELD(FONTMETRICS, lExternalLeading, Long),
-    DUMP_FIELD(FONTMETRICS, lMaxBaselineExt, Long),     DUMP_FIELD(FONTMETRICS, lAveCharWidth, Long),
-    DUMP_FIELD(FONTMETRICS, lMaxCharInc, Long),         DUMP_FIELD(FONTMETRICS, lUnderscoreSize, Long),
+    DUMP_FIELD(FONTMETRICS, szFacename, Text),
+    DUMP_FIELD(FONTMETRICS, szFamilyname, Text),
+    DUMP_FIELD(FONTMETRICS, szFontFile, Text),
+    DUMP_FIELD(FONTMETRICS, lMatch, Long),
+    DUMP_FLAGS(FONTMETRICS, fsDefn),
+    DUMP_FLAGS(FONTMETRICS, fsSelection),
+    DUMP_FIELD(FONTMETRICS, usCodePage, Unsigned16),
+    DUMP_FIELD(FONTMETRICS, usWeightClass, Unsigned16),
+    DUMP_FIELD(FONTMETRICS, sFirstChar, Signed16),
+    DUMP_FIELD(FONTMETRICS, sLastChar, Signed16),
+    DUMP_FIELD(FONTMETRICS, sDefaultChar, Signed16),
+    DUMP_FIELD(FONTMETRICS, sNominalPointSize, Signed16),
+    DUMP_FIELD(FONTMETRICS, sXDeviceRes, Signed16),
+    DUMP_FIELD(FONTMETRICS, sYDeviceRes, Signed16),
+    DUMP_FIELD(FONTMETRICS, lEmHeight, Long),
+    DUMP_FIELD(FONTMETRICS, lXHeight, Long),
+    DUMP_FIELD(FONTMETRICS, lMaxAscender, Long),
+    DUMP_FIELD(FONTMETRICS, lMaxDescender, Long),
+    DUMP_FIELD(FONTMETRICS, lInternalLeading, Long),
+    DUMP_FIELD(FONTMETRICS, lExternalLeading, Long),
+    DUMP_FIELD(FONTMETRICS, lMaxBaselineExt, Long),
+    DUMP_FIELD(FONTMETRICS, lAveCharWidth, Long),
+    DUMP_FIELD(FONTMETRICS, lMaxCharInc, Long),
+    DUMP_FIELD(FONTMETRICS, lUnderscoreSize, Long),
     DUMP_FIELD(FONTMETRICS, lUnderscorePosition, Long),
 };
 
 constexpr DumpField kPanoseFields[] = {
-    DUMP_FIELD(PANOSE, bFamilyType, Byte),  DUMP_FIELD(PANOSE, bSerifStyle, Byte),
-    DUMP_FIELD(PANOSE, bWeight, Byte),      DUMP_FIELD(PANOSE, bProportion, Byte),
-    DUMP_FIELD(PANOSE, bContrast, Byte),    DUMP_FIELD(PANOSE, bStrokeVariation, Byte),
-    DUMP_FIELD(PANOSE, bArmStyle, Byte),    DUMP_FIELD(PANOSE, bLetterform, Byte),
-    DUMP_FIELD(PANOSE, bMidline, Byte),     DUMP_FIELD(PANOSE, bXHeight, Byte),
+    DUMP_FIELD(PANOSE, bFamilyType, Byte), DUMP_FIELD(PANOSE, bSerifStyle, Byte),
+    DUMP_FIELD(PANOSE, bWeight, Byte),     DUMP_FIELD(PANOSE, bProportion, Byte),
+    DUMP_FIELD(PANOSE, bContrast, Byte),   DUMP_FIELD(PANOSE, bStrokeVariation, Byte),
+    DUMP_FIELD(PANOSE, bArmStyle, Byte),   DUMP_FIELD(PANOSE, bLetterform, Byte),
+    DUMP_FIELD(PANOSE, bMidline, Byte),    DUMP_FIELD(PANOSE, bXHeight, Byte),
 };
 
 #undef DUMP_FIELD
@@ -188,8 +204,8 @@ void AwtQNError(const char *file, int line) {
 ULONG CheckQN(ULONG result, ULONG failValue, const char *text, const char *file, int line) {
   AWT_TRACE_MASK(AWT_MASK_IMAGE, "QN call: %s(%d) %s returns %#x", file, line, text, (unsigned)result);
   if (result == failValue) {
-    AWT_TRACE_MASK(AWT_MASK_ERROR, "*Error*: %x %s(%d) %s", (unsigned)WinGetLastError(NULLHANDLE),
-                   file, line, text);
+    AWT_TRACE_MASK(AWT_MASK_ERROR, "*Error*: %x %s(%d) %s", (unsigned)WinGetLastError(NULLHANDLE), file, line,
+                   text);
     DosBeep(2048, 100);
   }
   return result;

@@ -61,8 +61,7 @@ void threadAllocStore(void) {
   }
   record->next = threadRecords.load(std::memory_order_relaxed);
   while (!threadRecords.compare_exchange_weak(record->next, record, std::memory_order_release,
-                                              std::memory_order_relaxed)) {
-  }
+                                              std::memory_order_relaxed)) {}
   threadSlot = record;
   threadStruct *ts = &record->ts;
 
@@ -92,11 +91,21 @@ ULONG threadGetValue(ULONG id) {
   if (threadSlot != nullptr) {
     const threadStruct *ts = &threadSlot->ts;
     switch (id) {
-      case 0: rc = ts->tid; break;
-      case 1: rc = ts->sem; break;
-      case 2: rc = ts->hab; break;
-      case 3: rc = ts->hmq; break;
-      default: AWT_TRACE("Invalid id value"); break;
+      case 0:
+        rc = ts->tid;
+        break;
+      case 1:
+        rc = ts->sem;
+        break;
+      case 2:
+        rc = ts->hab;
+        break;
+      case 3:
+        rc = ts->hmq;
+        break;
+      default:
+        AWT_TRACE("Invalid id value");
+        break;
     }
   } else if (id > 3) {
     AWT_TRACE("Invalid id value");

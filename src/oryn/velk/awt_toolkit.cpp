@@ -11,10 +11,10 @@
 #include "velk/awt_diag.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
+#include "velk/awt_peer_lookup.h"
 #include "velk/awt_requests.h"
 #include "velk/awt_toolkit.h"
 #include "velk/libstubs.h"
-#include "velk/awt_peer_lookup.h"
 
 namespace {
 
@@ -31,8 +31,7 @@ struct WindowClass {
   ULONG windowWords;  // bytes
 };
 
-char *const kStrings[] = {awtstr1, awtstr2, awtstr3, awtstr4, awtstr5,
-                          awtstr6, awtstr7, awtstr8, awtstr9};
+char *const kStrings[] = {awtstr1, awtstr2, awtstr3, awtstr4, awtstr5, awtstr6, awtstr7, awtstr8, awtstr9};
 
 void notifyToolkit(HObject *self) {
   monitorEnter(self);
@@ -89,7 +88,10 @@ void CheckProcessType(void) {
     return;
   }
   HMODULE hmod = NULLHANDLE;
-  if (DosQueryModuleHandle("kovaw" "_g" ".dll", &hmod) != NO_ERROR) {
+  if (DosQueryModuleHandle("kovaw"
+                           "_g"
+                           ".dll",
+                           &hmod) != NO_ERROR) {
     AWT_EXIT_VOID(4);
     return;
   }
@@ -189,8 +191,7 @@ void velk_awt_oryn_MToolkit_eventLoop(HObject *self) {
   AWT_TRACE("WinInitialize hab=%p", asPointer(hab));
   if (hab == NULLHANDLE) AwtSignal("java/lang/InternalError", "WinInitialize failed");
 
-  const HMQ hmq = CHECK_QN(WinCreateMsgQueue(hab, kServerQueueSize), 0,
-                           "hmq = WinCreateMsgQueue(hab,25)");
+  const HMQ hmq = CHECK_QN(WinCreateMsgQueue(hab, kServerQueueSize), 0, "hmq = WinCreateMsgQueue(hab,25)");
   server->hmq = hmq;
   AWT_TRACE("WinCreateMsgQueue hmq=%p", asPointer(hmq));
   if (hmq == NULLHANDLE) {

@@ -190,8 +190,7 @@ struct Decoder {
 
   // sendPixels for the current row; false when decoding is to stop.
   bool send() {
-    const long more = execute_java_dynamic_method(ee, self, "sendPixels", "(II[B)I",
-                                                  static_cast<intptr_t>(y),
+    const long more = execute_java_dynamic_method(ee, self, "sendPixels", "(II[B)I", static_cast<intptr_t>(y),
                                                   static_cast<intptr_t>(width), rowBuffer);
     if (exceptionOccurred(ee)) return false;
     return static_cast<int32_t>(more) >= 1;
@@ -276,9 +275,9 @@ struct Lzw {
 
 // Why run() stopped.
 enum class Stop {
-  NeedData,  // fewer bits left than a code needs
-  RowFull,   // the row is complete
-  Special,   // code is the clear code, the end code or beyond the next free code
+  NeedData,    // fewer bits left than a code needs
+  RowFull,     // the row is complete
+  Special,     // code is the clear code, the end code or beyond the next free code
   LongString,  // code's string (already in the table) does not fit into the row
 };
 
@@ -347,8 +346,7 @@ enum class Stop {
     old = code;
 
     const size_t lengthLess1 = t.e[code].lengthLess1;
-    if (rowEnd - out < static_cast<ptrdiff_t>((lengthLess1 & ~size_t{kChunk - 1}) + kChunk))
-        [[unlikely]] {
+    if (rowEnd - out < static_cast<ptrdiff_t>((lengthLess1 & ~size_t{kChunk - 1}) + kChunk)) [[unlikely]] {
       why = Stop::LongString;
       break;
     }
@@ -458,9 +456,8 @@ long decode(Decoder &d, unsigned minCodeSize) {
 
 }  // namespace
 
-long velk_awt_image_GifImageDecoder_parseImage(HObject *self, long width, long height,
-                                              long interlaced, long minCodeSize,
-                                              HObject *blockBuffer, HObject *rowBuffer) {
+long velk_awt_image_GifImageDecoder_parseImage(HObject *self, long width, long height, long interlaced,
+                                               long minCodeSize, HObject *blockBuffer, HObject *rowBuffer) {
   ExecEnv *ee = EE();
   if (self == nullptr || blockBuffer == nullptr || rowBuffer == nullptr) {
     SignalError(nullptr, "java/lang/NullPointerException", nullptr);

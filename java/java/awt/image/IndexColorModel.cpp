@@ -98,12 +98,9 @@ const vm::ClassRegistration indexColorModelClass([] {
       .method("getMapSize", "()I", [](vm::Call &c) { return vm::get_int(c.self(), fields().mapSize); })
       .method("getTransparentPixel", "()I",
               [](vm::Call &c) { return vm::get_int(c.self(), fields().transparent); })
-      .method("getRed", "(I)I",
-              [](vm::Call &c) { return entry(c.self(), fields().red, c.int_arg(0)); })
-      .method("getGreen", "(I)I",
-              [](vm::Call &c) { return entry(c.self(), fields().green, c.int_arg(0)); })
-      .method("getBlue", "(I)I",
-              [](vm::Call &c) { return entry(c.self(), fields().blue, c.int_arg(0)); })
+      .method("getRed", "(I)I", [](vm::Call &c) { return entry(c.self(), fields().red, c.int_arg(0)); })
+      .method("getGreen", "(I)I", [](vm::Call &c) { return entry(c.self(), fields().green, c.int_arg(0)); })
+      .method("getBlue", "(I)I", [](vm::Call &c) { return entry(c.self(), fields().blue, c.int_arg(0)); })
       .method("getAlpha", "(I)I", [](vm::Call &c) { return alphaOf(c.self(), c.int_arg(0)); })
       .method("getRGB", "(I)I", [](vm::Call &c) -> int32_t {
         HObject *self = c.self();
@@ -136,8 +133,7 @@ HObject *makeIndexColorModel(int bits, std::span<const uint32_t> rgb, int transp
     vm::byte_elements(g)[k] = static_cast<int8_t>(rgb[k] >> 8);
     vm::byte_elements(b)[k] = static_cast<int8_t>(rgb[k]);
   }
-  return vm::construct("java/awt/image/IndexColorModel", "(II[B[B[BI)V", bits, size, r, g, b,
-                       transparent);
+  return vm::construct("java/awt/image/IndexColorModel", "(II[B[B[BI)V", bits, size, r, g, b, transparent);
 }
 
 }  // namespace java_awt_image

@@ -100,8 +100,7 @@ class Reader {
     const bool ok =
         vm::call(self_, "readBytes", "([BII)Z", block_, 0, n).as_bool() && !vm::exception_pending();
     if (!ok) end_ = vm::exception_pending() ? ReadEnd::Exception : ReadEnd::EndOfStream;
-    *out = {reinterpret_cast<const uint8_t *>(vm::byte_elements(block_).data()),
-            static_cast<size_t>(n)};
+    *out = {reinterpret_cast<const uint8_t *>(vm::byte_elements(block_).data()), static_cast<size_t>(n)};
     return ok;
   }
 
@@ -166,8 +165,7 @@ HObject *colourModel(HObject *self, const GifImage &image, int bits) {
   }
   auto *m = static_cast<Classjava_awt_image_IndexColorModel *>(unhand(model));
   const size_t n = image.colors.size();  // at most 256: the arrays hold that many
-  auto r = vm::byte_elements(m->red), g = vm::byte_elements(m->green),
-       b = vm::byte_elements(m->blue);
+  auto r = vm::byte_elements(m->red), g = vm::byte_elements(m->green), b = vm::byte_elements(m->blue);
   std::fill(r.begin(), r.end(), 0);
   std::fill(g.begin(), g.end(), 0);
   std::fill(b.begin(), b.end(), 0);
@@ -345,10 +343,10 @@ void produce(HObject *self, Decode &d) {
       return;
     }
     vm::set_int(self, fields().parseStatus, GIF_PARSE_COMPLETE);
-    const bool more = vm::call(self, "parseImage", "(IIII[B[B)Z", image.width, image.height,
-                               image.interlaced ? 1 : 0, image.minCodeSize,
-                               vm::get_ref(self, fields().blockBuffer), row)
-                          .as_bool();
+    const bool more =
+        vm::call(self, "parseImage", "(IIII[B[B)Z", image.width, image.height, image.interlaced ? 1 : 0,
+                 image.minCodeSize, vm::get_ref(self, fields().blockBuffer), row)
+            .as_bool();
     ImageEnd end = ImageEnd::Complete;
     switch (vm::get_int(self, fields().parseStatus)) {
       case GIF_PARSE_COMPLETE:
@@ -381,8 +379,7 @@ void produce(HObject *self, Decode &d) {
                  std::to_string(image.height) + " rows");
         break;
       case ImageEnd::BadCodeSize:
-        d.damage(name + ": minimum code size " + std::to_string(image.minCodeSize) +
-                 " is outside 1..11");
+        d.damage(name + ": minimum code size " + std::to_string(image.minCodeSize) + " is outside 1..11");
         break;
       case ImageEnd::Stopped:
         if (!d.stopRequested) d.damage(name + ": decoding stopped");

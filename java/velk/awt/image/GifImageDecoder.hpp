@@ -35,7 +35,7 @@ namespace velk_gif {
 struct GifScreen {
   int width = 0;
   int height = 0;
-  int background = 0;                 // index into the global table
+  int background = 0;                  // index into the global table
   std::vector<uint32_t> globalColors;  // 0x00RRGGBB; empty when the file has none
 };
 
@@ -44,12 +44,12 @@ struct GifImage {
   int left = 0, top = 0, width = 0, height = 0;
   bool interlaced = false;
   int minCodeSize = 0;
-  bool localColors = false;     // the image brings its own table
+  bool localColors = false;      // the image brings its own table
   std::vector<uint32_t> colors;  // the table in use, 0x00RRGGBB
-  int transparent = -1;         // transparent index of its graphic control extension, -1 for none
-  int delay = 0;                // 1/100 s
-  int disposal = 0;             // 0..7 as the extension gives it
-  HObject *model = nullptr;     // the IndexColorModel parseImage runs with (valid until the next image)
+  int transparent = -1;          // transparent index of its graphic control extension, -1 for none
+  int delay = 0;                 // 1/100 s
+  int disposal = 0;              // 0..7 as the extension gives it
+  HObject *model = nullptr;      // the IndexColorModel parseImage runs with (valid until the next image)
 };
 
 // How an image's data ended.

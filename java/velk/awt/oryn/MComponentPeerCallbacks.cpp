@@ -106,8 +106,10 @@ void initialize(vm::Call &c) {
   if (vm::exception_pending()) return;
   vm::call(self, "pInitialize", "()V");
   if (vm::exception_pending()) return;
-  if (HObject *fg = vm::get_ref(target, "foreground")) vm::call(self, "setForeground", "(Ljava/awt/Color;)V", fg);
-  if (HObject *bg = vm::get_ref(target, "background")) vm::call(self, "setBackground", "(Ljava/awt/Color;)V", bg);
+  if (HObject *fg = vm::get_ref(target, "foreground"))
+    vm::call(self, "setForeground", "(Ljava/awt/Color;)V", fg);
+  if (HObject *bg = vm::get_ref(target, "background"))
+    vm::call(self, "setBackground", "(Ljava/awt/Color;)V", bg);
   if (HObject *font = vm::get_ref(target, "font")) vm::call(self, "setFont", "(Ljava/awt/Font;)V", font);
   if (vm::exception_pending()) return;
   vm::call(self, "pReshape", "(IIII)V", vm::get_int(target, "x"), vm::get_int(target, "y"),
@@ -121,8 +123,7 @@ void addPeerCallbacks(vm::ClassBuilder &peer) {
   peer.method("handleKeyPress", "(JIIIII)V", [](vm::Call &c) { keyEvent(c, ev::KEY_PRESS); })
       .method("handleKeyRelease", "(JIIIII)V", [](vm::Call &c) { keyEvent(c, ev::KEY_RELEASE); })
       .method("handleActionKey", "(JIIIII)V", [](vm::Call &c) { keyEvent(c, ev::KEY_ACTION); })
-      .method("handleActionKeyRelease", "(JIIIII)V",
-              [](vm::Call &c) { keyEvent(c, ev::KEY_ACTION_RELEASE); })
+      .method("handleActionKeyRelease", "(JIIIII)V", [](vm::Call &c) { keyEvent(c, ev::KEY_ACTION_RELEASE); })
       .method("handleMouseDown", "(JIIIII)V", mouseDown)
       .method("handleMouseUp", "(JIIII)V", [](vm::Call &c) { mouseEvent(c, ev::MOUSE_UP); })
       .method("handleMouseMoved", "(JIIII)V", [](vm::Call &c) { mouseEvent(c, ev::MOUSE_MOVE); })

@@ -76,9 +76,11 @@ void construct(vm::Call &c) {
     return;
   }
   vm::call(self, "setInsets", "(Ljava/awt/Insets;)V", insets);
-  if (HObject *title = vm::get_ref(target, "title")) vm::call(self, "pSetTitle", "(Ljava/lang/String;)V", title);
+  if (HObject *title = vm::get_ref(target, "title"))
+    vm::call(self, "pSetTitle", "(Ljava/lang/String;)V", title);
   vm::call(self, "setResizable", "(Z)V", vm::get_bool(target, "resizable"));
-  if (const int32_t cursor = vm::get_int(target, "cursorType"); cursor != 0) vm::call(self, "setCursor", "(I)V", cursor);
+  if (const int32_t cursor = vm::get_int(target, "cursorType"); cursor != 0)
+    vm::call(self, "setCursor", "(I)V", cursor);
   if (HObject *menuBar = vm::get_ref(target, "menuBar"))
     vm::call(self, "setMenuBar", "(Ljava/awt/MenuBar;)V", menuBar);
 }
@@ -112,8 +114,8 @@ const vm::ClassRegistration framePeerClass([] {
       .method("handleExpose", "(IIII)V",
               [](vm::Call &c) {
                 const Origin o = clientOrigin(c.self());
-                c.call_super("handleExpose", "(IIII)V", c.int_arg(0) + o.left, c.int_arg(1) + o.top, c.int_arg(2),
-                             c.int_arg(3));
+                c.call_super("handleExpose", "(IIII)V", c.int_arg(0) + o.left, c.int_arg(1) + o.top,
+                             c.int_arg(2), c.int_arg(3));
               })
       .method("handleMouseEnter", "(JII)V",
               [](vm::Call &c) {

@@ -51,8 +51,8 @@ const vm::ClassRegistration fontMetricsClass([] {
       .native_method("init", "()V")
       .static_method("getFontMetrics", "(Ljava/awt/Font;)Ljava/awt/FontMetrics;",
                      [](vm::Call &c) { return fontMetricsFor(c.ref_arg(0)); });
-  for (const char *name : {"ascent", "descent", "leading", "height", "maxAscent", "maxDescent", "maxHeight",
-                           "maxAdvance"}) {
+  for (const char *name :
+       {"ascent", "descent", "leading", "height", "maxAscent", "maxDescent", "maxHeight", "maxAdvance"}) {
     std::string getter = std::string("get") + static_cast<char>(name[0] - 'a' + 'A') + (name + 1);
     b.method(getter, "()I", [name](vm::Call &c) { return intField(c, name); });
   }

@@ -128,7 +128,8 @@ HObject *graphicsForPeer(HObject *peer) {
   HObject *color = inherited(target, "foreground");
   if (color == nullptr) color = vm::construct("java/awt/Color", "(III)V", 0, 0, 0);
   HObject *font = inherited(target, "font");
-  if (font == nullptr) font = vm::construct("java/awt/Font", "(Ljava/lang/String;II)V", vm::make_string("Dialog"), 0, 12);
+  if (font == nullptr)
+    font = vm::construct("java/awt/Font", "(Ljava/lang/String;II)V", vm::make_string("Dialog"), 0, 12);
   vm::call(g, "setColor", "(Ljava/awt/Color;)V", color);
   vm::call(g, "setFont", "(Ljava/awt/Font;)V", font);
   return vm::exception_pending() ? nullptr : g;

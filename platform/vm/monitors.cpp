@@ -21,48 +21,46 @@ struct Monitor {
   std::condition_variable woken;  // a waiter was notified
   std::thread::id owner;
   long count = 0;
-  std::deque<Waiter*> waiters;  // oldest first
+  std::deque<Waiter *> waiters;  // oldest first
 };
 
 struct Monitors {
   std::mutex m;
-  std::unordered_map<const void*, Monitor*> by_key;
+  std::unordered_map<const void *, Monitor *> by_key;
 };
 
-Monitors& monitors() {
-  static Monitors* t = new Monitors;  // never destroyed: blocked threads may outlive exit
+Monitors &monitors() {
+  static Monitors *t = new Monitors;  // never destroyed: blocked threads may outlive exit
   return *t;
 }
 
-Monitor* monitor_of(const void* key) {
-  Monitors& t = monitors();
+Monitor *monitor_of(const void *key) {
+  Monitors &t = monitors();
   std::lock_guard lock(t.m);
-  Monitor*& mon = t.by_key[key];
+  Monitor *&mon = t.by_key[key];
   if (mon == nullptr) mon = new Monitor;
   return mon;
 }
 
 // Takes ownership with the given depth (m held).
-void acquire(Monitor& mon, std::unique_lock<std::mutex>& lock, long depth) {
+void acquire(Monitor &mon, std::unique_lock<std::mutex> &lock, long depth) {
   mon.entry.wait(lock, [&mon] { return mon.count == 0; });
   mon.owner = std::this_thread::get_id();
   mon.count = depth;
 }
 
-bool owned_by_caller(const Monitor& mon) {
-  return mon.count > 0 && mon.owner == std::this_thread::get_id();
-}
+bool owned_by_caller(const Monitor &mon) { return mon.count > 0 && mon.owner == std::this_thread::get_id(); }
 
 // The monitor of key, locked, for a caller that has to own it. Otherwise
 // null, with the lock released and the exception signalled: a
 // NullPointerException for a null key, an IllegalMonitorStateException when
 // the caller is not the owner.
-Monitor* owned_monitor(HObject* key, std::unique_lock<std::mutex>& lock) {
+Monitor *owned_monitor(HObject *key, std::unique_lock<std::mutex> &lock) {
   if (key == nullptr) {
     SignalError(nullptr, "java/lang/NullPointerException", nullptr);
     return nullptr;
   }
-  Monitor& mon = *monitor_of(key);
+  Monitor &mon = *monitor_of(key);
   lock = std::unique_lock(mon.m);
   if (!owned_by_caller(mon)) {
     lock.unlock();
@@ -80,12 +78,12 @@ using vm::internal::Monitor;
 
 extern "C" {
 
-void monitorEnter(HObject* key) {
+void monitorEnter(HObject *key) {
   if (key == nullptr) {
     SignalError(nullptr, "java/lang/NullPointerException", nullptr);
     return;
   }
-  Monitor& mon = *vm::internal::monitor_of(key);
+  Monitor &mon = *vm::internal::monitor_of(key);
   std::unique_lock lock(mon.m);
   if (vm::internal::owned_by_caller(mon)) {
     ++mon.count;
@@ -94,22 +92,22 @@ void monitorEnter(HObject* key) {
   vm::internal::acquire(mon, lock, 1);
 }
 
-void monitorExit(HObject* key) {
+void monitorExit(HObject *key) {
   std::unique_lock<std::mutex> lock;
-  Monitor* const owned = vm::internal::owned_monitor(key, lock);
+  Monitor *const owned = vm::internal::owned_monitor(key, lock);
   if (owned == nullptr) return;
-  Monitor& mon = *owned;
+  Monitor &mon = *owned;
   if (--mon.count == 0) {
     mon.owner = {};
     mon.entry.notify_one();
   }
 }
 
-void monitorWait(HObject* key, long millis) {
+void monitorWait(HObject *key, long millis) {
   std::unique_lock<std::mutex> lock;
-  Monitor* const owned = vm::internal::owned_monitor(key, lock);
+  Monitor *const owned = vm::internal::owned_monitor(key, lock);
   if (owned == nullptr) return;
-  Monitor& mon = *owned;
+  Monitor &mon = *owned;
   const long depth = mon.count;
   mon.count = 0;
   mon.owner = {};
@@ -131,11 +129,11 @@ void monitorWait(HObject* key, long millis) {
   vm::internal::acquire(mon, lock, depth);
 }
 
-void monitorNotify(HObject* key) {
+void monitorNotify(HObject *key) {
   std::unique_lock<std::mutex> lock;
-  Monitor* const owned = vm::internal::owned_monitor(key, lock);
+  Monitor *const owned = vm::internal::owned_monitor(key, lock);
   if (owned == nullptr) return;
-  Monitor& mon = *owned;
+  Monitor &mon = *owned;
   if (!mon.waiters.empty()) {
     mon.waiters.front()->notified = true;
     mon.waiters.pop_front();
@@ -143,12 +141,12 @@ void monitorNotify(HObject* key) {
   }
 }
 
-void monitorNotifyAll(HObject* key) {
+void monitorNotifyAll(HObject *key) {
   std::unique_lock<std::mutex> lock;
-  Monitor* const owned = vm::internal::owned_monitor(key, lock);
+  Monitor *const owned = vm::internal::owned_monitor(key, lock);
   if (owned == nullptr) return;
-  Monitor& mon = *owned;
-  for (vm::internal::Waiter* w : mon.waiters) w->notified = true;
+  Monitor &mon = *owned;
+  for (vm::internal::Waiter *w : mon.waiters) w->notified = true;
   mon.waiters.clear();
   mon.woken.notify_all();
 }
@@ -157,7 +155,7 @@ void monitorNotifyAll(HObject* key) {
 
 namespace vm {
 
-Synchronized::Synchronized(HObject* obj) : obj_(obj) { monitorEnter(obj_); }
+Synchronized::Synchronized(HObject *obj) : obj_(obj) { monitorEnter(obj_); }
 Synchronized::~Synchronized() { monitorExit(obj_); }
 
 void Synchronized::wait(std::chrono::milliseconds timeout) {

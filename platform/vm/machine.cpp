@@ -35,15 +35,15 @@ struct Machine {
   bool shut_down = false;
 };
 
-Machine& machine() {
-  static Machine* m = new Machine;  // never destroyed: see the top of this file
+Machine &machine() {
+  static Machine *m = new Machine;  // never destroyed: see the top of this file
   return *m;
 }
 
 // The module name DosLoadModule takes for what start() was given: a module
 // name as it stands; a host path "/x/libNAME.so" as the Oryn path of NAME
 // in its folder.
-std::string module_name_for(const std::string& given) {
+std::string module_name_for(const std::string &given) {
   const auto slash = given.rfind('/');
   if (slash == std::string::npos) return given;
   std::string file = given.substr(slash + 1);
@@ -58,17 +58,17 @@ std::string module_name_for(const std::string& given) {
 
 }  // namespace
 
-void* find_native_symbol(const char* name) {
+void *find_native_symbol(const char *name) {
   std::vector<HMODULE> modules;
   {
-    Machine& mc = machine();
+    Machine &mc = machine();
     std::lock_guard lock(mc.m);
-    for (const auto& lib : mc.libraries) modules.push_back(lib.hmod);
+    for (const auto &lib : mc.libraries) modules.push_back(lib.hmod);
   }
   for (HMODULE hmod : modules) {
     PFN fn = nullptr;
     if (DosQueryProcAddr(hmod, 0, name, &fn) == NO_ERROR && fn != nullptr)
-      return reinterpret_cast<void*>(fn);
+      return reinterpret_cast<void *>(fn);
   }
   return nullptr;
 }
@@ -79,7 +79,7 @@ namespace vm {
 
 using namespace internal;
 
-Status load_library(const std::string& name_or_path) {
+Status load_library(const std::string &name_or_path) {
   const std::string module = module_name_for(name_or_path);
   char failed[260] = {};
   HMODULE hmod = 0;
@@ -88,10 +88,10 @@ Status load_library(const std::string& name_or_path) {
     return {false, "cannot load " + name_or_path + " (rc=" + std::to_string(rc) + ", " + failed + ")"};
   PFN main = nullptr;
   if (DosQueryProcAddr(hmod, 0, "DllMain", &main) != NO_ERROR) main = nullptr;
-  Machine& mc = machine();
+  Machine &mc = machine();
   {
     std::lock_guard lock(mc.m);
-    for (const auto& lib : mc.libraries)
+    for (const auto &lib : mc.libraries)
       if (lib.hmod == hmod) {
         DosFreeModule(hmod);  // loaded already: keep one reference
         return {};
@@ -103,13 +103,13 @@ Status load_library(const std::string& name_or_path) {
 }
 
 uint32_t library_module() {
-  Machine& mc = machine();
+  Machine &mc = machine();
   std::lock_guard lock(mc.m);
   return mc.libraries.empty() ? 0 : mc.libraries.front().hmod;
 }
 
-Status start(const Options& options) {
-  Machine& mc = machine();
+Status start(const Options &options) {
+  Machine &mc = machine();
   {
     std::lock_guard lock(mc.m);
     if (mc.running) return {false, "the VM runs already"};
@@ -122,13 +122,13 @@ Status start(const Options& options) {
 }
 
 bool running() {
-  Machine& mc = machine();
+  Machine &mc = machine();
   std::lock_guard lock(mc.m);
   return mc.running;
 }
 
 void shutdown() {
-  Machine& mc = machine();
+  Machine &mc = machine();
   std::vector<void (*)()> functions;
   std::vector<Library> libraries;
   {
@@ -155,7 +155,7 @@ void exit(int code) {
 
 extern "C" int sysAtexit(void (*fn)(void)) {
   if (fn == nullptr) return -1;
-  vm::internal::Machine& mc = vm::internal::machine();
+  vm::internal::Machine &mc = vm::internal::machine();
   std::lock_guard lock(mc.m);
   if (mc.shut_down) return -1;  // too late: the exit functions have run
   mc.exit_functions.push_back(fn);

@@ -8,12 +8,12 @@ namespace vm {
 
 using namespace internal;
 
-void throw_exception(const char* cls, const char* message) { SignalError(EE(), cls, message); }
+void throw_exception(const char *cls, const char *message) { SignalError(EE(), cls, message); }
 
 bool exception_pending() { return EE()->exceptionKind > 0; }
 
 std::optional<PendingException> pending_exception() {
-  Thread::Record* r = current_record();
+  Thread::Record *r = current_record();
   if (r->ee.exceptionKind <= 0) return std::nullopt;
   PendingException e;
   e.class_name = r->exception_class;
@@ -32,19 +32,19 @@ void clear_exception() { exceptionClear(EE()); }
 
 extern "C" {
 
-void SignalError(ExecEnv* ee, const char* ename, const char* message) {
-  vm::Thread::Record* r = vm::internal::record_of(ee);
+void SignalError(ExecEnv *ee, const char *ename, const char *message) {
+  vm::Thread::Record *r = vm::internal::record_of(ee);
   r->exception_class = ename != nullptr ? ename : "java/lang/InternalError";
   r->exception_has_message = message != nullptr;
   r->exception_message = message != nullptr ? message : "";
   r->ee.exceptionKind = 1;
 }
 
-void exceptionDescribe(ExecEnv* ee) {
-  vm::Thread::Record* r = vm::internal::record_of(ee);
+void exceptionDescribe(ExecEnv *ee) {
+  vm::Thread::Record *r = vm::internal::record_of(ee);
   if (r->ee.exceptionKind <= 0) return;
   std::string dotted = r->exception_class;
-  for (char& c : dotted)
+  for (char &c : dotted)
     if (c == '/') c = '.';
   if (r->exception_has_message)
     std::fprintf(stderr, "Exception in thread \"%s\" %s: %s\n", r->name.c_str(), dotted.c_str(),
@@ -54,8 +54,8 @@ void exceptionDescribe(ExecEnv* ee) {
   std::fflush(stderr);
 }
 
-void exceptionClear(ExecEnv* ee) {
-  vm::Thread::Record* r = vm::internal::record_of(ee);
+void exceptionClear(ExecEnv *ee) {
+  vm::Thread::Record *r = vm::internal::record_of(ee);
   r->ee.exceptionKind = 0;
   r->exception_class.clear();
   r->exception_message.clear();

@@ -20,8 +20,8 @@ struct Threads {
   std::vector<std::shared_ptr<Thread::Record>> all;  // every Java thread ever made
 };
 
-Threads& threads() {
-  static Threads* t = new Threads;  // never destroyed: blocked threads may outlive exit
+Threads &threads() {
+  static Threads *t = new Threads;  // never destroyed: blocked threads may outlive exit
   return *t;
 }
 
@@ -34,26 +34,26 @@ std::shared_ptr<Thread::Record> make_record(std::string name, bool java) {
   r->ee.vm_private = r.get();
   r->sys.vm_private = r.get();
   if (java) {
-    Threads& t = threads();
+    Threads &t = threads();
     std::lock_guard lock(t.m);
     t.all.push_back(r);
   }
   return r;
 }
 
-Thread::Record* sys_record(sys_thread_t* t) {
-  return t != nullptr ? static_cast<Thread::Record*>(t->vm_private) : nullptr;
+Thread::Record *sys_record(sys_thread_t *t) {
+  return t != nullptr ? static_cast<Thread::Record *>(t->vm_private) : nullptr;
 }
 
 }  // namespace
 
-Thread::Record* current_record() {
+Thread::Record *current_record() {
   if (!tls_record) tls_record = make_record("(not a Java thread)", false);
   return tls_record.get();
 }
 
-Thread::Record* record_of(ExecEnv* ee) {
-  return ee != nullptr ? static_cast<Thread::Record*>(ee->vm_private) : current_record();
+Thread::Record *record_of(ExecEnv *ee) {
+  return ee != nullptr ? static_cast<Thread::Record *>(ee->vm_private) : current_record();
 }
 
 }  // namespace vm::internal
@@ -97,9 +97,9 @@ Thread Thread::attach_current(std::string name) {
   return Thread(r);
 }
 
-const std::string& Thread::name() const { return record_->name; }
-sys_thread_t* Thread::sys() const { return record_ ? &record_->sys : nullptr; }
-ExecEnv* Thread::env() const { return record_ ? &record_->ee : nullptr; }
+const std::string &Thread::name() const { return record_->name; }
+sys_thread_t *Thread::sys() const { return record_ ? &record_->sys : nullptr; }
+ExecEnv *Thread::env() const { return record_ ? &record_->ee : nullptr; }
 
 void Thread::request_suspend() const {
   std::lock_guard lock(record_->m);
@@ -121,11 +121,10 @@ bool Thread::suspended() const {
 
 std::optional<std::chrono::nanoseconds> Thread::wait_until_suspended(
     std::chrono::milliseconds timeout) const {
-  Record& r = *record_;
+  Record &r = *record_;
   std::unique_lock lock(r.m);
-  const bool arrived = r.cv.wait_for(lock, timeout, [&r] {
-    return r.requests > 0 && r.arrivals == r.requests;
-  });
+  const bool arrived =
+      r.cv.wait_for(lock, timeout, [&r] { return r.requests > 0 && r.arrivals == r.requests; });
   if (!arrived) return std::nullopt;
   return std::chrono::duration_cast<std::chrono::nanoseconds>(r.arrived_at - r.requested_at);
 }
@@ -140,9 +139,9 @@ bool Thread::wait_until_finished(std::chrono::milliseconds timeout) const {
   return record_->cv.wait_for(lock, timeout, [this] { return record_->finished; });
 }
 
-HObject* Thread::object() const { return record_ ? record_->java_object.load() : nullptr; }
+HObject *Thread::object() const { return record_ ? record_->java_object.load() : nullptr; }
 
-void Thread::set_object(HObject* obj) const {
+void Thread::set_object(HObject *obj) const {
   if (record_) record_->java_object = obj;
 }
 
@@ -150,15 +149,15 @@ void Thread::set_object(HObject* obj) const {
 
 extern "C" {
 
-ExecEnv* EE(void) { return &vm::internal::current_record()->ee; }
+ExecEnv *EE(void) { return &vm::internal::current_record()->ee; }
 
-sys_thread_t* sysThreadSelf(void) {
-  vm::Thread::Record* r = vm::internal::current_record();
+sys_thread_t *sysThreadSelf(void) {
+  vm::Thread::Record *r = vm::internal::current_record();
   return r->java ? &r->sys : nullptr;
 }
 
-void sysThreadCheck(sys_thread_t* t) {
-  vm::Thread::Record* r = vm::internal::sys_record(t);
+void sysThreadCheck(sys_thread_t *t) {
+  vm::Thread::Record *r = vm::internal::sys_record(t);
   if (r == nullptr) return;
   std::unique_lock lock(r->m);
   if (__atomic_load_n(&t->reqSuspend, __ATOMIC_ACQUIRE) == 0) return;

@@ -20,27 +20,27 @@ namespace {
 constexpr size_t kMaxBlockBytes = size_t{256} << 20;
 
 struct alignas(16) Block {
-  Block* next;
+  Block *next;
   JHandle handle;
 };
 
 struct Heap {
   std::mutex m;
-  Block* blocks = nullptr;  // every block ever handed out
+  Block *blocks = nullptr;  // every block ever handed out
 };
 
-Heap& heap() {
-  static Heap* h = new Heap;  // never destroyed: see the top of this file
+Heap &heap() {
+  static Heap *h = new Heap;  // never destroyed: see the top of this file
   return *h;
 }
 
 // A zeroed block with room for payload bytes after the handle.
-JHandle* allocate(size_t payload) {
+JHandle *allocate(size_t payload) {
   if (payload > kMaxBlockBytes) return nullptr;
-  auto* b = static_cast<Block*>(std::calloc(1, sizeof(Block) + (payload == 0 ? 1 : payload)));
+  auto *b = static_cast<Block *>(std::calloc(1, sizeof(Block) + (payload == 0 ? 1 : payload)));
   if (b == nullptr) return nullptr;
   b->handle.obj = b + 1;
-  Heap& h = heap();
+  Heap &h = heap();
   std::lock_guard lock(h.m);
   b->next = h.blocks;
   h.blocks = b;
@@ -51,28 +51,38 @@ JHandle* allocate(size_t payload) {
 
 size_t element_size(int type) {
   switch (type) {
-    case T_CLASS: return sizeof(HObject*);
-    case T_BOOLEAN: case T_BYTE: return 1;
-    case T_CHAR: case T_SHORT: return 2;
-    case T_FLOAT: case T_INT: return 4;
-    case T_DOUBLE: case T_LONG: return 8;
-    default: return 0;
+    case T_CLASS:
+      return sizeof(HObject *);
+    case T_BOOLEAN:
+    case T_BYTE:
+      return 1;
+    case T_CHAR:
+    case T_SHORT:
+      return 2;
+    case T_FLOAT:
+    case T_INT:
+      return 4;
+    case T_DOUBLE:
+    case T_LONG:
+      return 8;
+    default:
+      return 0;
   }
 }
 
-HObject* allocate_object(ClassClass* cc) {
+HObject *allocate_object(ClassClass *cc) {
   if (cc == nullptr || cc->instance_words < 0) return nullptr;
-  JHandle* h = allocate(static_cast<size_t>(cc->instance_words) * sizeof(Word));
+  JHandle *h = allocate(static_cast<size_t>(cc->instance_words) * sizeof(Word));
   if (h == nullptr) return nullptr;
   h->cls = cc;
   return h;
 }
 
-HObject* allocate_array(int type, int length) {
+HObject *allocate_array(int type, int length) {
   const size_t size = element_size(type);
   if (size == 0 || length < 0) return nullptr;
   if (static_cast<size_t>(length) > kMaxBlockBytes / size) return nullptr;
-  JHandle* h = allocate(static_cast<size_t>(length) * size);
+  JHandle *h = allocate(static_cast<size_t>(length) * size);
   if (h == nullptr) return nullptr;
   h->cls = array_class(type);
   h->length = length;
@@ -82,6 +92,4 @@ HObject* allocate_array(int type, int length) {
 
 }  // namespace vm::internal
 
-extern "C" HObject* ArrayAlloc(int type, int length) {
-  return vm::internal::allocate_array(type, length);
-}
+extern "C" HObject *ArrayAlloc(int type, int length) { return vm::internal::allocate_array(type, length); }

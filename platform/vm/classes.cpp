@@ -19,22 +19,22 @@ namespace {
 
 struct Registry {
   std::shared_mutex m;
-  std::unordered_map<std::string, ClassInfo*> classes;
+  std::unordered_map<std::string, ClassInfo *> classes;
   // Definition of pending registrations runs under this lock, so that a
   // registration arriving meanwhile waits for the batch.
   std::recursive_mutex define_lock;
   std::vector<std::function<ClassBuilder()>> pending;
   bool initialised = false;
-  ClassClass* arrays[T_LONG + 1] = {};
+  ClassClass *arrays[T_LONG + 1] = {};
   std::mutex arrays_m;
 };
 
-Registry& registry() {
-  static Registry* r = new Registry;  // lives as long as the process (heap.cpp)
+Registry &registry() {
+  static Registry *r = new Registry;  // lives as long as the process (heap.cpp)
   return *r;
 }
 
-const char* keep(ClassInfo& ci, std::string s) {
+const char *keep(ClassInfo &ci, std::string s) {
   ci.strings.push_back(std::move(s));
   return ci.strings.back().c_str();
 }
@@ -46,17 +46,17 @@ ClassBuilder bootstrap_string() {
   return ClassBuilder("java/lang/String").field("value", "[C").field("offset", "I").field("count", "I");
 }
 
-bool string_layout_ok(const ClassInfo& ci) {
-  const char* const names[] = {"value", "offset", "count"};
-  const char* const sigs[] = {"[C", "I", "I"};
+bool string_layout_ok(const ClassInfo &ci) {
+  const char *const names[] = {"value", "offset", "count"};
+  const char *const sigs[] = {"[C", "I", "I"};
   for (int k = 0; k < 3; ++k) {
-    const fieldblock* f = find_field(&ci.cc, names[k]);
+    const fieldblock *f = find_field(&ci.cc, names[k]);
     if (f == nullptr || f->offset != k || std::string_view(f->signature) != sigs[k]) return false;
   }
   return true;
 }
 
-ClassClass* define_locked(const ClassBuilder& b);
+ClassClass *define_locked(const ClassBuilder &b);
 
 // Defines a batch of builders, each after its superclass.
 void define_batch(std::vector<ClassBuilder> batch) {
@@ -74,13 +74,12 @@ void define_batch(std::vector<ClassBuilder> batch) {
       }
     }
   }
-  for (const auto& b : batch)
-    report("class %s not defined: superclass %s is not defined", b.name().c_str(),
-           b.superclass().c_str());
+  for (const auto &b : batch)
+    report("class %s not defined: superclass %s is not defined", b.name().c_str(), b.superclass().c_str());
 }
 
-ClassClass* define_locked(const ClassBuilder& b) {
-  Registry& r = registry();
+ClassClass *define_locked(const ClassBuilder &b) {
+  Registry &r = registry();
   const bool root = b.name() == "java/lang/Object";
   if (b.name().empty()) {
     report("a class needs a name");
@@ -90,7 +89,7 @@ ClassClass* define_locked(const ClassBuilder& b) {
     report("class %s is defined already", b.name().c_str());
     return nullptr;
   }
-  ClassClass* super = root ? nullptr : find_class_locked_free(b.superclass());
+  ClassClass *super = root ? nullptr : find_class_locked_free(b.superclass());
   if (!root && super == nullptr) {
     report("class %s: superclass %s is not defined", b.name().c_str(), b.superclass().c_str());
     return nullptr;
@@ -104,15 +103,15 @@ ClassClass* define_locked(const ClassBuilder& b) {
 
   // Fields.
   int words = super != nullptr ? super->instance_words : 0;
-  const auto& fields = b.fields();
+  const auto &fields = b.fields();
   ci->fields = std::make_unique<fieldblock[]>(fields.size() + 1);
   for (size_t k = 0; k < fields.size(); ++k) {
-    const auto& f = fields[k];
+    const auto &f = fields[k];
     if (!valid_field_signature(f.signature) || f.name.empty()) {
       report("class %s: bad field %s %s", b.name().c_str(), f.name.c_str(), f.signature.c_str());
       return nullptr;
     }
-    fieldblock& fb = ci->fields[k];
+    fieldblock &fb = ci->fields[k];
     fb.clazz = &ci->cc;
     fb.name = keep(*ci, f.name);
     fb.signature = keep(*ci, f.signature);
@@ -130,10 +129,10 @@ ClassClass* define_locked(const ClassBuilder& b) {
   ci->cc.instance_words = words;
 
   // Declared methods.
-  const auto& methods = b.methods();
+  const auto &methods = b.methods();
   ci->methods = std::make_unique<methodblock[]>(methods.size() + 1);
   for (size_t k = 0; k < methods.size(); ++k) {
-    const auto& m = methods[k];
+    const auto &m = methods[k];
     auto mi = std::make_unique<MethodInfo>();
     const std::string sig = m.name == "<init>" ? normalised_signature(m.signature) : m.signature;
     if (m.name.empty() || !parse_method_signature(sig, mi->sig) ||
@@ -152,11 +151,11 @@ ClassClass* define_locked(const ClassBuilder& b) {
     mi->is_static = (m.access & ACC_STATIC) != 0;
     if (mi->native) {
       std::string pkg_class = b.name();
-      for (char& c : pkg_class)
+      for (char &c : pkg_class)
         if (c == '/') c = '_';
       mi->stub_name = "Java_" + pkg_class + "_" + m.name + "_stub";
     }
-    methodblock& mb = ci->methods[k];
+    methodblock &mb = ci->methods[k];
     mb.fb.clazz = &ci->cc;
     mb.fb.name = keep(*ci, m.name);
     mb.fb.signature = keep(*ci, sig);
@@ -173,10 +172,10 @@ ClassClass* define_locked(const ClassBuilder& b) {
   // Dispatch table: inherited slots, overrides in place, new methods after.
   if (super != nullptr) ci->table = info(super)->table;
   for (size_t k = 0; k < methods.size(); ++k) {
-    methodblock* mb = &ci->methods[k];
+    methodblock *mb = &ci->methods[k];
     if (info(mb)->is_static || methods[k].name == "<init>") continue;
     bool overrides = false;
-    for (auto& slot : ci->table)
+    for (auto &slot : ci->table)
       if (slot->fb.ID == mb->fb.ID && std::string_view(slot->fb.name) == mb->fb.name &&
           std::string_view(slot->fb.signature) == mb->fb.signature) {
         slot = mb;
@@ -184,13 +183,13 @@ ClassClass* define_locked(const ClassBuilder& b) {
       }
     if (!overrides) ci->table.push_back(mb);
   }
-  for (methodblock* mb : ci->table) {
+  for (methodblock *mb : ci->table) {
     // Two different methods under one hash would make a search by hash
     // find the wrong one: refuse the class rather than mis-dispatch.
     auto [lo, hi] = ci->dispatch.equal_range(mb->fb.ID);
     for (auto it = lo; it != hi; ++it) {
-      report("class %s: %s%s and %s%s share a method hash", b.name().c_str(), mb->fb.name,
-             mb->fb.signature, it->second->fb.name, it->second->fb.signature);
+      report("class %s: %s%s and %s%s share a method hash", b.name().c_str(), mb->fb.name, mb->fb.signature,
+             it->second->fb.name, it->second->fb.signature);
       return nullptr;
     }
     ci->dispatch.emplace(mb->fb.ID, mb);
@@ -203,7 +202,7 @@ ClassClass* define_locked(const ClassBuilder& b) {
     return nullptr;
   }
 
-  ClassClass* cc = &ci->cc;
+  ClassClass *cc = &ci->cc;
   std::unique_lock lock(r.m);
   r.classes.emplace(b.name(), ci.release());
   return cc;
@@ -211,15 +210,15 @@ ClassClass* define_locked(const ClassBuilder& b) {
 
 }  // namespace
 
-ClassClass* find_class_locked_free(std::string_view name) {
-  Registry& r = registry();
+ClassClass *find_class_locked_free(std::string_view name) {
+  Registry &r = registry();
   std::shared_lock lock(r.m);
   auto it = r.classes.find(std::string(name));
   return it != r.classes.end() ? &it->second->cc : nullptr;
 }
 
 void ensure_classes() {
-  Registry& r = registry();
+  Registry &r = registry();
   {
     std::shared_lock lock(r.m);
     if (r.initialised) return;
@@ -227,10 +226,10 @@ void ensure_classes() {
   std::lock_guard define(r.define_lock);
   if (r.initialised) return;
   std::vector<ClassBuilder> batch;
-  for (auto& make : r.pending) batch.push_back(make());
+  for (auto &make : r.pending) batch.push_back(make());
   r.pending.clear();
   bool has_object = false, has_string = false;
-  for (const auto& b : batch) {
+  for (const auto &b : batch) {
     has_object = has_object || b.name() == "java/lang/Object";
     has_string = has_string || b.name() == "java/lang/String";
   }
@@ -243,15 +242,15 @@ void ensure_classes() {
   define_batch(std::move(batch));
 }
 
-ClassClass* array_class(int type) {
+ClassClass *array_class(int type) {
   if (type < 0 || type > T_LONG || element_size(type) == 0) return nullptr;
   ensure_classes();
-  Registry& r = registry();
+  Registry &r = registry();
   std::lock_guard lock(r.arrays_m);
   if (r.arrays[type] != nullptr) return r.arrays[type];
-  static const char* const names[T_LONG + 1] = {
+  static const char *const names[T_LONG + 1] = {
       nullptr, nullptr, "[Ljava/lang/Object;", nullptr, "[Z", "[C", "[F", "[D", "[B", "[S", "[I", "[J"};
-  auto* ci = new ClassInfo;  // kept for the life of the process
+  auto *ci = new ClassInfo;  // kept for the life of the process
   ci->name = names[type];
   ci->cc.name = keep(*ci, ci->name);
   ci->cc.superclass = find_class_locked_free("java/lang/Object");
@@ -267,8 +266,8 @@ ClassClass* array_class(int type) {
   return &ci->cc;
 }
 
-methodblock* find_virtual(const ClassClass* cc, std::string_view name, std::string_view sig) {
-  const ClassInfo* ci = info(cc);
+methodblock *find_virtual(const ClassClass *cc, std::string_view name, std::string_view sig) {
+  const ClassInfo *ci = info(cc);
   if (ci == nullptr) return nullptr;
   auto [lo, hi] = ci->dispatch.equal_range(name_and_type_hash(name, sig));
   for (auto it = lo; it != hi; ++it)
@@ -292,48 +291,48 @@ unsigned name_and_type_hash(std::string_view name, std::string_view sig) {
   return h;
 }
 
-methodblock* find_declared(const ClassClass* cc, std::string_view name, std::string_view sig) {
+methodblock *find_declared(const ClassClass *cc, std::string_view name, std::string_view sig) {
   if (cc == nullptr) return nullptr;
   for (int k = 0; k < cc->methods_count; ++k) {
-    methodblock* mb = &cc->methods[k];
+    methodblock *mb = &cc->methods[k];
     if (mb->fb.name == name && mb->fb.signature == sig) return mb;
   }
   return nullptr;
 }
 
-methodblock* find_static(const ClassClass* cc, std::string_view name, std::string_view sig) {
+methodblock *find_static(const ClassClass *cc, std::string_view name, std::string_view sig) {
   for (; cc != nullptr; cc = cc->superclass) {
-    methodblock* mb = find_declared(cc, name, sig);
+    methodblock *mb = find_declared(cc, name, sig);
     if (mb != nullptr && (mb->fb.access & ACC_STATIC) != 0) return mb;
   }
   return nullptr;
 }
 
-methodblock* search_virtual(const ClassClass* cc, const char* name, const char* sig,
-                            std::atomic<methodblock*>& slot) {
-  methodblock* mb = find_virtual(cc, name, sig);
+methodblock *search_virtual(const ClassClass *cc, const char *name, const char *sig,
+                            std::atomic<methodblock *> &slot) {
+  methodblock *mb = find_virtual(cc, name, sig);
   if (mb != nullptr) slot.store(mb, std::memory_order_release);
   return mb;
 }
 
-methodblock* search_static(const ClassClass* cc, const char* name, const char* sig,
-                           std::atomic<methodblock*>& slot) {
-  methodblock* mb = find_static(cc, name, sig);
+methodblock *search_static(const ClassClass *cc, const char *name, const char *sig,
+                           std::atomic<methodblock *> &slot) {
+  methodblock *mb = find_static(cc, name, sig);
   if (mb != nullptr) slot.store(mb, std::memory_order_release);
   return mb;
 }
 
-const fieldblock* find_field(const ClassClass* cc, std::string_view name) {
+const fieldblock *find_field(const ClassClass *cc, std::string_view name) {
   const std::string n(name);
   for (; cc != nullptr; cc = cc->superclass) {
-    const ClassInfo* ci = info(cc);
+    const ClassInfo *ci = info(cc);
     auto it = ci->field_by_name.find(n);
     if (it != ci->field_by_name.end()) return it->second;
   }
   return nullptr;
 }
 
-void report(const char* fmt, ...) {
+void report(const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
   std::fputs("KOVAI_G: ", stderr);
@@ -352,38 +351,38 @@ using namespace internal;
 
 ClassBuilder::ClassBuilder(std::string name) : name_(std::move(name)), super_("java/lang/Object") {}
 
-ClassBuilder& ClassBuilder::extends(std::string superclass) {
+ClassBuilder &ClassBuilder::extends(std::string superclass) {
   super_ = std::move(superclass);
   return *this;
 }
 
-ClassBuilder& ClassBuilder::field(std::string name, std::string signature) {
+ClassBuilder &ClassBuilder::field(std::string name, std::string signature) {
   fields_.push_back({std::move(name), std::move(signature)});
   return *this;
 }
 
-ClassBuilder& ClassBuilder::add_method(std::string name, std::string signature, MethodBody body,
+ClassBuilder &ClassBuilder::add_method(std::string name, std::string signature, MethodBody body,
                                        unsigned access) {
   methods_.push_back({std::move(name), std::move(signature), std::move(body), access});
   return *this;
 }
 
-ClassBuilder& ClassBuilder::native_method(std::string name, std::string signature) {
+ClassBuilder &ClassBuilder::native_method(std::string name, std::string signature) {
   return add_method(std::move(name), std::move(signature), {}, ACC_NATIVE);
 }
 
-ClassBuilder& ClassBuilder::static_native_method(std::string name, std::string signature) {
+ClassBuilder &ClassBuilder::static_native_method(std::string name, std::string signature) {
   return add_method(std::move(name), std::move(signature), {}, ACC_NATIVE | ACC_STATIC);
 }
 
-ClassClass* ClassBuilder::define() const {
+ClassClass *ClassBuilder::define() const {
   ensure_classes();
   std::lock_guard define(registry().define_lock);
   return define_locked(*this);
 }
 
 ClassRegistration::ClassRegistration(std::function<ClassBuilder()> make) {
-  Registry& r = registry();
+  Registry &r = registry();
   std::lock_guard define(r.define_lock);
   bool now;
   {
@@ -396,38 +395,36 @@ ClassRegistration::ClassRegistration(std::function<ClassBuilder()> make) {
     r.pending.push_back(std::move(make));
 }
 
-ClassClass* find_class(std::string_view name) {
+ClassClass *find_class(std::string_view name) {
   ensure_classes();
   return find_class_locked_free(name);
 }
 
-const char* class_name(const HObject* obj) {
+const char *class_name(const HObject *obj) {
   return (obj != nullptr && obj->cls != nullptr) ? obj->cls->name : "";
 }
 
-bool is_subclass_of(const ClassClass* cls, std::string_view super) {
+bool is_subclass_of(const ClassClass *cls, std::string_view super) {
   for (; cls != nullptr; cls = cls->superclass)
     if (super == cls->name) return true;
   return false;
 }
 
-bool is_instance_of(const HObject* obj, std::string_view cls) {
+bool is_instance_of(const HObject *obj, std::string_view cls) {
   return obj != nullptr && is_subclass_of(obj->cls, cls);
 }
 
-HObject* new_object(std::string_view cls) {
-  ClassClass* cc = find_class(cls);
+HObject *new_object(std::string_view cls) {
+  ClassClass *cc = find_class(cls);
   return cc != nullptr ? allocate_object(cc) : nullptr;
 }
 
-Field Field::find(const ClassClass* cls, std::string_view name) {
-  const fieldblock* f = find_field(cls, name);
+Field Field::find(const ClassClass *cls, std::string_view name) {
+  const fieldblock *f = find_field(cls, name);
   return f != nullptr ? Field(f->offset, f->signature[0]) : Field();
 }
 
-Field Field::find(std::string_view cls, std::string_view name) {
-  return find(find_class(cls), name);
-}
+Field Field::find(std::string_view cls, std::string_view name) { return find(find_class(cls), name); }
 
 }  // namespace vm
 
@@ -435,14 +432,14 @@ Field Field::find(std::string_view cls, std::string_view name) {
 
 extern "C" {
 
-ClassClass* FindClass(ExecEnv* ee, const char* name, bool resolve) {
+ClassClass *FindClass(ExecEnv *ee, const char *name, bool resolve) {
   (void)ee;
   (void)resolve;
   if (name == nullptr) return nullptr;
   return vm::find_class(name);
 }
 
-unsigned NameAndTypeToHash(const char* name, const char* sig) {
+unsigned NameAndTypeToHash(const char *name, const char *sig) {
   return vm::internal::name_and_type_hash(name != nullptr ? name : "", sig != nullptr ? sig : "");
 }
 

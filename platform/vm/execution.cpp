@@ -14,11 +14,9 @@ namespace vm::internal {
 
 namespace {
 
-Word normalised_result(char type, Word w) {
-  return type == 'V' ? 0 : canonical_word(type, w);
-}
+Word normalised_result(char type, Word w) { return type == 'V' ? 0 : canonical_word(type, w); }
 
-native_stub_fn bind(MethodInfo& mi) {
+native_stub_fn bind(MethodInfo &mi) {
   native_stub_fn stub = mi.stub.load(std::memory_order_acquire);
   if (stub != nullptr) return stub;
   stub = reinterpret_cast<native_stub_fn>(find_native_symbol(mi.stub_name.c_str()));
@@ -26,8 +24,7 @@ native_stub_fn bind(MethodInfo& mi) {
   return stub;
 }
 
-Word run_native(ExecEnv* ee, const methodblock* mb, MethodInfo& mi, HObject* self,
-                const Word* words) {
+Word run_native(ExecEnv *ee, const methodblock *mb, MethodInfo &mi, HObject *self, const Word *words) {
   native_stub_fn stub = bind(mi);
   if (stub == nullptr) {
     SignalError(ee, "java/lang/UnsatisfiedLinkError", mi.stub_name.c_str());
@@ -38,13 +35,12 @@ Word run_native(ExecEnv* ee, const methodblock* mb, MethodInfo& mi, HObject* sel
   SmallBuffer<stack_item> stack(n > 0 ? n : 1);
   if (!mi.is_static) stack[0].p = self;
   for (int k = 0; k < mi.sig.words; ++k) stack[self_words + static_cast<size_t>(k)].i = words[k];
-  stack_item* p = stack.data();
-  stack_item* back = stub(p, ee);
+  stack_item *p = stack.data();
+  stack_item *back = stub(p, ee);
   const bool has_result = mi.sig.result != 'V';
   if (back != (has_result ? p + 1 : p)) {
     char text[512];
-    std::snprintf(text, sizeof text, "%s returned the stack %+td words off", mi.stub_name.c_str(),
-                  back - p);
+    std::snprintf(text, sizeof text, "%s returned the stack %+td words off", mi.stub_name.c_str(), back - p);
     report("%s", text);
     SignalError(ee, "java/lang/InternalError", text);
     return 0;
@@ -54,7 +50,7 @@ Word run_native(ExecEnv* ee, const methodblock* mb, MethodInfo& mi, HObject* sel
 }
 
 // Reads the words of sig's arguments from a C variadic list.
-void read_words(const Signature& sig, va_list ap, Word* words) {
+void read_words(const Signature &sig, va_list ap, Word *words) {
   for (const char t : sig.params) {
     if (t == 'J' || t == 'D') {
       *words++ = va_arg(ap, intptr_t);
@@ -65,18 +61,18 @@ void read_words(const Signature& sig, va_list ap, Word* words) {
   }
 }
 
-ExecEnv* env_or_current(ExecEnv* ee) { return ee != nullptr ? ee : EE(); }
+ExecEnv *env_or_current(ExecEnv *ee) { return ee != nullptr ? ee : EE(); }
 
-void no_such_method(ExecEnv* ee, const ClassClass* cc, const char* name, const char* sig) {
-  std::string text = std::string(cc != nullptr ? cc->name : "?") + "." + (name ? name : "?") +
-                     (sig ? sig : "");
+void no_such_method(ExecEnv *ee, const ClassClass *cc, const char *name, const char *sig) {
+  std::string text =
+      std::string(cc != nullptr ? cc->name : "?") + "." + (name ? name : "?") + (sig ? sig : "");
   SignalError(ee, "java/lang/NoSuchMethodError", text.c_str());
 }
 
 }  // namespace
 
-Word invoke(ExecEnv* ee, const methodblock* mb, HObject* self, const Word* words) {
-  MethodInfo* mi = info(mb);
+Word invoke(ExecEnv *ee, const methodblock *mb, HObject *self, const Word *words) {
+  MethodInfo *mi = info(mb);
   ee = env_or_current(ee);
   if (mi == nullptr) return 0;
   if (mi->native) return run_native(ee, mb, *mi, mi->is_static ? nullptr : self, words);
@@ -85,10 +81,10 @@ Word invoke(ExecEnv* ee, const methodblock* mb, HObject* self, const Word* words
   return normalised_result(mi->sig.result, mi->body(c));
 }
 
-methodblock* find_constructor(ExecEnv* ee, ClassClass* cc, std::string_view sig, bool& implicit) {
+methodblock *find_constructor(ExecEnv *ee, ClassClass *cc, std::string_view sig, bool &implicit) {
   implicit = false;
   const std::string s = normalised_signature(sig);
-  methodblock* mb = find_declared(cc, "<init>", s);
+  methodblock *mb = find_declared(cc, "<init>", s);
   if (mb != nullptr) return mb;
   bool declares_any = false;
   for (int k = 0; k < cc->methods_count; ++k)
@@ -105,9 +101,9 @@ namespace {
 
 // The no-argument initialisation of a class that declares no constructor:
 // its superclass's, as the implicit default constructor does.
-void run_implicit(ExecEnv* ee, ClassClass* cc, HObject* obj) {
-  for (ClassClass* s = cc->superclass; s != nullptr; s = s->superclass) {
-    methodblock* mb = find_declared(s, "<init>", "()V");
+void run_implicit(ExecEnv *ee, ClassClass *cc, HObject *obj) {
+  for (ClassClass *s = cc->superclass; s != nullptr; s = s->superclass) {
+    methodblock *mb = find_declared(s, "<init>", "()V");
     if (mb != nullptr) {
       invoke(ee, mb, obj, nullptr);
       return;
@@ -122,9 +118,9 @@ void run_implicit(ExecEnv* ee, ClassClass* cc, HObject* obj) {
 
 }  // namespace
 
-HObject* run_constructor(ExecEnv* ee, ClassClass* cc, const methodblock* ctor, const Word* words) {
+HObject *run_constructor(ExecEnv *ee, ClassClass *cc, const methodblock *ctor, const Word *words) {
   ee = env_or_current(ee);
-  HObject* obj = allocate_object(cc);
+  HObject *obj = allocate_object(cc);
   if (obj == nullptr) {
     SignalError(ee, "java/lang/OutOfMemoryError", nullptr);
     return nullptr;
@@ -147,21 +143,21 @@ namespace vm {
 
 using namespace internal;
 
-ClassClass* Call::declaring_class() const { return mb_ != nullptr ? mb_->fb.clazz : nullptr; }
+ClassClass *Call::declaring_class() const { return mb_ != nullptr ? mb_->fb.clazz : nullptr; }
 
 int Call::arg_count() const {
-  const MethodInfo* mi = info(mb_);
+  const MethodInfo *mi = info(mb_);
   return mi != nullptr ? static_cast<int>(mi->sig.params.size()) : 0;
 }
 
 Word Call::param_word(int k) const {
-  const MethodInfo* mi = info(mb_);
+  const MethodInfo *mi = info(mb_);
   if (mi == nullptr || k < 0 || k >= static_cast<int>(mi->sig.params.size())) return 0;
   return words_[mi->sig.offsets[static_cast<size_t>(k)]];
 }
 
 int64_t Call::long_arg(int k) const {
-  const MethodInfo* mi = info(mb_);
+  const MethodInfo *mi = info(mb_);
   if (mi == nullptr || k < 0 || k >= static_cast<int>(mi->sig.params.size())) return 0;
   const int w = mi->sig.offsets[static_cast<size_t>(k)];
   if (w + 1 >= nwords_) return 0;
@@ -173,9 +169,8 @@ float Call::float_arg(int k) const { return Value(param_word(k)).as_float(); }
 namespace {
 
 // Fills words (info(mb)->sig.words of them) from call()'s arguments.
-bool prepare(ExecEnv* ee, const methodblock* mb, const Word* args, int n, uint32_t long_mask,
-             Word* words) {
-  const MethodInfo* mi = info(mb);
+bool prepare(ExecEnv *ee, const methodblock *mb, const Word *args, int n, uint32_t long_mask, Word *words) {
+  const MethodInfo *mi = info(mb);
   if (!expand_arguments(mi->sig, args, n, long_mask, words)) {
     std::string text = std::string(mb->fb.clazz->name) + "." + mb->fb.name + mb->fb.signature +
                        ": wrong number of argument words";
@@ -188,15 +183,15 @@ bool prepare(ExecEnv* ee, const methodblock* mb, const Word* args, int n, uint32
 
 }  // namespace
 
-Value Call::call_super_words(const char* name, const char* signature, const Word* args, int n,
+Value Call::call_super_words(const char *name, const char *signature, const Word *args, int n,
                              uint32_t long_mask) const {
-  ClassClass* declaring = declaring_class();
-  ClassClass* super = declaring != nullptr ? declaring->superclass : nullptr;
+  ClassClass *declaring = declaring_class();
+  ClassClass *super = declaring != nullptr ? declaring->superclass : nullptr;
   if (super == nullptr || self_ == nullptr) {
     no_such_method(ee_, super, name, signature);
     return Value();
   }
-  methodblock* mb = nullptr;
+  methodblock *mb = nullptr;
   if (std::string_view(name) == "<init>") {
     bool implicit = false;
     mb = find_constructor(ee_, super, signature, implicit);
@@ -216,14 +211,14 @@ Value Call::call_super_words(const char* name, const char* signature, const Word
   return Value(invoke(ee_, mb, self_, words.data()));
 }
 
-Value call_words(HObject* obj, const char* name, const char* signature, const Word* args, int n,
+Value call_words(HObject *obj, const char *name, const char *signature, const Word *args, int n,
                  uint32_t long_mask) {
-  ExecEnv* ee = EE();
+  ExecEnv *ee = EE();
   if (obj == nullptr) {
     SignalError(ee, "java/lang/NullPointerException", nullptr);
     return Value();
   }
-  methodblock* mb = lookup_virtual(obj->cls, name, signature);
+  methodblock *mb = lookup_virtual(obj->cls, name, signature);
   if (mb == nullptr) {
     no_such_method(ee, obj->cls, name, signature);
     return Value();
@@ -233,15 +228,15 @@ Value call_words(HObject* obj, const char* name, const char* signature, const Wo
   return Value(invoke(ee, mb, obj, words.data()));
 }
 
-Value call_static_words(std::string_view cls, const char* name, const char* signature,
-                        const Word* args, int n, uint32_t long_mask) {
-  ExecEnv* ee = EE();
-  ClassClass* cc = find_class(cls);
+Value call_static_words(std::string_view cls, const char *name, const char *signature, const Word *args,
+                        int n, uint32_t long_mask) {
+  ExecEnv *ee = EE();
+  ClassClass *cc = find_class(cls);
   if (cc == nullptr) {
     SignalError(ee, "java/lang/NoClassDefFoundError", std::string(cls).c_str());
     return Value();
   }
-  methodblock* mb = lookup_static(cc, name, signature);
+  methodblock *mb = lookup_static(cc, name, signature);
   if (mb == nullptr) {
     no_such_method(ee, cc, name, signature);
     return Value();
@@ -251,16 +246,16 @@ Value call_static_words(std::string_view cls, const char* name, const char* sign
   return Value(invoke(ee, mb, nullptr, words.data()));
 }
 
-HObject* construct_words(std::string_view cls, const char* signature, const Word* args, int n,
+HObject *construct_words(std::string_view cls, const char *signature, const Word *args, int n,
                          uint32_t long_mask) {
-  ExecEnv* ee = EE();
-  ClassClass* cc = find_class(cls);
+  ExecEnv *ee = EE();
+  ClassClass *cc = find_class(cls);
   if (cc == nullptr) {
     SignalError(ee, "java/lang/NoClassDefFoundError", std::string(cls).c_str());
     return nullptr;
   }
   bool implicit = false;
-  methodblock* ctor = find_constructor(ee, cc, signature, implicit);
+  methodblock *ctor = find_constructor(ee, cc, signature, implicit);
   if (ctor == nullptr && !implicit) return nullptr;
   SmallBuffer<Word> words(ctor != nullptr ? static_cast<size_t>(info(ctor)->sig.words) : 0);
   if (ctor != nullptr && !prepare(ee, ctor, args, n, long_mask, words.data())) return nullptr;
@@ -277,8 +272,7 @@ using vm::Word;
 
 extern "C" {
 
-long execute_java_dynamic_method(ExecEnv* ee, HObject* obj, const char* name, const char* sig,
-                                 ...) {
+long execute_java_dynamic_method(ExecEnv *ee, HObject *obj, const char *name, const char *sig, ...) {
   ee = env_or_current(ee);
   if (obj == nullptr) {
     SignalError(ee, "java/lang/NullPointerException", nullptr);
@@ -288,7 +282,7 @@ long execute_java_dynamic_method(ExecEnv* ee, HObject* obj, const char* name, co
     no_such_method(ee, obj->cls, name, sig);
     return 0;
   }
-  methodblock* mb = lookup_virtual(obj->cls, name, sig);
+  methodblock *mb = lookup_virtual(obj->cls, name, sig);
   if (mb == nullptr) {
     no_such_method(ee, obj->cls, name, sig);
     return 0;
@@ -301,8 +295,8 @@ long execute_java_dynamic_method(ExecEnv* ee, HObject* obj, const char* name, co
   return static_cast<long>(invoke(ee, mb, obj, words.data()));
 }
 
-long do_execute_java_method(ExecEnv* ee, void* obj, const char* name, const char* sig,
-                            struct methodblock* mb, int isStaticCall, ...) {
+long do_execute_java_method(ExecEnv *ee, void *obj, const char *name, const char *sig, struct methodblock *mb,
+                            int isStaticCall, ...) {
   ee = env_or_current(ee);
   if (mb == nullptr) {
     if (name == nullptr || sig == nullptr) {
@@ -311,21 +305,20 @@ long do_execute_java_method(ExecEnv* ee, void* obj, const char* name, const char
     }
     if (isStaticCall) {
       // A static call names the class block in place of an object.
-      mb = lookup_static(static_cast<ClassClass*>(obj), name, sig);
+      mb = lookup_static(static_cast<ClassClass *>(obj), name, sig);
     } else if (obj != nullptr) {
-      mb = lookup_virtual(static_cast<HObject*>(obj)->cls, name, sig);
+      mb = lookup_virtual(static_cast<HObject *>(obj)->cls, name, sig);
     }
     if (mb == nullptr) {
       if (!isStaticCall && obj == nullptr)
         SignalError(ee, "java/lang/NullPointerException", nullptr);
       else
-        no_such_method(ee, isStaticCall ? static_cast<ClassClass*>(obj)
-                                        : static_cast<HObject*>(obj)->cls,
+        no_such_method(ee, isStaticCall ? static_cast<ClassClass *>(obj) : static_cast<HObject *>(obj)->cls,
                        name, sig);
       return 0;
     }
   }
-  MethodInfo* mi = info(mb);
+  MethodInfo *mi = info(mb);
   if (mi == nullptr) return 0;
   if (!mi->is_static && obj == nullptr) {
     SignalError(ee, "java/lang/NullPointerException", nullptr);
@@ -336,20 +329,19 @@ long do_execute_java_method(ExecEnv* ee, void* obj, const char* name, const char
   va_start(ap, isStaticCall);
   read_words(mi->sig, ap, words.data());
   va_end(ap);
-  return static_cast<long>(invoke(ee, mb, mi->is_static ? nullptr : static_cast<HObject*>(obj),
-                                  words.data()));
+  return static_cast<long>(
+      invoke(ee, mb, mi->is_static ? nullptr : static_cast<HObject *>(obj), words.data()));
 }
 
-HObject* execute_java_constructor(ExecEnv* ee, const char* classname, ClassClass* cb,
-                                  const char* sig, ...) {
+HObject *execute_java_constructor(ExecEnv *ee, const char *classname, ClassClass *cb, const char *sig, ...) {
   ee = env_or_current(ee);
-  ClassClass* cc = cb != nullptr ? cb : (classname != nullptr ? vm::find_class(classname) : nullptr);
+  ClassClass *cc = cb != nullptr ? cb : (classname != nullptr ? vm::find_class(classname) : nullptr);
   if (cc == nullptr) {
     SignalError(ee, "java/lang/NoClassDefFoundError", classname);
     return nullptr;
   }
   bool implicit = false;
-  methodblock* ctor = find_constructor(ee, cc, sig != nullptr ? sig : "()V", implicit);
+  methodblock *ctor = find_constructor(ee, cc, sig != nullptr ? sig : "()V", implicit);
   if (ctor == nullptr && !implicit) return nullptr;
   SmallBuffer<Word> words(ctor != nullptr ? static_cast<size_t>(info(ctor)->sig.words) : 0);
   if (ctor != nullptr) {

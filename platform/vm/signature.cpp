@@ -15,7 +15,14 @@ size_t field_descriptor_length(std::string_view s) {
   while (i < s.size() && s[i] == '[') ++i;
   if (i == s.size()) return 0;
   switch (s[i]) {
-    case 'B': case 'C': case 'D': case 'F': case 'I': case 'J': case 'S': case 'Z':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'F':
+    case 'I':
+    case 'J':
+    case 'S':
+    case 'Z':
       return i + 1;
     case 'L': {
       const size_t end = s.find(';', i + 1);
@@ -33,11 +40,9 @@ bool valid_field_signature(std::string_view sig) {
   return !sig.empty() && field_descriptor_length(sig) == sig.size();
 }
 
-int field_words(std::string_view sig) {
-  return (sig == "J" || sig == "D") ? 2 : 1;
-}
+int field_words(std::string_view sig) { return (sig == "J" || sig == "D") ? 2 : 1; }
 
-bool parse_method_signature(std::string_view sig, Signature& out) {
+bool parse_method_signature(std::string_view sig, Signature &out) {
   out = Signature{};
   if (sig.empty() || sig.front() != '(') return false;
   size_t i = 1;
@@ -67,8 +72,7 @@ std::string normalised_signature(std::string_view sig) {
   return s;
 }
 
-bool expand_arguments(const Signature& sig, const Word* args, int n, uint32_t long_mask,
-                      Word* out) {
+bool expand_arguments(const Signature &sig, const Word *args, int n, uint32_t long_mask, Word *out) {
   if (n < 0) return false;
   const uint32_t longs = n >= 32 ? long_mask : long_mask & ((1u << n) - 1);
   if (n + std::popcount(longs) != sig.words) return false;
@@ -85,7 +89,7 @@ bool expand_arguments(const Signature& sig, const Word* args, int n, uint32_t lo
   for (size_t p = 0; p < sig.params.size(); ++p) {
     const char t = sig.params[p];
     if (t == 'J' || t == 'D') continue;
-    Word& v = out[sig.offsets[p]];
+    Word &v = out[sig.offsets[p]];
     v = canonical_word(t, v);
   }
   return true;
