@@ -339,6 +339,8 @@ size_t system_shutdown() {
   return posted;
 }
 
+bool desktop_built() { return Desktop::existing() != nullptr; }
+
 size_t live_window_count() {
   Desktop &d = Desktop::current();
   Lock lk(d.mu);
