@@ -524,6 +524,10 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
   Desktop &d = Desktop::current();
   Lock lk(d.mu);
   if (!d.window(hwnd)) return FALSE;
+  if ((fl & SWP_ZORDER) && hwndInsertBehind != HWND_TOP && hwndInsertBehind != HWND_BOTTOM &&
+      !d.window(hwndInsertBehind)) {
+    return FALSE;
+  }
 
   SWP asked{};
   asked.fl = fl;
