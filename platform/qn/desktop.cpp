@@ -13,8 +13,6 @@ namespace qn {
 
 namespace {
 
-thread_local ERRORID tLastError = 0;
-
 bool parseScreen(const char *text, int32_t *w, int32_t *h) {
   char *end = nullptr;
   const long width = std::strtol(text, &end, 10);
@@ -35,14 +33,6 @@ bool parseNumber(const char *text, long lo, long hi, long *out) {
 }
 
 }  // namespace
-
-void setLastError(ERRORID code) { tLastError = code; }
-
-ERRORID takeLastError() {
-  const ERRORID e = tLastError;
-  tLastError = 0;
-  return e;
-}
 
 config::DesktopConfig configFromEnvironment() {
   config::DesktopConfig cfg;

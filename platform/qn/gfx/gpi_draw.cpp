@@ -14,7 +14,7 @@ bool paintSpans(PresentationSpace &ps, std::span<const Span> spans, LONG color, 
   if (!t.surface) return true;
   uint32_t pixel;
   if (!e.devicePixel(ps, *t.surface, color, pixel)) {
-    setError(QNERR_INVALID_COLOR);
+    setLastError(QNERR_INVALID_COLOR);
     return false;
   }
   Painter p(*t.surface, t.clip, t.origin, pixel, mixOf(mix));
@@ -56,13 +56,13 @@ LONG rgnKind(const Region &r) {
 bool regionFromRects(Region &out, LONG lCount, const RECTL *rects) {
   out.clear();
   if (lCount < 0 || (lCount > 0 && !rects)) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return false;
   }
   for (LONG i = 0; i < lCount; ++i) {
     const RECTL &r = rects[i];
     if (!out.unite(Rect{r.xLeft, r.yBottom, r.xRight, r.yTop})) {
-      setError(QNERR_OUT_OF_MEMORY);
+      setLastError(QNERR_OUT_OF_MEMORY);
       return false;
     }
   }
@@ -76,12 +76,12 @@ bool regionFromRects(Region &out, LONG lCount, const RECTL *rects) {
 extern "C" {
 
 BOOL GpiMove(HPS hps, PPOINTL pptlPoint) {
-  if (faultInjected("GpiMove")) return FALSE;
+  if (injectedFault("GpiMove")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return FALSE;
   if (!pptlPoint) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   ps->position = *pptlPoint;
@@ -90,7 +90,7 @@ BOOL GpiMove(HPS hps, PPOINTL pptlPoint) {
 }
 
 BOOL GpiQueryCurrentPosition(HPS hps, PPOINTL pptlPoint) {
-  if (faultInjected("GpiQueryCurrentPosition")) return FALSE;
+  if (injectedFault("GpiQueryCurrentPosition")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps || !pptlPoint) return FALSE;
@@ -99,13 +99,13 @@ BOOL GpiQueryCurrentPosition(HPS hps, PPOINTL pptlPoint) {
 }
 
 LONG GpiLine(HPS hps, PPOINTL pptlEndPoint) {
-  if (faultInjected("GpiLine")) return GPI_ERROR;
+  if (injectedFault("GpiLine")) return GPI_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return GPI_ERROR;
   if (!pptlEndPoint) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
   Point a = toPoint(ps->position), b = toPoint(*pptlEndPoint);
@@ -127,12 +127,12 @@ LONG GpiLine(HPS hps, PPOINTL pptlEndPoint) {
 }
 
 LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
-  if (faultInjected("GpiPolyLine")) return GPI_ERROR;
+  if (injectedFault("GpiPolyLine")) return GPI_ERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return GPI_ERROR;
   if (lCount < 0 || (lCount > 0 && !aptlPoints)) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
   if (lCount == 0) return GPI_OK;
@@ -156,13 +156,13 @@ LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
 }
 
 LONG GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LONG lVRound) {
-  if (faultInjected("GpiBox")) return GPI_ERROR;
+  if (injectedFault("GpiBox")) return GPI_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return GPI_ERROR;
   if (!pptlPoint || lControl < DRO_FILL || lControl > DRO_OUTLINEFILL) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
   RowShape shape = RowShape::box(toPoint(ps->position), toPoint(*pptlPoint), lHRound, lVRound);
@@ -191,16 +191,16 @@ LONG GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LONG lVRoun
 }
 
 BOOL GpiSetArcParams(HPS hps, PARCPARAMS parcpArcParams) {
-  if (faultInjected("GpiSetArcParams")) return FALSE;
+  if (injectedFault("GpiSetArcParams")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return FALSE;
   if (!parcpArcParams) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   if (parcpArcParams->lR != 0 || parcpArcParams->lS != 0) {
-    setError(QNERR_INVALID_ARC_PARAMS);
+    setLastError(QNERR_INVALID_ARC_PARAMS);
     return FALSE;
   }
   ps->arc = *parcpArcParams;
@@ -208,7 +208,7 @@ BOOL GpiSetArcParams(HPS hps, PARCPARAMS parcpArcParams) {
 }
 
 BOOL GpiQueryArcParams(HPS hps, PARCPARAMS parcpArcParams) {
-  if (faultInjected("GpiQueryArcParams")) return FALSE;
+  if (injectedFault("GpiQueryArcParams")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps || !parcpArcParams) return FALSE;
@@ -217,12 +217,12 @@ BOOL GpiQueryArcParams(HPS hps, PARCPARAMS parcpArcParams) {
 }
 
 LONG GpiPartialArc(HPS hps, PPOINTL pptlCenter, FIXED fxMultiplier, FIXED fxStartAngle, FIXED fxSweepAngle) {
-  if (faultInjected("GpiPartialArc")) return GPI_ERROR;
+  if (injectedFault("GpiPartialArc")) return GPI_ERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return GPI_ERROR;
   if (!pptlCenter || fxMultiplier < 0 || fxSweepAngle < 0) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
   ArcEllipse el = ellipseOf(*ps, toPoint(*pptlCenter), fxMultiplier);
@@ -244,12 +244,12 @@ LONG GpiPartialArc(HPS hps, PPOINTL pptlCenter, FIXED fxMultiplier, FIXED fxStar
 }
 
 LONG GpiFullArc(HPS hps, LONG lControl, FIXED fxMultiplier) {
-  if (faultInjected("GpiFullArc")) return GPI_ERROR;
+  if (injectedFault("GpiFullArc")) return GPI_ERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return GPI_ERROR;
   if (lControl < DRO_FILL || lControl > DRO_OUTLINEFILL || fxMultiplier < 0) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
   ArcEllipse el = ellipseOf(*ps, toPoint(ps->position), fxMultiplier);
@@ -268,12 +268,12 @@ LONG GpiFullArc(HPS hps, LONG lControl, FIXED fxMultiplier) {
 }
 
 BOOL GpiBeginArea(HPS hps, ULONG flOptions) {
-  if (faultInjected("GpiBeginArea")) return FALSE;
+  if (injectedFault("GpiBeginArea")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return FALSE;
   if (ps->inArea) {
-    setError(QNERR_AREA_STATE);
+    setLastError(QNERR_AREA_STATE);
     return FALSE;
   }
   ps->inArea = true;
@@ -283,12 +283,12 @@ BOOL GpiBeginArea(HPS hps, ULONG flOptions) {
 }
 
 LONG GpiEndArea(HPS hps) {
-  if (faultInjected("GpiEndArea")) return GPI_ERROR;
+  if (injectedFault("GpiEndArea")) return GPI_ERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return GPI_ERROR;
   if (!ps->inArea) {
-    setError(QNERR_AREA_STATE);
+    setLastError(QNERR_AREA_STATE);
     return GPI_ERROR;
   }
   ps->inArea = false;
@@ -299,12 +299,12 @@ LONG GpiEndArea(HPS hps) {
 }
 
 LONG GpiSetPel(HPS hps, PPOINTL pptlPoint) {
-  if (faultInjected("GpiSetPel")) return GPI_ERROR;
+  if (injectedFault("GpiSetPel")) return GPI_ERROR;
   EngineLock lock(Engine::instance().mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return GPI_ERROR;
   if (!pptlPoint) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
   Span s{pptlPoint->y, pptlPoint->x, pptlPoint->x + 1};
@@ -312,13 +312,13 @@ LONG GpiSetPel(HPS hps, PPOINTL pptlPoint) {
 }
 
 LONG GpiQueryPel(HPS hps, PPOINTL pptlPoint) {
-  if (faultInjected("GpiQueryPel")) return -1;
+  if (injectedFault("GpiQueryPel")) return -1;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps) return -1;
   if (!pptlPoint) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return -1;
   }
   Target t;
@@ -330,7 +330,7 @@ LONG GpiQueryPel(HPS hps, PPOINTL pptlPoint) {
                 t.surface->bounds().contains(static_cast<int32_t>(x), static_cast<int32_t>(y));
   for (const Rect &c : t.clip) inside = inside || (x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1);
   if (!t.surface || !inside) {
-    setError(QNERR_INVALID_COORDS);
+    setLastError(QNERR_INVALID_COORDS);
     return -1;
   }
   uint32_t rgb = t.surface->rgbFromPixel(t.surface->pixel(static_cast<int32_t>(x), static_cast<int32_t>(y)));
@@ -342,25 +342,25 @@ LONG GpiQueryPel(HPS hps, PPOINTL pptlPoint) {
 // ---- regions ----------------------------------------------------------------
 
 HRGN GpiCreateRegion(HPS hps, LONG lCount, PRECTL arclRectangles) {
-  if (faultInjected("GpiCreateRegion")) return 0;
+  if (injectedFault("GpiCreateRegion")) return 0;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   if (hps && !lookupPS(hps)) return 0;
   auto r = std::make_unique<RegionObject>();
   if (!regionFromRects(r->region, lCount, arclRectangles)) return 0;
   HRGN h = e.regions.add(std::move(r));
-  if (!h) setError(QNERR_OUT_OF_MEMORY);
+  if (!h) setLastError(QNERR_OUT_OF_MEMORY);
   return h;
 }
 
 BOOL GpiDestroyRegion(HPS hps, HRGN hrgn) {
-  if (faultInjected("GpiDestroyRegion")) return FALSE;
+  if (injectedFault("GpiDestroyRegion")) return FALSE;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   RegionObject *r = lookupRegion(hrgn);
   if (!r) return FALSE;
   if (r->selectedIn && e.spaces.get(r->selectedIn)) {
-    setError(QNERR_INVALID_HRGN);
+    setLastError(QNERR_INVALID_HRGN);
     return FALSE;
   }
   e.regions.remove(hrgn);
@@ -368,7 +368,7 @@ BOOL GpiDestroyRegion(HPS hps, HRGN hrgn) {
 }
 
 BOOL GpiSetRegion(HPS hps, HRGN hrgn, LONG lCount, PRECTL arclRectangles) {
-  if (faultInjected("GpiSetRegion")) return FALSE;
+  if (injectedFault("GpiSetRegion")) return FALSE;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   RegionObject *r = lookupRegion(hrgn);
@@ -381,7 +381,7 @@ BOOL GpiSetRegion(HPS hps, HRGN hrgn, LONG lCount, PRECTL arclRectangles) {
 }
 
 LONG GpiCombineRegion(HPS hps, HRGN hrgnDest, HRGN hrgnSrc1, HRGN hrgnSrc2, LONG lMode) {
-  if (faultInjected("GpiCombineRegion")) return RGN_ERROR;
+  if (injectedFault("GpiCombineRegion")) return RGN_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   RegionObject *d = lookupRegion(hrgnDest);
@@ -410,11 +410,11 @@ LONG GpiCombineRegion(HPS hps, HRGN hrgnDest, HRGN hrgnSrc1, HRGN hrgnSrc2, LONG
       ok = result.subtract(b->region);
       break;
     default:
-      setError(QNERR_INVALID_PARAMETER);
+      setLastError(QNERR_INVALID_PARAMETER);
       return RGN_ERROR;
   }
   if (!ok) {
-    setError(QNERR_OUT_OF_MEMORY);
+    setLastError(QNERR_OUT_OF_MEMORY);
     return RGN_ERROR;
   }
   d->region = std::move(result);
@@ -423,13 +423,13 @@ LONG GpiCombineRegion(HPS hps, HRGN hrgnDest, HRGN hrgnSrc1, HRGN hrgnSrc2, LONG
 }
 
 BOOL GpiOffsetRegion(HPS hps, HRGN hrgn, PPOINTL pptlOffset) {
-  if (faultInjected("GpiOffsetRegion")) return FALSE;
+  if (injectedFault("GpiOffsetRegion")) return FALSE;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   RegionObject *r = lookupRegion(hrgn);
   if (!r) return FALSE;
   if (!pptlOffset) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   r->region.offset(pptlOffset->x, pptlOffset->y);
@@ -438,7 +438,7 @@ BOOL GpiOffsetRegion(HPS hps, HRGN hrgn, PPOINTL pptlOffset) {
 }
 
 LONG GpiQueryRegionBox(HPS hps, HRGN hrgn, PRECTL prclBound) {
-  if (faultInjected("GpiQueryRegionBox")) return RGN_ERROR;
+  if (injectedFault("GpiQueryRegionBox")) return RGN_ERROR;
   EngineLock lock(Engine::instance().mutex);
   RegionObject *r = lookupRegion(hrgn);
   if (!r) return RGN_ERROR;
@@ -450,13 +450,13 @@ LONG GpiQueryRegionBox(HPS hps, HRGN hrgn, PRECTL prclBound) {
 }
 
 BOOL GpiQueryRegionRects(HPS hps, HRGN hrgn, PRECTL prclBound, PRGNRECT ctl, PRECTL arclRect) {
-  if (faultInjected("GpiQueryRegionRects")) return FALSE;
+  if (injectedFault("GpiQueryRegionRects")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   RegionObject *r = lookupRegion(hrgn);
   if (!r) return FALSE;
   if (!ctl || ctl->ircStart < 1 || (ctl->crc > 0 && !arclRect) ||
       (ctl->ulDirection != RECTDIR_LFRT_TOPBOT && ctl->ulDirection != RECTDIR_LFRT_BOTTOP)) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   std::vector<Rect> rects;
@@ -483,7 +483,7 @@ BOOL GpiQueryRegionRects(HPS hps, HRGN hrgn, PRECTL prclBound, PRGNRECT ctl, PRE
 }
 
 LONG GpiPtInRegion(HPS hps, HRGN hrgn, PPOINTL pptlPoint) {
-  if (faultInjected("GpiPtInRegion")) return PRGN_ERROR;
+  if (injectedFault("GpiPtInRegion")) return PRGN_ERROR;
   EngineLock lock(Engine::instance().mutex);
   RegionObject *r = lookupRegion(hrgn);
   if (!r || !pptlPoint) return PRGN_ERROR;
@@ -491,7 +491,7 @@ LONG GpiPtInRegion(HPS hps, HRGN hrgn, PPOINTL pptlPoint) {
 }
 
 LONG GpiSetClipRegion(HPS hps, HRGN hrgn, HRGN *phrgnOld) {
-  if (faultInjected("GpiSetClipRegion")) return RGN_ERROR;
+  if (injectedFault("GpiSetClipRegion")) return RGN_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
@@ -501,7 +501,7 @@ LONG GpiSetClipRegion(HPS hps, HRGN hrgn, HRGN *phrgnOld) {
     r = lookupRegion(hrgn);
     if (!r) return RGN_ERROR;
     if (r->selectedIn && r->selectedIn != hps && e.spaces.get(r->selectedIn)) {
-      setError(QNERR_INVALID_HRGN);
+      setLastError(QNERR_INVALID_HRGN);
       return RGN_ERROR;
     }
   }
@@ -516,7 +516,7 @@ LONG GpiSetClipRegion(HPS hps, HRGN hrgn, HRGN *phrgnOld) {
 }
 
 HRGN GpiQueryClipRegion(HPS hps) {
-  if (faultInjected("GpiQueryClipRegion")) return HRGN_ERROR;
+  if (injectedFault("GpiQueryClipRegion")) return HRGN_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);

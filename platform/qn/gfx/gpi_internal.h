@@ -3,33 +3,25 @@
 
 #include <mutex>
 
-#include "oryn/fault.h"
-
 #include "blit.h"
 #include "engine.h"
+#include "errors.h"
 
 namespace qn::gfx {
 
 using EngineLock = std::lock_guard<std::recursive_mutex>;
-
-// True (with the error set) when a test armed a fault for this call
-// (oryn::fault); every Gpi/Dev entry point asks first.
-inline bool faultInjected(const char *name) {
-  APIRET rc = oryn::fault::check(name);
-  if (rc == 0) return false;
-  setError(rc);
-  return true;
-}
+using qn::injectedFault;
+using qn::setLastError;
 
 inline PresentationSpace *lookupPS(HPS hps) {
   PresentationSpace *ps = Engine::instance().spaces.get(hps);
-  if (!ps) setError(QNERR_INVALID_HPS);
+  if (!ps) setLastError(QNERR_INVALID_HPS);
   return ps;
 }
 
 inline RegionObject *lookupRegion(HRGN hrgn) {
   RegionObject *r = Engine::instance().regions.get(hrgn);
-  if (!r) setError(QNERR_INVALID_HRGN);
+  if (!r) setLastError(QNERR_INVALID_HRGN);
   return r;
 }
 
