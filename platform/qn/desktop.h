@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "errors.h"
 #include "handles/handle_table.h"
 #include "input_state.h"
 #include "message_queue.h"
@@ -186,6 +187,25 @@ class Desktop {
   bool takePaintMessage(MessageQueue &q, QMSG *out, const MessageFilter &f);
   bool filterTakesWindow(const MessageFilter &f, HWND hwnd);
   [[nodiscard]] bool hasWork(const MessageQueue &q, const MessageFilter &f) const;
+};
+
+// The entry of a Win call on one window: the fault check under the call's
+// own name, the desktop's lock, and the look-up of hwnd (QNERR_INVALID_HWND
+// when it fails). False: answer the call's error value. Take the parts with
+// auto &[d, lk, w] = call.
+struct WindowCall {
+  enum class Roots { Refused, Accepted };  // Accepted: HWND_DESKTOP and HWND_OBJECT too
+  WindowCall(const char *name, HWND hwnd, Roots roots = Roots::Refused)
+      : d(Desktop::current()),
+        lk(d.mu),
+        w(injectedFault(name)        ? nullptr
+          : roots == Roots::Accepted ? d.windowOrRoot(hwnd)
+                                     : d.window(hwnd)) {}
+  explicit operator bool() const { return w != nullptr; }
+
+  Desktop &d;
+  Lock lk;
+  Window *w;
 };
 
 // Reads an environment variable configuration (qn_test.h).

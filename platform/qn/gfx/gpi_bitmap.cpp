@@ -149,11 +149,9 @@ HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER2 pbmpNew, ULONG flOptions, PB
 }
 
 HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm) {
-  if (injectedFault("GpiSetBitmap")) return HBM_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetBitmap", hps);
   if (!ps) return HBM_ERROR;
+  Engine &e = Engine::instance();
   DeviceContext *dc = e.dcs.get(ps->hdc);
   if (ps->hwnd || !dc || dc->kind != DcKind::Memory) {
     setLastError(QNERR_INVALID_HDC);
@@ -213,9 +211,7 @@ BOOL GpiQueryBitmapInfoHeader(HBITMAP hbm, PBITMAPINFOHEADER2 pbmpData) {
 }
 
 LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBITMAPINFO2 pbmi) {
-  if (injectedFault("GpiQueryBitmapBits")) return GPI_ALTERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryBitmapBits", hps);
   if (!ps) return GPI_ALTERROR;
   Bitmap *b = lookupBitmap(ps->bitmap);
   if (!b) return GPI_ALTERROR;
@@ -266,9 +262,7 @@ LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, P
 }
 
 LONG GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBITMAPINFO2 pbmi) {
-  if (injectedFault("GpiSetBitmapBits")) return GPI_ALTERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetBitmapBits", hps);
   if (!ps) return GPI_ALTERROR;
   Bitmap *b = lookupBitmap(ps->bitmap);
   if (!b) return GPI_ALTERROR;
@@ -285,11 +279,9 @@ LONG GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBI
 }
 
 LONG GpiDrawBits(HPS hps, PVOID pBits, PBITMAPINFO2 pbmi, LONG lCount, PPOINTL aptl, LONG lRop, ULONG) {
-  if (injectedFault("GpiDrawBits")) return GPI_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiDrawBits", hps);
   if (!ps) return GPI_ERROR;
+  Engine &e = Engine::instance();
   if (lCount != 4 || !aptl || !validRop(lRop)) {
     if (lCount != 4 || !aptl) setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
@@ -299,7 +291,7 @@ LONG GpiDrawBits(HPS hps, PVOID pBits, PBITMAPINFO2 pbmi, LONG lCount, PPOINTL a
   if (!t.surface) return GPI_OK;
   PixelSource src;
   const auto *h = reinterpret_cast<const BITMAPINFOHEADER2 *>(pbmi);
-  if (!bitsSource(ps, pbmi, static_cast<const uint8_t *>(pBits), h ? static_cast<int32_t>(h->cy) : 0,
+  if (!bitsSource(ps.get(), pbmi, static_cast<const uint8_t *>(pBits), h ? static_cast<int32_t>(h->cy) : 0,
                   *t.surface, src))
     return GPI_ERROR;
   Rect to = inclusiveRect(aptl[0], aptl[1]).translated(t.origin.x, t.origin.y);
@@ -309,11 +301,9 @@ LONG GpiDrawBits(HPS hps, PVOID pBits, PBITMAPINFO2 pbmi, LONG lCount, PPOINTL a
 }
 
 LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptl, LONG lRop, ULONG) {
-  if (injectedFault("GpiBitBlt")) return GPI_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hpsTarget);
+  SpaceCall ps("GpiBitBlt", hpsTarget);
   if (!ps) return GPI_ERROR;
+  Engine &e = Engine::instance();
   if ((lCount != 3 && lCount != 4) || !aptl || !validRop(lRop)) {
     if ((lCount != 3 && lCount != 4) || !aptl) setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
@@ -354,11 +344,9 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptl, LONG lRo
 }
 
 LONG GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, PPOINTL aptl, LONG lRop, ULONG) {
-  if (injectedFault("GpiWCBitBlt")) return GPI_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hpsTarget);
+  SpaceCall ps("GpiWCBitBlt", hpsTarget);
   if (!ps) return GPI_ERROR;
+  Engine &e = Engine::instance();
   if (lCount != 4 || !aptl || !validRop(lRop)) {
     if (lCount != 4 || !aptl) setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;

@@ -237,37 +237,30 @@ HPS GpiCreatePS(HAB, HDC hdc, PSIZEL psizlSize, ULONG flOptions) {
 }
 
 BOOL GpiDestroyPS(HPS hps) {
-  if (injectedFault("GpiDestroyPS")) return FALSE;
+  SpaceCall ps("GpiDestroyPS", hps);
+  if (!ps) return FALSE;
   Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  if (!lookupPS(hps)) return FALSE;
   destroySpace(e, hps);
   return TRUE;
 }
 
 ULONG GpiQueryPS(HPS hps, PSIZEL psizlSize) {
-  if (injectedFault("GpiQueryPS")) return GPI_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryPS", hps);
   if (!ps) return GPI_ERROR;
+  Engine &e = Engine::instance();
   if (psizlSize) e.pageSize(*ps, *psizlSize);
   return ps->options ? ps->options : PU_PELS;
 }
 
 HDC GpiQueryDevice(HPS hps) {
-  if (injectedFault("GpiQueryDevice")) return HDC_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryDevice", hps);
   if (!ps) return HDC_ERROR;
+  Engine &e = Engine::instance();
   return ps->hdc;
 }
 
 BOOL GpiSetCp(HPS hps, ULONG cp) {
-  if (injectedFault("GpiSetCp")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetCp", hps);
   if (!ps) return FALSE;
   if (cp != 850 && cp != 437 && cp != 1004) {
     setLastError(QNERR_CODEPAGE_NOT_SUPPORTED);
@@ -278,18 +271,14 @@ BOOL GpiSetCp(HPS hps, ULONG cp) {
 }
 
 ULONG GpiQueryCp(HPS hps) {
-  if (injectedFault("GpiQueryCp")) return 0;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryCp", hps);
   return ps ? ps->codePage : 0;
 }
 
 BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart, LONG lCount, PLONG alTable) {
-  if (injectedFault("GpiCreateLogColorTable")) return FALSE;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiCreateLogColorTable", hps);
   if (!ps) return FALSE;
+  Engine &e = Engine::instance();
   if (lFormat == LCOLF_RGB) {
     ps->rgbMode = true;
     return TRUE;
@@ -309,9 +298,7 @@ BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart,
 }
 
 BOOL GpiSetColor(HPS hps, LONG lColor) {
-  if (injectedFault("GpiSetColor")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetColor", hps);
   if (!ps || !validColor(*ps, lColor)) return FALSE;
   ps->color = lColor;
   ps->area.lColor = lColor;
@@ -319,16 +306,12 @@ BOOL GpiSetColor(HPS hps, LONG lColor) {
 }
 
 LONG GpiQueryColor(HPS hps) {
-  if (injectedFault("GpiQueryColor")) return CLR_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryColor", hps);
   return ps ? ps->color : CLR_ERROR;
 }
 
 BOOL GpiSetBackColor(HPS hps, LONG lColor) {
-  if (injectedFault("GpiSetBackColor")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetBackColor", hps);
   if (!ps || !validColor(*ps, lColor)) return FALSE;
   ps->backColor = lColor;
   ps->area.lBackColor = lColor;
@@ -336,18 +319,14 @@ BOOL GpiSetBackColor(HPS hps, LONG lColor) {
 }
 
 LONG GpiQueryBackColor(HPS hps) {
-  if (injectedFault("GpiQueryBackColor")) return CLR_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryBackColor", hps);
   return ps ? ps->backColor : CLR_ERROR;
 }
 
 LONG GpiQueryColorIndex(HPS hps, ULONG, LONG lRgbColor) {
-  if (injectedFault("GpiQueryColorIndex")) return GPI_ALTERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryColorIndex", hps);
   if (!ps) return GPI_ALTERROR;
+  Engine &e = Engine::instance();
   if (lRgbColor < 0 || lRgbColor > 0xFFFFFF) {
     setLastError(QNERR_INVALID_COLOR);
     return GPI_ALTERROR;
@@ -357,11 +336,9 @@ LONG GpiQueryColorIndex(HPS hps, ULONG, LONG lRgbColor) {
 }
 
 LONG GpiQueryRGBColor(HPS hps, ULONG, LONG lColorIndex) {
-  if (injectedFault("GpiQueryRGBColor")) return -1;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryRGBColor", hps);
   if (!ps) return -1;
+  Engine &e = Engine::instance();
   Surface *s = e.surfaceOf(*ps);
   if (lColorIndex == CLR_TRUE) return s ? static_cast<LONG>(s->rgbFromPixel(s->pixelMask())) : 0xFFFFFF;
   uint32_t rgb;
@@ -374,11 +351,9 @@ LONG GpiQueryRGBColor(HPS hps, ULONG, LONG lColorIndex) {
 }
 
 LONG GpiQueryRealColors(HPS hps, ULONG, LONG lStart, LONG lCount, PLONG alColors) {
-  if (injectedFault("GpiQueryRealColors")) return GPI_ALTERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryRealColors", hps);
   if (!ps) return GPI_ALTERROR;
+  Engine &e = Engine::instance();
   if (lStart < 0 || lCount < 0 || (lCount > 0 && !alColors)) {
     setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ALTERROR;
@@ -392,9 +367,7 @@ LONG GpiQueryRealColors(HPS hps, ULONG, LONG lStart, LONG lCount, PLONG alColors
 }
 
 BOOL GpiSetMix(HPS hps, LONG lMixMode) {
-  if (injectedFault("GpiSetMix")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetMix", hps);
   if (!ps || !validMix(lMixMode)) return FALSE;
   ps->mix = lMixMode == FM_DEFAULT ? FM_OVERPAINT : lMixMode;
   ps->area.usMixMode = static_cast<USHORT>(ps->mix);
@@ -402,16 +375,12 @@ BOOL GpiSetMix(HPS hps, LONG lMixMode) {
 }
 
 LONG GpiQueryMix(HPS hps) {
-  if (injectedFault("GpiQueryMix")) return FM_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryMix", hps);
   return ps ? ps->mix : FM_ERROR;
 }
 
 BOOL GpiSetBackMix(HPS hps, LONG lMixMode) {
-  if (injectedFault("GpiSetBackMix")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetBackMix", hps);
   if (!ps) return FALSE;
   if (lMixMode != BM_DEFAULT && lMixMode != BM_OVERPAINT && lMixMode != BM_LEAVEALONE) {
     setLastError(QNERR_INVALID_MIX);
@@ -422,16 +391,12 @@ BOOL GpiSetBackMix(HPS hps, LONG lMixMode) {
 }
 
 LONG GpiQueryBackMix(HPS hps) {
-  if (injectedFault("GpiQueryBackMix")) return FM_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryBackMix", hps);
   return ps ? ps->backMix : FM_ERROR;
 }
 
 BOOL GpiSetPattern(HPS hps, LONG lPatternSymbol) {
-  if (injectedFault("GpiSetPattern")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetPattern", hps);
   if (!ps) return FALSE;
   if (lPatternSymbol != PATSYM_DEFAULT && lPatternSymbol != PATSYM_SOLID && lPatternSymbol != PATSYM_BLANK) {
     setLastError(QNERR_INVALID_PARAMETER);
@@ -442,16 +407,12 @@ BOOL GpiSetPattern(HPS hps, LONG lPatternSymbol) {
 }
 
 LONG GpiQueryPattern(HPS hps) {
-  if (injectedFault("GpiQueryPattern")) return GPI_ALTERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryPattern", hps);
   return ps ? ps->area.usSymbol : GPI_ALTERROR;
 }
 
 BOOL GpiSetAttrs(HPS hps, LONG lPrimType, ULONG flAttrMask, ULONG flDefMask, PVOID ppbunAttrs) {
-  if (injectedFault("GpiSetAttrs")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetAttrs", hps);
   if (!ps) return FALSE;
   if ((flAttrMask && !ppbunAttrs) || (lPrimType != PRIM_AREA && lPrimType != PRIM_IMAGE)) {
     setLastError(QNERR_INVALID_PARAMETER);
@@ -496,9 +457,7 @@ BOOL GpiSetAttrs(HPS hps, LONG lPrimType, ULONG flAttrMask, ULONG flDefMask, PVO
 }
 
 LONG GpiQueryAttrs(HPS hps, LONG lPrimType, ULONG flAttrMask, PVOID ppbunAttrs) {
-  if (injectedFault("GpiQueryAttrs")) return GPI_ALTERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryAttrs", hps);
   if (!ps) return GPI_ALTERROR;
   if (!ppbunAttrs || (lPrimType != PRIM_AREA && lPrimType != PRIM_IMAGE)) {
     setLastError(QNERR_INVALID_PARAMETER);
@@ -512,9 +471,7 @@ LONG GpiQueryAttrs(HPS hps, LONG lPrimType, ULONG flAttrMask, PVOID ppbunAttrs) 
 }
 
 BOOL GpiSetLineType(HPS hps, LONG lLineType) {
-  if (injectedFault("GpiSetLineType")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetLineType", hps);
   if (!ps) return FALSE;
   if (lLineType != LINETYPE_DEFAULT && lLineType != LINETYPE_SOLID && lLineType != LINETYPE_INVISIBLE) {
     setLastError(QNERR_INVALID_PARAMETER);
@@ -525,16 +482,13 @@ BOOL GpiSetLineType(HPS hps, LONG lLineType) {
 }
 
 LONG GpiQueryLineType(HPS hps) {
-  if (injectedFault("GpiQueryLineType")) return GPI_ALTERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryLineType", hps);
   return ps ? ps->lineType : GPI_ALTERROR;
 }
 
 BOOL GpiConvert(HPS hps, LONG lSrc, LONG lTarg, LONG lCount, PPOINTL aptlPoints) {
-  if (injectedFault("GpiConvert")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  if (!lookupPS(hps)) return FALSE;
+  SpaceCall ps("GpiConvert", hps);
+  if (!ps) return FALSE;
   auto valid = [](LONG c) { return c == CVTC_WORLD || c == CVTC_PAGE || c == CVTC_DEVICE; };
   if (!valid(lSrc) || !valid(lTarg) || lCount < 0 || (lCount > 0 && !aptlPoints)) {
     setLastError(QNERR_INVALID_PARAMETER);

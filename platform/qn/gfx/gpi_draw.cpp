@@ -76,9 +76,7 @@ bool regionFromRects(Region &out, LONG lCount, const RECTL *rects) {
 extern "C" {
 
 BOOL GpiMove(HPS hps, PPOINTL pptlPoint) {
-  if (injectedFault("GpiMove")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiMove", hps);
   if (!ps) return FALSE;
   if (!pptlPoint) {
     setLastError(QNERR_INVALID_PARAMETER);
@@ -90,20 +88,16 @@ BOOL GpiMove(HPS hps, PPOINTL pptlPoint) {
 }
 
 BOOL GpiQueryCurrentPosition(HPS hps, PPOINTL pptlPoint) {
-  if (injectedFault("GpiQueryCurrentPosition")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryCurrentPosition", hps);
   if (!ps || !pptlPoint) return FALSE;
   *pptlPoint = ps->position;
   return TRUE;
 }
 
 LONG GpiLine(HPS hps, PPOINTL pptlEndPoint) {
-  if (injectedFault("GpiLine")) return GPI_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiLine", hps);
   if (!ps) return GPI_ERROR;
+  Engine &e = Engine::instance();
   if (!pptlEndPoint) {
     setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
@@ -127,9 +121,7 @@ LONG GpiLine(HPS hps, PPOINTL pptlEndPoint) {
 }
 
 LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
-  if (injectedFault("GpiPolyLine")) return GPI_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiPolyLine", hps);
   if (!ps) return GPI_ERROR;
   if (lCount < 0 || (lCount > 0 && !aptlPoints)) {
     setLastError(QNERR_INVALID_PARAMETER);
@@ -156,11 +148,9 @@ LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
 }
 
 LONG GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LONG lVRound) {
-  if (injectedFault("GpiBox")) return GPI_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiBox", hps);
   if (!ps) return GPI_ERROR;
+  Engine &e = Engine::instance();
   if (!pptlPoint || lControl < DRO_FILL || lControl > DRO_OUTLINEFILL) {
     setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
@@ -191,9 +181,7 @@ LONG GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LONG lVRoun
 }
 
 BOOL GpiSetArcParams(HPS hps, PARCPARAMS parcpArcParams) {
-  if (injectedFault("GpiSetArcParams")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetArcParams", hps);
   if (!ps) return FALSE;
   if (!parcpArcParams) {
     setLastError(QNERR_INVALID_PARAMETER);
@@ -208,18 +196,14 @@ BOOL GpiSetArcParams(HPS hps, PARCPARAMS parcpArcParams) {
 }
 
 BOOL GpiQueryArcParams(HPS hps, PARCPARAMS parcpArcParams) {
-  if (injectedFault("GpiQueryArcParams")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryArcParams", hps);
   if (!ps || !parcpArcParams) return FALSE;
   *parcpArcParams = ps->arc;
   return TRUE;
 }
 
 LONG GpiPartialArc(HPS hps, PPOINTL pptlCenter, FIXED fxMultiplier, FIXED fxStartAngle, FIXED fxSweepAngle) {
-  if (injectedFault("GpiPartialArc")) return GPI_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiPartialArc", hps);
   if (!ps) return GPI_ERROR;
   if (!pptlCenter || fxMultiplier < 0 || fxSweepAngle < 0) {
     setLastError(QNERR_INVALID_PARAMETER);
@@ -244,9 +228,7 @@ LONG GpiPartialArc(HPS hps, PPOINTL pptlCenter, FIXED fxMultiplier, FIXED fxStar
 }
 
 LONG GpiFullArc(HPS hps, LONG lControl, FIXED fxMultiplier) {
-  if (injectedFault("GpiFullArc")) return GPI_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiFullArc", hps);
   if (!ps) return GPI_ERROR;
   if (lControl < DRO_FILL || lControl > DRO_OUTLINEFILL || fxMultiplier < 0) {
     setLastError(QNERR_INVALID_PARAMETER);
@@ -268,9 +250,7 @@ LONG GpiFullArc(HPS hps, LONG lControl, FIXED fxMultiplier) {
 }
 
 BOOL GpiBeginArea(HPS hps, ULONG flOptions) {
-  if (injectedFault("GpiBeginArea")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiBeginArea", hps);
   if (!ps) return FALSE;
   if (ps->inArea) {
     setLastError(QNERR_AREA_STATE);
@@ -283,9 +263,7 @@ BOOL GpiBeginArea(HPS hps, ULONG flOptions) {
 }
 
 LONG GpiEndArea(HPS hps) {
-  if (injectedFault("GpiEndArea")) return GPI_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiEndArea", hps);
   if (!ps) return GPI_ERROR;
   if (!ps->inArea) {
     setLastError(QNERR_AREA_STATE);
@@ -299,9 +277,7 @@ LONG GpiEndArea(HPS hps) {
 }
 
 LONG GpiSetPel(HPS hps, PPOINTL pptlPoint) {
-  if (injectedFault("GpiSetPel")) return GPI_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetPel", hps);
   if (!ps) return GPI_ERROR;
   if (!pptlPoint) {
     setLastError(QNERR_INVALID_PARAMETER);
@@ -312,11 +288,9 @@ LONG GpiSetPel(HPS hps, PPOINTL pptlPoint) {
 }
 
 LONG GpiQueryPel(HPS hps, PPOINTL pptlPoint) {
-  if (injectedFault("GpiQueryPel")) return -1;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryPel", hps);
   if (!ps) return -1;
+  Engine &e = Engine::instance();
   if (!pptlPoint) {
     setLastError(QNERR_INVALID_PARAMETER);
     return -1;
@@ -491,11 +465,9 @@ LONG GpiPtInRegion(HPS hps, HRGN hrgn, PPOINTL pptlPoint) {
 }
 
 LONG GpiSetClipRegion(HPS hps, HRGN hrgn, HRGN *phrgnOld) {
-  if (injectedFault("GpiSetClipRegion")) return RGN_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetClipRegion", hps);
   if (!ps) return RGN_ERROR;
+  Engine &e = Engine::instance();
   RegionObject *r = nullptr;
   if (hrgn) {
     r = lookupRegion(hrgn);
@@ -516,11 +488,9 @@ LONG GpiSetClipRegion(HPS hps, HRGN hrgn, HRGN *phrgnOld) {
 }
 
 HRGN GpiQueryClipRegion(HPS hps) {
-  if (injectedFault("GpiQueryClipRegion")) return HRGN_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryClipRegion", hps);
   if (!ps) return HRGN_ERROR;
+  Engine &e = Engine::instance();
   return e.regions.get(ps->clipRegion) ? ps->clipRegion : 0;
 }
 

@@ -19,6 +19,26 @@ inline PresentationSpace *lookupPS(HPS hps) {
   return ps;
 }
 
+// The entry of a Gpi call on one space: the fault check under the call's
+// own name, the engine's lock for the rest of the call, and the look-up of
+// hps (the error set when it fails). False: answer the call's error value.
+class SpaceCall {
+ public:
+  SpaceCall(const char *name, HPS hps)
+      : lock_(Engine::instance().mutex), ps_(injectedFault(name) ? nullptr : lookupPS(hps)) {}
+  SpaceCall(const SpaceCall &) = delete;
+  SpaceCall &operator=(const SpaceCall &) = delete;
+
+  explicit operator bool() const { return ps_ != nullptr; }
+  PresentationSpace &operator*() const { return *ps_; }
+  PresentationSpace *operator->() const { return ps_; }
+  [[nodiscard]] PresentationSpace *get() const { return ps_; }
+
+ private:
+  EngineLock lock_;
+  PresentationSpace *ps_;
+};
+
 inline RegionObject *lookupRegion(HRGN hrgn) {
   RegionObject *r = Engine::instance().regions.get(hrgn);
   if (!r) setLastError(QNERR_INVALID_HRGN);

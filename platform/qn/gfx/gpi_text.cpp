@@ -50,10 +50,9 @@ extern "C" {
 
 LONG GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts, LONG lMetricsLength,
                    PFONTMETRICS afmMetrics) {
-  if (injectedFault("GpiQueryFonts")) return GPI_ALTERROR;
+  SpaceCall ps("GpiQueryFonts", hps);
+  if (!ps) return GPI_ALTERROR;
   Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  if (!lookupPS(hps)) return GPI_ALTERROR;
   if (!plReqFonts || *plReqFonts < 0 || lMetricsLength < 0 ||
       (*plReqFonts > 0 && lMetricsLength > 0 && !afmMetrics)) {
     setLastError(QNERR_INVALID_PARAMETER);
@@ -96,11 +95,9 @@ LONG GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts,
 }
 
 LONG GpiCreateLogFont(HPS hps, PCSZ, LONG lLcid, PFATTRS pfatAttrs) {
-  if (injectedFault("GpiCreateLogFont")) return GPI_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiCreateLogFont", hps);
   if (!ps) return GPI_ERROR;
+  Engine &e = Engine::instance();
   if (!validLcid(lLcid)) return GPI_ERROR;
   if (!pfatAttrs || pfatAttrs->usRecordLength < offsetof(FATTRS, usCodePage)) {
     setLastError(QNERR_INVALID_PARAMETER);
@@ -126,9 +123,7 @@ LONG GpiCreateLogFont(HPS hps, PCSZ, LONG lLcid, PFATTRS pfatAttrs) {
 }
 
 BOOL GpiDeleteSetId(HPS hps, LONG lLcid) {
-  if (injectedFault("GpiDeleteSetId")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiDeleteSetId", hps);
   if (!ps || !validLcid(lLcid)) return FALSE;
   if (ps->fonts.erase(lLcid) == 0) {
     setLastError(QNERR_INVALID_FONT);
@@ -139,9 +134,7 @@ BOOL GpiDeleteSetId(HPS hps, LONG lLcid) {
 }
 
 BOOL GpiSetCharSet(HPS hps, LONG lLcid) {
-  if (injectedFault("GpiSetCharSet")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetCharSet", hps);
   if (!ps) return FALSE;
   if (lLcid != 0 && ps->fonts.find(lLcid) == ps->fonts.end()) {
     setLastError(QNERR_INVALID_FONT);
@@ -152,16 +145,12 @@ BOOL GpiSetCharSet(HPS hps, LONG lLcid) {
 }
 
 LONG GpiQueryCharSet(HPS hps) {
-  if (injectedFault("GpiQueryCharSet")) return GPI_ALTERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryCharSet", hps);
   return ps ? ps->charSet : GPI_ALTERROR;
 }
 
 BOOL GpiSetCharBox(HPS hps, PSIZEF psizfxBox) {
-  if (injectedFault("GpiSetCharBox")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetCharBox", hps);
   if (!ps) return FALSE;
   if (!psizfxBox) {
     setLastError(QNERR_INVALID_PARAMETER);
@@ -172,20 +161,16 @@ BOOL GpiSetCharBox(HPS hps, PSIZEF psizfxBox) {
 }
 
 BOOL GpiQueryCharBox(HPS hps, PSIZEF psizfxSize) {
-  if (injectedFault("GpiQueryCharBox")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryCharBox", hps);
   if (!ps || !psizfxSize) return FALSE;
   *psizfxSize = ps->charBox;
   return TRUE;
 }
 
 BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics) {
-  if (injectedFault("GpiQueryFontMetrics")) return FALSE;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryFontMetrics", hps);
   if (!ps) return FALSE;
+  Engine &e = Engine::instance();
   if (lMetricsLength < 0 || (lMetricsLength > 0 && !pfmMetrics)) {
     setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
@@ -203,11 +188,9 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics) 
 
 BOOL GpiQueryCharStringPos(HPS hps, ULONG flOptions, LONG lCount, PCSZ pchString, PLONG alXincrements,
                            PPOINTL aptlPositions) {
-  if (injectedFault("GpiQueryCharStringPos")) return FALSE;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryCharStringPos", hps);
   if (!ps) return FALSE;
+  Engine &e = Engine::instance();
   bool vector = flOptions & CHS_VECTOR;
   if (lCount < 0 || !aptlPositions || (lCount > 0 && !pchString) ||
       (vector && lCount > 0 && !alXincrements)) {
@@ -227,11 +210,9 @@ BOOL GpiQueryCharStringPos(HPS hps, ULONG flOptions, LONG lCount, PCSZ pchString
 
 LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOptions, LONG lCount,
                         PCSZ pchString, PLONG alAdx) {
-  if (injectedFault("GpiCharStringPosAt")) return GPI_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiCharStringPosAt", hps);
   if (!ps) return GPI_ERROR;
+  Engine &e = Engine::instance();
   bool vector = flOptions & CHS_VECTOR;
   if (lCount < 0 || (lCount > 0 && !pchString) || (vector && lCount > 0 && !alAdx) ||
       ((flOptions & (CHS_OPAQUE | CHS_CLIP)) && !prclRect)) {
