@@ -173,7 +173,13 @@ void CallBackThreadQ(void) {
   std::snprintf(name, sizeof name, "%s-%lu", kQueueName,
                 (unsigned long)(ppib != nullptr ? ppib->pib_ulpid : 0));
   rc = DosCreateQueue(&callBackQueue, QUE_FIFO, name);
-  if (rc != NO_ERROR) ORYN_ERROR(rc);
+  if (rc != NO_ERROR) {
+    // No queue to open; init reports the failed start.
+    ORYN_ERROR(rc);
+    callBackQueue = NULLHANDLE;
+    AWT_EXIT_VOID(3);
+    return;
+  }
   PID owner = 0;
   rc = DosOpenQueue(&owner, &callBackQueue, name);
   if (rc != NO_ERROR) ORYN_ERROR(rc);
