@@ -222,6 +222,10 @@ void positionChanged(HWND hwnd, ComponentData *cd, const SWP *swp, ULONG mask) {
     if (nX != target->x || nY != target->y) {
       target->x = nX;
       target->y = nY;
+      // The record keeps what is on the screen as well, so that a reshape
+      // back to the bounds before the user's move is not taken for none.
+      cd->dimensions.x = nX;
+      cd->dimensions.y = nY;
       AWT_TRACE_MASK(mask, "nX=%li,nY=%li", (long)nX, (long)nY);
       report(cd, "handleMoved", "(II)V", {nX, nY});
     }
@@ -238,6 +242,7 @@ void positionChanged(HWND hwnd, ComponentData *cd, const SWP *swp, ULONG mask) {
       AWT_TRACE_MASK(mask, "nX=%li,nY=%li", (long)nX, (long)nY);
       target->width = now.cx;
       target->height = now.cy;
+      cd->dimensions = {nX, nY, now.cx, now.cy};
       AWT_TRACE_MASK(mask, "nW=%li,nH=%li", (long)now.cx, (long)now.cy);
       report(cd, "handleResize", "(II)V", {now.cx, now.cy});
     }
