@@ -150,10 +150,10 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
   w->proc = cls->second->proc;
   w->style = flStyle & ~WS_VISIBLE;  // shown only after WM_CREATE
   w->id = id;
-  w->x = x;
-  w->y = y;
-  w->cx = std::max<LONG>(cx, 0);
-  w->cy = std::max<LONG>(cy, 0);
+  w->x = clampPosition(x);
+  w->y = clampPosition(y);
+  w->cx = clampSize(cx);
+  w->cy = clampSize(cy);
   w->queue = q;
   w->words.assign((cls->second->cbWindowData + 3) / 4, 0);
   if (pszName) w->text = pszName;
@@ -576,12 +576,12 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
     w->style &= ~(WS_MINIMIZED | WS_MAXIMIZED);
   }
   if (f & SWP_SIZE) {
-    w->cx = std::max<LONG>(asked.cx, 0);
-    w->cy = std::max<LONG>(asked.cy, 0);
+    w->cx = clampSize(asked.cx);
+    w->cy = clampSize(asked.cy);
   }
   if (f & SWP_MOVE) {
-    w->x = asked.x;
-    w->y = asked.y;
+    w->x = clampPosition(asked.x);
+    w->y = clampPosition(asked.y);
   }
   if (f & SWP_ZORDER) {
     const HWND behind = asked.hwndInsertBehind;
