@@ -670,8 +670,8 @@ BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL pptl, LONG cwpt) {
   const POINTL a = d.tree.rootOrigin(*from);
   const POINTL b = d.tree.rootOrigin(*to);
   for (LONG i = 0; i < cwpt; ++i) {
-    pptl[i].x += a.x - b.x;
-    pptl[i].y += a.y - b.y;
+    pptl[i].x = wrappingSum(pptl[i].x, int64_t{a.x} - b.x);
+    pptl[i].y = wrappingSum(pptl[i].y, int64_t{a.y} - b.y);
   }
   return TRUE;
 }
