@@ -39,6 +39,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"WinCreateMsgQueue", "WinCreateMsgQueue failed, use 'kovaqn'"},
                       Case{"WinCreateWindow", "QN initialisation failed, use 'kovaqn'"},
                       Case{"DosCreateQueue", "DosCreateQueue failed"}),
-    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.call); });
+    [](const ::testing::TestParamInfo<Case> &test) { return std::string(test.param.call); });
 
 }  // namespace
