@@ -440,15 +440,15 @@ void setInsets(ComponentData *cd) {
   AWT_TRACE("Insets: [%lu,%lu,%lu,%lu]", (unsigned long)fd->top, (unsigned long)fd->bottom,
             (unsigned long)fd->left, (unsigned long)fd->right);
   const Classjava_awt_Component *target = targetOf(cd);
-  HObject *peer = target != nullptr ? target->peer : nullptr;
-  HObject *insets = peer != nullptr ? unhandAs<Classvelk_awt_oryn_MFramePeer>(peer)->insets : nullptr;
+  HObject *peer = target != nullptr ? target->peer.load() : nullptr;
+  HObject *insets = peer != nullptr ? unhandAs<Classvelk_awt_oryn_MFramePeer>(peer)->insets.load() : nullptr;
   if (insets != nullptr) {
     // Java threads read them unlocked at any time: a field is written only
     // when its value changes, which during a drag it does not.
     Classjava_awt_Insets *i = unhandAs<Classjava_awt_Insets>(insets);
     const LONG now[4] = {static_cast<LONG>(fd->top), static_cast<LONG>(fd->left),
                          static_cast<LONG>(fd->bottom), static_cast<LONG>(fd->right)};
-    intptr_t *fields[4] = {&i->top, &i->left, &i->bottom, &i->right};
+    JavaField<intptr_t> *fields[4] = {&i->top, &i->left, &i->bottom, &i->right};
     for (int k = 0; k < 4; ++k)
       if (*fields[k] != now[k]) *fields[k] = now[k];
   }
