@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "builtin_classes.h"
+#include "controls.h"
 #include "errors.h"
 #include "ps_bridge.h"
 
@@ -98,6 +99,7 @@ bool Desktop::rebuild(const config::DesktopConfig &c) {
 
   classes.clear();
   for (const WindowClass &wc : builtinClasses()) classes[wc.name] = std::make_unique<WindowClass>(wc);
+  for (const WindowClass &wc : controlClasses()) classes[wc.name] = std::make_unique<WindowClass>(wc);
   anchorBlocks.clear();
   anchorOfThread.clear();
   queues.clear();
