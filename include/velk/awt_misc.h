@@ -103,6 +103,9 @@ void TopLevelOriginFixup(HWND hwnd, LONG *x, LONG *y);
 char *translate(char *string, ULONG sCp, ULONG dCp);
 char *java2qn(char *string);
 char *qn2java(char *string);
+// A Java string as window text: a new awtAlloc block in the server queue's
+// code page ("" for a null string); null without memory.
+char *windowTextOf(HObject *string);
 // Total advance of text with the widths of the font cache entry xo (each
 // byte indexes xo->widths as an unsigned char).
 LONG StringLength(FontData *xo, const char *text);
