@@ -28,8 +28,11 @@ void setState(HObject *self, bool state) {
   vm::set_bool(self, "state", state);
   toPeer(self, "setState", "(Z)V", state);
   HObject *group = vm::get_ref(self, "group");
-  if (state && group != nullptr && !vm::exception_pending())
+  if (group == nullptr || vm::exception_pending()) return;
+  if (state)
     vm::call(group, "setCurrent", kSetCurrentSig, self);
+  else if (vm::get_ref(group, "currentChoice") == self)
+    vm::set_ref(group, "currentChoice", nullptr);  // the group has none on now
 }
 
 void setUp(vm::Call &c, HObject *label, HObject *group, bool state) {

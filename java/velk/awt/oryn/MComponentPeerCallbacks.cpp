@@ -119,6 +119,18 @@ void initialize(vm::Call &c) {
 
 }  // namespace
 
+void abandonPeer(HObject *peer, HObject *target) {
+  vm::set_ref(target, "peer", nullptr);
+  if (vm::get_word(peer, "pData") == 0) return;
+  // What the native side did make goes again; the first failure stays the one reported.
+  const auto pending = vm::pending_exception();
+  vm::clear_exception();
+  vm::call(peer, "pDispose", "()V");
+  vm::clear_exception();
+  if (pending)
+    vm::throw_exception(pending->class_name.c_str(), pending->message ? pending->message->c_str() : nullptr);
+}
+
 void constructControlPeer(vm::Call &c, void (*configure)(HObject *self, HObject *target)) {
   HObject *self = c.self();
   HObject *target = c.ref_arg(0);
@@ -131,7 +143,7 @@ void constructControlPeer(vm::Call &c, void (*configure)(HObject *self, HObject 
   vm::set_ref(target, "peer", self);
   vm::call(self, "initialize", "()V");
   if (!vm::exception_pending() && configure != nullptr) configure(self, target);
-  if (vm::exception_pending()) vm::set_ref(target, "peer", nullptr);
+  if (vm::exception_pending()) abandonPeer(self, target);
 }
 
 void postAction(HObject *peer, HObject *arg) {

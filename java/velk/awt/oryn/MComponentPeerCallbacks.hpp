@@ -24,6 +24,11 @@ void addPeerCallbacks(vm::ClassBuilder &peer);
 // sets up after creation. A failure leaves the target without a peer.
 void constructControlPeer(vm::Call &c, void (*configure)(HObject *self, HObject *target));
 
+// A peer whose set-up failed: the target loses it, and the native record
+// and windows made before the failure are disposed of; the exception
+// pending stays pending.
+void abandonPeer(HObject *peer, HObject *target);
+
 // Posts an ACTION_EVENT with arg to the peer's target.
 void postAction(HObject *peer, HObject *arg);
 

@@ -16,6 +16,7 @@
 
 #include "java/awt/EventIds.hpp"
 #include "kovai/vm.hpp"
+#include "velk/awt/oryn/MComponentPeerCallbacks.hpp"
 
 namespace {
 
@@ -88,12 +89,9 @@ void constructTopLevelPeer(vm::Call &c, void (*configure)(HObject *self, HObject
   // the window exists.
   vm::set_ref(target, "peer", self);
   vm::call(self, "initialize", "()V");
-  if (vm::exception_pending()) {
-    vm::set_ref(target, "peer", nullptr);
-    return;
-  }
-  vm::call(self, "setInsets", "(Ljava/awt/Insets;)V", insets);
+  if (!vm::exception_pending()) vm::call(self, "setInsets", "(Ljava/awt/Insets;)V", insets);
   if (configure != nullptr && !vm::exception_pending()) configure(self, target);
+  if (vm::exception_pending()) abandonPeer(self, target);
 }
 
 }  // namespace velk::awt::oryn
