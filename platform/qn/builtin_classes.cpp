@@ -1,0 +1,15 @@
+#include "builtin_classes.h"
+
+namespace qn {
+
+const std::vector<WindowClass> &builtinClasses() {
+  static const std::vector<WindowClass> classes{
+      frameWindowClass(),
+      frameIconClass(),
+      buttonControlClass(),
+      staticControlClass(),
+  };
+  return classes;
+}
+
+}  // namespace qn
