@@ -607,6 +607,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
 
   if ((f & SWP_ACTIVATE) && isShown) d.setActive(lk, hwnd, true);
   if ((f & SWP_DEACTIVATE) && d.input.active == hwnd) d.setActive(lk, 0, false);
+  if (wasShown && !isShown && d.input.active == hwnd) d.activateNext(lk, hwnd);
 
   if (wasShown != isShown && d.tree.find(hwnd)) d.send(lk, hwnd, WM_SHOW, MPFROMSHORT(isShown), nullptr);
   w = d.tree.find(hwnd);

@@ -6,6 +6,8 @@ const std::vector<WindowClass> &builtinClasses() {
   static const std::vector<WindowClass> classes{
       frameWindowClass(),
       frameIconClass(),
+      buttonControlClass(),
+      staticControlClass(),
   };
   return classes;
 }

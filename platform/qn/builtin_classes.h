@@ -11,8 +11,10 @@
 
 namespace qn {
 
-[[nodiscard]] WindowClass frameWindowClass();  // frame_window.cpp
-[[nodiscard]] WindowClass frameIconClass();    // frame_icon.cpp
+[[nodiscard]] WindowClass frameWindowClass();    // frame_window.cpp
+[[nodiscard]] WindowClass frameIconClass();      // frame_icon.cpp
+[[nodiscard]] WindowClass buttonControlClass();  // WC_BUTTON, button_control.cpp
+[[nodiscard]] WindowClass staticControlClass();  // WC_STATIC, static_control.cpp
 
 [[nodiscard]] const std::vector<WindowClass> &builtinClasses();
 
