@@ -7,6 +7,7 @@
 #include "builtin_classes.h"
 #include "errors.h"
 #include "ps_bridge.h"
+#include "standard_controls.h"
 
 namespace qn {
 
@@ -97,6 +98,7 @@ bool Desktop::rebuild(const config::DesktopConfig &c) {
   }
 
   classes.clear();
+  for (const WindowClass &wc : standardControlClasses()) classes[wc.name] = std::make_unique<WindowClass>(wc);
   for (const WindowClass &wc : builtinClasses()) classes[wc.name] = std::make_unique<WindowClass>(wc);
   anchorBlocks.clear();
   anchorOfThread.clear();

@@ -1,0 +1,36 @@
+// The façade's scroll bars, text fields, text areas, lists and choices
+// (included by facade/awt.hpp). Each is a Component whose handlers take
+// effect like those of a Canvas: a scroll bar posts SCROLL_ events with the
+// new value (Event::int_arg), a list LIST_SELECT and LIST_DESELECT with the
+// item's index and ACTION_EVENT with its text on a double click or Enter, a
+// text field ACTION_EVENT with its text on Enter, a choice ACTION_EVENT
+// with the item chosen.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace awt {
+
+enum class Orientation : int { Horizontal = 0, Vertical = 1 };
+
+class Scrollbar : public Component {
+ public:
+  explicit Scrollbar(Orientation orientation = Orientation::Vertical, int value = 0, int visible = 0,
+                     int minimum = 0, int maximum = 0);
+  Orientation orientation() const;
+  int value() const;
+  void set_value(int value);
+  // A maximum below the minimum becomes the minimum; the value is kept
+  // within them.
+  void set_values(int value, int visible, int minimum, int maximum);
+  int minimum() const;
+  int maximum() const;
+  int visible_amount() const;
+  int line_increment() const;
+  int page_increment() const;
+  void set_line_increment(int n);
+  void set_page_increment(int n);
+};
+
+}  // namespace awt
