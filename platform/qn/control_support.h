@@ -1,36 +1,20 @@
 // What the scroll bar, entry field, multi-line edit, list box and combo box
-// share: their state kept in the second window word (the first is left to
-// programs), their colours and font, and the few drawing strokes of their
-// look (raised and sunken edges, arrow glyphs, text in the control's font).
+// share beyond the look of all controls (control_look.h): their state
+// table, the point of a mouse message, notifications to the owner, a paint
+// in the control's colours and font, arrow glyphs, and character positions.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "control_look.h"
+#include "control_state.h"
 #include "qn/qn.h"
 #include "qn/qn_gpi.h"
 
 namespace qn::controls {
-
-// Window-word bytes of every control class: word 0 for programs, word 1
-// (offset 4) for the control's own state.
-inline constexpr ULONG kControlWindowData = 8;
-inline constexpr LONG kStateWord = 4;
-
-template <class State>
-State *stateOf(HWND hwnd) {
-  return static_cast<State *>(WinQueryWindowPtr(hwnd, kStateWord));
-}
-template <class State>
-void attachState(HWND hwnd, State *state) {
-  WinSetWindowPtr(hwnd, kStateWord, state);
-}
-template <class State>
-void dropState(HWND hwnd) {
-  delete stateOf<State>(hwnd);
-  WinSetWindowPtr(hwnd, kStateWord, nullptr);
-}
 
 // The point of a mouse message: two signed 16-bit words.
 [[nodiscard]] inline POINTL pointOf(MPARAM mp1) {
@@ -39,17 +23,22 @@ void dropState(HWND hwnd) {
 [[nodiscard]] inline bool contains(const RECTL &r, POINTL p) {
   return p.x >= r.xLeft && p.x < r.xRight && p.y >= r.yBottom && p.y < r.yTop;
 }
+[[nodiscard]] inline LONG widthOf(const RECTL &r) { return r.xRight - r.xLeft; }
+[[nodiscard]] inline LONG heightOf(const RECTL &r) { return r.yTop - r.yBottom; }
+[[nodiscard]] inline RECTL inset(const RECTL &r, LONG by) {
+  return RECTL{r.xLeft + by, r.yBottom + by, r.xRight - by, r.yTop - by};
+}
 
-// The control's own colour parameter (0x00RRGGBB), else the system colour.
-[[nodiscard]] uint32_t colorOf(HWND hwnd, ULONG presParam, LONG sysColor);
-[[nodiscard]] uint32_t systemColor(LONG sysColor);
+// The control's own colour parameter, else the system colour.
+[[nodiscard]] inline uint32_t colorOf(HWND hwnd, ULONG presParam, LONG sysColor) {
+  return look::presColor(hwnd, presParam, look::systemRgb(sysColor), look::Inherit::No);
+}
 
-// Sends a notification to the owner: WM_CONTROL with the id and code.
+// WM_CONTROL with the control's id and the code to its owner.
 void notifyOwner(HWND hwnd, USHORT code, MPARAM mp2);
 
-// A paint of the control: begins and ends the paint, puts the space in RGB
-// mode and the control's font (PP_FONTNAMESIZE, else the system face), and
-// keeps the errors of painting away from the application.
+// A paint of the control: the space in RGB mode with the control's font
+// selected; the errors of painting never reach the application.
 class PaintSession {
  public:
   explicit PaintSession(HWND hwnd);
@@ -65,10 +54,10 @@ class PaintSession {
   RECTL area_{};
   FONTMETRICS metrics_{};
   ERRORID before_;
+  std::optional<look::WindowFont> font_;
 };
 
-// A presentation space for measuring text in the control's font, outside
-// painting.
+// A space with the control's font for measuring outside painting.
 class MeasureSession {
  public:
   explicit MeasureSession(HWND hwnd);
@@ -81,19 +70,12 @@ class MeasureSession {
  private:
   HPS hps_;
   FONTMETRICS metrics_{};
+  ERRORID before_;
+  std::optional<look::WindowFont> font_;
 };
 
-// Selects the control's font into a space; the metrics of it.
-FONTMETRICS selectControlFont(HWND hwnd, HPS hps);
-void releaseControlFont(HPS hps);
-
-void fill(HPS hps, const RECTL &r, uint32_t rgb);
-// A 1-pel edge just inside r: light above and left, dark below and right
-// (raised), or the other way round (sunken).
-enum class Edge { Raised, Sunken };
-void edge(HPS hps, const RECTL &r, Edge kind);
-// A raised button face with its edges.
-void buttonFace(HPS hps, const RECTL &r, uint32_t face, Edge kind);
+// A raised (or sunken) face in the button colour.
+void buttonFace(HPS hps, const RECTL &r, const look::Palette &p, look::Edge edge);
 enum class Direction { Up, Down, Left, Right };
 // A filled triangle centred in r.
 void arrowGlyph(HPS hps, const RECTL &r, Direction d, uint32_t rgb);
@@ -102,13 +84,7 @@ void drawText(HPS hps, LONG x, LONG y, const char *text, LONG n, const RECTL &cl
 // The x offset of each character start and of the end (n + 1 values).
 std::vector<LONG> textPositions(HPS hps, const char *text, LONG n);
 
-[[nodiscard]] inline LONG widthOf(const RECTL &r) { return r.xRight - r.xLeft; }
-[[nodiscard]] inline LONG heightOf(const RECTL &r) { return r.yTop - r.yBottom; }
-[[nodiscard]] inline RECTL inset(const RECTL &r, LONG by) {
-  return RECTL{r.xLeft + by, r.yBottom + by, r.xRight - by, r.yTop - by};
-}
-
-// Whether the shift key is down for the message being processed.
+// The shift and ctrl keys for the message being processed.
 [[nodiscard]] bool shiftDown();
 [[nodiscard]] bool ctrlDown();
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "builtin_classes.h"
+#include "controls.h"
 #include "errors.h"
 #include "ps_bridge.h"
-#include "standard_controls.h"
 
 namespace qn {
 
@@ -98,8 +98,8 @@ bool Desktop::rebuild(const config::DesktopConfig &c) {
   }
 
   classes.clear();
-  for (const WindowClass &wc : standardControlClasses()) classes[wc.name] = std::make_unique<WindowClass>(wc);
   for (const WindowClass &wc : builtinClasses()) classes[wc.name] = std::make_unique<WindowClass>(wc);
+  for (const WindowClass &wc : controlClasses()) classes[wc.name] = std::make_unique<WindowClass>(wc);
   anchorBlocks.clear();
   anchorOfThread.clear();
   queues.clear();

@@ -11,10 +11,10 @@
 #include <algorithm>
 
 #include "control_support.h"
-#include "standard_controls.h"
+#include "controls.h"
 
-namespace qn::controls {
-
+namespace qn {
+namespace controls {
 namespace {
 
 constexpr ULONG kRepeatTimer = 0x7F31;
@@ -146,27 +146,30 @@ void paint(HWND hwnd, const ScrollBar &s) {
   WinQueryWindowPos(hwnd, &swp);
   const LONG across = s.vertical ? swp.cx : swp.cy;
   const Layout l = layoutOf(hwnd, s, s.pressed == Part::Thumb ? s.trackPos : s.pos);
-  const uint32_t face = systemColor(SYSCLR_BUTTONMIDDLE);
+  look::Palette palette = look::paletteOf(hwnd);
+  palette.face = look::systemRgb(SYSCLR_BUTTONMIDDLE);
   const bool enabled = WinIsWindowEnabled(hwnd) != FALSE;
-  const uint32_t glyph = systemColor(enabled ? SYSCLR_WINDOWTEXT : SYSCLR_DISABLEDTEXT);
+  const uint32_t glyph = enabled ? palette.text : palette.disabledText;
   const uint32_t trough = colorOf(hwnd, PP_BACKGROUNDCOLOR, SYSCLR_SCROLLBAR);
-  const uint32_t pressedTrough = systemColor(SYSCLR_BUTTONDARK);
+  const uint32_t pressedTrough = palette.dark;
 
   // The page areas, darker while held.
   const bool lowIsFirst = !s.vertical;
   const Part lowPage = lowIsFirst ? Part::PageUp : Part::PageDown;
   const Part highPage = lowIsFirst ? Part::PageDown : Part::PageUp;
-  fill(hps, rectAlong(s, l.trackLow, l.thumbLow, across), s.pressed == lowPage ? pressedTrough : trough);
-  fill(hps, rectAlong(s, l.thumbHigh, l.trackHigh, across), s.pressed == highPage ? pressedTrough : trough);
+  look::fill(hps, rectAlong(s, l.trackLow, l.thumbLow, across),
+             s.pressed == lowPage ? pressedTrough : trough);
+  look::fill(hps, rectAlong(s, l.thumbHigh, l.trackHigh, across),
+             s.pressed == highPage ? pressedTrough : trough);
   if (l.thumbHigh > l.thumbLow)
-    buttonFace(hps, rectAlong(s, l.thumbLow, l.thumbHigh, across), face, Edge::Raised);
+    buttonFace(hps, rectAlong(s, l.thumbLow, l.thumbHigh, across), palette, look::Edge::Raised);
 
   const Part lowArrow = lowIsFirst ? Part::LineUp : Part::LineDown;
   const Part highArrow = lowIsFirst ? Part::LineDown : Part::LineUp;
   const RECTL lowRect = rectAlong(s, 0, l.arrow, across);
   const RECTL highRect = rectAlong(s, l.length - l.arrow, l.length, across);
-  buttonFace(hps, lowRect, face, s.pressed == lowArrow ? Edge::Sunken : Edge::Raised);
-  buttonFace(hps, highRect, face, s.pressed == highArrow ? Edge::Sunken : Edge::Raised);
+  buttonFace(hps, lowRect, palette, s.pressed == lowArrow ? look::Edge::Sunken : look::Edge::Raised);
+  buttonFace(hps, highRect, palette, s.pressed == highArrow ? look::Edge::Sunken : look::Edge::Raised);
   arrowGlyph(hps, lowRect, s.vertical ? Direction::Down : Direction::Left, glyph);
   arrowGlyph(hps, highRect, s.vertical ? Direction::Up : Direction::Right, glyph);
 }
@@ -260,20 +263,23 @@ bool key(HWND hwnd, ScrollBar &s, MPARAM mp1, MPARAM mp2) {
   return true;
 }
 
+ControlStateTable<ScrollBar> &states() {
+  static ControlStateTable<ScrollBar> table;
+  return table;
+}
+
 MRESULT ScrollBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_CREATE) {
-    auto *s = new ScrollBar;
     const auto *cs = static_cast<const CREATESTRUCT *>(PVOIDFROMMP(mp2));
-    s->vertical = cs != nullptr && (cs->flStyle & SBS_VERT) != 0;
-    attachState(hwnd, s);
+    states().make(hwnd)->vertical = cs != nullptr && (cs->flStyle & SBS_VERT) != 0;
     return MRFROMLONG(FALSE);
   }
-  ScrollBar *s = stateOf<ScrollBar>(hwnd);
+  const std::shared_ptr<ScrollBar> s = states().find(hwnd);
   if (s == nullptr) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
     case WM_DESTROY:
       stopRepeat(hwnd, *s);
-      dropState<ScrollBar>(hwnd);
+      states().drop(hwnd);
       return MRFROMLONG(0);
     case WM_PAINT:
       paint(hwnd, *s);
@@ -326,9 +332,10 @@ MRESULT ScrollBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 }  // namespace
+}  // namespace controls
 
 WindowClass scrollBarClass() {
-  return WindowClass{WC_SCROLLBAR, ScrollBarWndProc, CS_SIZEREDRAW, kControlWindowData};
+  return WindowClass{WC_SCROLLBAR, controls::ScrollBarWndProc, CS_SIZEREDRAW, 4};
 }
 
-}  // namespace qn::controls
+}  // namespace qn
