@@ -33,4 +33,34 @@ class Scrollbar : public Component {
   void set_page_increment(int n);
 };
 
+// The text, editability and selection of a text field or a text area.
+// Text is one byte per character; positions count characters, a line end
+// one. A selection asked for outside the text is clamped into it.
+class TextComponent : public Component {
+ public:
+  std::string text() const;
+  void set_text(std::string_view text);
+  bool editable() const;
+  void set_editable(bool editable);
+  int selection_start() const;
+  int selection_end() const;
+  void select(int start, int end);
+  void select_all();
+  std::string selected_text() const;
+
+ protected:
+  explicit TextComponent(HObject *obj) : Component(obj) {}
+};
+
+// One line of text (at most 256 characters); Enter posts ACTION_EVENT with
+// the text.
+class TextField : public TextComponent {
+ public:
+  explicit TextField(std::string_view text = {}, int columns = 0);
+  int columns() const;
+  // Shows each character as c; 0 shows the text again.
+  void set_echo_char(char16_t c);
+  char16_t echo_char() const;
+};
+
 }  // namespace awt

@@ -9,11 +9,19 @@ namespace detail {
 namespace {
 
 constexpr const char *kScrollbarClass = "facade/Scrollbar";
+constexpr const char *kTextFieldClass = "facade/TextField";
 
 const vm::ClassRegistration scrollbarClass([] {
   return handling_class(kScrollbarClass, "java/awt/Scrollbar").constructor("(IIIII)V", [](vm::Call &c) {
     c.call_super("<init>", "(IIIII)V", c.int_arg(0), c.int_arg(1), c.int_arg(2), c.int_arg(3), c.int_arg(4));
   });
+});
+
+const vm::ClassRegistration textFieldClass([] {
+  return handling_class(kTextFieldClass, "java/awt/TextField")
+      .constructor("(Ljava/lang/String;I)V", [](vm::Call &c) {
+        c.call_super("<init>", "(Ljava/lang/String;I)V", c.ref_arg(0), c.int_arg(1));
+      });
 });
 
 }  // namespace
@@ -40,5 +48,28 @@ int Scrollbar::line_increment() const { return vm::get_int(obj_, "lineIncrement"
 int Scrollbar::page_increment() const { return vm::get_int(obj_, "pageIncrement"); }
 void Scrollbar::set_line_increment(int n) { call(obj_, "setLineIncrement", "(I)V", n); }
 void Scrollbar::set_page_increment(int n) { call(obj_, "setPageIncrement", "(I)V", n); }
+
+std::string TextComponent::text() const {
+  return vm::to_std_string(call(obj_, "getText", "()Ljava/lang/String;").as_ref());
+}
+void TextComponent::set_text(std::string_view text) {
+  call(obj_, "setText", "(Ljava/lang/String;)V", vm::make_string(text));
+}
+bool TextComponent::editable() const { return vm::get_bool(obj_, "editable"); }
+void TextComponent::set_editable(bool editable) { call(obj_, "setEditable", "(Z)V", editable); }
+int TextComponent::selection_start() const { return call(obj_, "getSelectionStart", "()I").as_int(); }
+int TextComponent::selection_end() const { return call(obj_, "getSelectionEnd", "()I").as_int(); }
+void TextComponent::select(int start, int end) { call(obj_, "select", "(II)V", start, end); }
+void TextComponent::select_all() { call(obj_, "selectAll", "()V"); }
+std::string TextComponent::selected_text() const {
+  return vm::to_std_string(call(obj_, "getSelectedText", "()Ljava/lang/String;").as_ref());
+}
+
+TextField::TextField(std::string_view text, int columns)
+    : TextComponent(detail::construct(detail::kTextFieldClass, "(Ljava/lang/String;I)V",
+                                      vm::make_string(text), columns)) {}
+int TextField::columns() const { return vm::get_int(obj_, "columns"); }
+void TextField::set_echo_char(char16_t c) { call(obj_, "setEchoCharacter", "(C)V", static_cast<int32_t>(c)); }
+char16_t TextField::echo_char() const { return static_cast<char16_t>(vm::get_int(obj_, "echoChar")); }
 
 }  // namespace awt

@@ -12,9 +12,10 @@ namespace qn {
 [[nodiscard]] WindowClass buttonControlClass();  // WC_BUTTON (button_control.cpp)
 [[nodiscard]] WindowClass staticControlClass();  // WC_STATIC (static_control.cpp)
 [[nodiscard]] WindowClass scrollBarClass();      // WC_SCROLLBAR (scroll_bar.cpp)
+[[nodiscard]] WindowClass entryFieldClass();     // WC_ENTRYFIELD (entry_field.cpp)
 
 [[nodiscard]] inline std::vector<WindowClass> controlClasses() {
-  return {buttonControlClass(), staticControlClass(), scrollBarClass()};
+  return {buttonControlClass(), staticControlClass(), scrollBarClass(), entryFieldClass()};
 }
 
 }  // namespace qn
