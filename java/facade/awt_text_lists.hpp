@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace awt {
 
@@ -61,6 +62,29 @@ class TextField : public TextComponent {
   // Shows each character as c; 0 shows the text again.
   void set_echo_char(char16_t c);
   char16_t echo_char() const;
+};
+
+// A scrolling list of items (one byte per character), single or multiple
+// selection. Selecting by the mouse, the keys or select() posts LIST_SELECT
+// or LIST_DESELECT for each item whose state changed; a double click or
+// Enter posts ACTION_EVENT with the item's text.
+class List : public Component {
+ public:
+  enum class Selection { Single, Multiple };
+  explicit List(int rows = 4, Selection selection = Selection::Single);
+  int count() const;
+  std::string item(int index) const;
+  void add(std::string_view item, int index = -1);  // -1 or past the end: at the end
+  void remove(int start, int end);                  // end inclusive
+  void clear();
+  void select(int index);
+  void deselect(int index);
+  bool selected(int index) const;
+  int selected_index() const;  // -1 unless exactly one
+  std::vector<int> selected_indexes() const;
+  void set_multiple(bool multiple);
+  bool multiple() const;
+  void make_visible(int index);
 };
 
 }  // namespace awt

@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char *kScrollbarClass = "facade/Scrollbar";
 constexpr const char *kTextFieldClass = "facade/TextField";
+constexpr const char *kListClass = "facade/List";
 
 const vm::ClassRegistration scrollbarClass([] {
   return handling_class(kScrollbarClass, "java/awt/Scrollbar").constructor("(IIIII)V", [](vm::Call &c) {
@@ -22,6 +23,12 @@ const vm::ClassRegistration textFieldClass([] {
       .constructor("(Ljava/lang/String;I)V", [](vm::Call &c) {
         c.call_super("<init>", "(Ljava/lang/String;I)V", c.ref_arg(0), c.int_arg(1));
       });
+});
+
+const vm::ClassRegistration listClass([] {
+  return handling_class(kListClass, "java/awt/List").constructor("(IZ)V", [](vm::Call &c) {
+    c.call_super("<init>", "(IZ)V", c.int_arg(0), c.bool_arg(1));
+  });
 });
 
 }  // namespace
@@ -71,5 +78,29 @@ TextField::TextField(std::string_view text, int columns)
 int TextField::columns() const { return vm::get_int(obj_, "columns"); }
 void TextField::set_echo_char(char16_t c) { call(obj_, "setEchoCharacter", "(C)V", static_cast<int32_t>(c)); }
 char16_t TextField::echo_char() const { return static_cast<char16_t>(vm::get_int(obj_, "echoChar")); }
+
+List::List(int rows, Selection selection)
+    : Component(detail::construct(detail::kListClass, "(IZ)V", rows, selection == Selection::Multiple)) {}
+int List::count() const { return call(obj_, "countItems", "()I").as_int(); }
+std::string List::item(int index) const {
+  return vm::to_std_string(call(obj_, "getItem", "(I)Ljava/lang/String;", index).as_ref());
+}
+void List::add(std::string_view item, int index) {
+  call(obj_, "addItem", "(Ljava/lang/String;I)V", vm::make_string(item), index);
+}
+void List::remove(int start, int end) { call(obj_, "delItems", "(II)V", start, end); }
+void List::clear() { call(obj_, "clear", "()V"); }
+void List::select(int index) { call(obj_, "select", "(I)V", index); }
+void List::deselect(int index) { call(obj_, "deselect", "(I)V", index); }
+bool List::selected(int index) const { return call(obj_, "isSelected", "(I)Z", index).as_bool(); }
+int List::selected_index() const { return call(obj_, "getSelectedIndex", "()I").as_int(); }
+std::vector<int> List::selected_indexes() const {
+  HObject *a = call(obj_, "getSelectedIndexes", "()[I").as_ref();
+  const std::span<int32_t> e = vm::int_elements(a);
+  return {e.begin(), e.end()};
+}
+void List::set_multiple(bool multiple) { call(obj_, "setMultipleSelections", "(Z)V", multiple); }
+bool List::multiple() const { return vm::get_bool(obj_, "multipleSelections"); }
+void List::make_visible(int index) { call(obj_, "makeVisible", "(I)V", index); }
 
 }  // namespace awt

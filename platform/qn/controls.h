@@ -13,9 +13,10 @@ namespace qn {
 [[nodiscard]] WindowClass staticControlClass();  // WC_STATIC (static_control.cpp)
 [[nodiscard]] WindowClass scrollBarClass();      // WC_SCROLLBAR (scroll_bar.cpp)
 [[nodiscard]] WindowClass entryFieldClass();     // WC_ENTRYFIELD (entry_field.cpp)
+[[nodiscard]] WindowClass listBoxClass();        // WC_LISTBOX (list_box.cpp)
 
 [[nodiscard]] inline std::vector<WindowClass> controlClasses() {
-  return {buttonControlClass(), staticControlClass(), scrollBarClass(), entryFieldClass()};
+  return {buttonControlClass(), staticControlClass(), scrollBarClass(), entryFieldClass(), listBoxClass()};
 }
 
 }  // namespace qn
