@@ -121,3 +121,22 @@ typedef struct Classjava_awt_Rectangle {
   JavaField<intptr_t> width;
   JavaField<intptr_t> height;
 } Classjava_awt_Rectangle;
+
+// java.awt.Scrollbar: the Component's fields, then its own.
+typedef struct Classjava_awt_Scrollbar {
+  Classjava_awt_Component component;
+  intptr_t value;
+  intptr_t maximum;
+  intptr_t minimum;
+  intptr_t sVisible;
+  intptr_t orientation;  // HORIZONTAL 0, VERTICAL 1
+  intptr_t lineIncrement;
+  intptr_t pageIncrement;
+} Classjava_awt_Scrollbar;
+
+// java.awt.Choice: the Component's fields, then its own.
+typedef struct Classjava_awt_Choice {
+  Classjava_awt_Component component;
+  HObject *pItems;  // java.util.Vector of the item strings
+  intptr_t selectedIndex;
+} Classjava_awt_Choice;

@@ -240,6 +240,13 @@ enum class EventId : int {
   MouseEnter = 504,
   MouseExit = 505,
   MouseDrag = 506,
+  ScrollLineUp = 601,
+  ScrollLineDown = 602,
+  ScrollPageUp = 603,
+  ScrollPageDown = 604,
+  ScrollAbsolute = 605,
+  ListSelect = 701,
+  ListDeselect = 702,
   Action = 1001,
   GotFocus = 1004,
   LostFocus = 1005,
@@ -281,6 +288,10 @@ class Event {
   bool alt() const { return (modifiers() & modifier::Alt) != 0; }
   int click_count() const;
   int64_t when() const;
+  // The argument: the value of an Integer (scroll events, list events),
+  // else 0; the text of a String (action events of text and choices).
+  int int_arg() const;
+  std::string string_arg() const;
   // "MOUSE_DOWN x=10 y=20 clicks=1 mods=0", "KEY_PRESS key=97 ('a') ...".
   std::string describe() const;
 
@@ -550,3 +561,5 @@ class Toolkit {
 };
 
 }  // namespace awt
+
+#include "facade/awt_text_lists.hpp"
