@@ -95,3 +95,32 @@ typedef struct Classjava_awt_Rectangle {
   intptr_t width;
   intptr_t height;
 } Classjava_awt_Rectangle;
+
+// java.awt.image.IndexColorModel: ColorModel's pixel_bits, then its own.
+typedef struct Classjava_awt_image_IndexColorModel {
+  intptr_t pixel_bits;
+  HObject *red;  // byte[], indexed by pixel value
+  HObject *green;
+  HObject *blue;
+  HObject *alpha;  // byte[] or null (every entry opaque)
+  intptr_t map_size;
+  intptr_t transparent_index;  // -1 for none
+} Classjava_awt_image_IndexColorModel;
+
+// java.awt.image.DirectColorModel: ColorModel's pixel_bits, then each
+// component's mask, its bit offset in the pixel and its size in bits.
+typedef struct Classjava_awt_image_DirectColorModel {
+  intptr_t pixel_bits;
+  intptr_t red_mask;
+  intptr_t green_mask;
+  intptr_t blue_mask;
+  intptr_t alpha_mask;
+  intptr_t red_offset;
+  intptr_t green_offset;
+  intptr_t blue_offset;
+  intptr_t alpha_offset;
+  intptr_t red_bits;
+  intptr_t green_bits;
+  intptr_t blue_bits;
+  intptr_t alpha_bits;
+} Classjava_awt_image_DirectColorModel;
