@@ -35,13 +35,13 @@ const vm::ClassRegistration graphicsClass([] {
               })
       .method("drawImage", "(Ljava/awt/Image;IIIILjava/awt/image/ImageObserver;)Z",
               [](vm::Call &c) {
-                return velk::awt::image::drawImage(c.self(), c.ref_arg(0), c.int_arg(1), c.int_arg(2), c.int_arg(3),
-                                                   c.int_arg(4), nullptr, c.ref_arg(5));
+                return velk::awt::image::drawImage(c.self(), c.ref_arg(0), c.int_arg(1), c.int_arg(2),
+                                                   c.int_arg(3), c.int_arg(4), nullptr, c.ref_arg(5));
               })
       .method("drawImage", "(Ljava/awt/Image;IIIILjava/awt/Color;Ljava/awt/image/ImageObserver;)Z",
               [](vm::Call &c) {
-                return velk::awt::image::drawImage(c.self(), c.ref_arg(0), c.int_arg(1), c.int_arg(2), c.int_arg(3),
-                                                   c.int_arg(4), c.ref_arg(5), c.ref_arg(6));
+                return velk::awt::image::drawImage(c.self(), c.ref_arg(0), c.int_arg(1), c.int_arg(2),
+                                                   c.int_arg(3), c.int_arg(4), c.ref_arg(5), c.ref_arg(6));
               })
       .method("getFontMetrics", "()Ljava/awt/FontMetrics;", [](vm::Call &c) -> HObject * {
         HObject *font = vm::call(c.self(), "getFont", "()Ljava/awt/Font;").as_ref();

@@ -184,8 +184,8 @@ ULONG Create(AwtImage *image, HObject *irh, LONG w, LONG h) {
   image->hps = memoryPS(&image->hDC, w, h);
   gpBitmapInfo->cx = static_cast<ULONG>(w);
   gpBitmapInfo->cy = static_cast<ULONG>(h);
-  image->hBitmap = GpiCreateBitmap(image->hps, reinterpret_cast<PBITMAPINFOHEADER2>(gpBitmapInfo), 0, nullptr,
-                                   nullptr);
+  image->hBitmap =
+      GpiCreateBitmap(image->hps, reinterpret_cast<PBITMAPINFOHEADER2>(gpBitmapInfo), 0, nullptr, nullptr);
   if (image->hBitmap == NULLHANDLE) {
     QN_ERROR();
     AWT_EXIT(2, "reply=0");
@@ -213,7 +213,8 @@ BYTE *BufInit(AwtImage *image) {
   gpBitmapInfo->cy = static_cast<ULONG>(image->dstH);
   HDC hdc = NULLHANDLE;
   const HPS hps = memoryPS(&hdc, 0, 0);
-  image->hBitmap = GpiCreateBitmap(hps, reinterpret_cast<PBITMAPINFOHEADER2>(gpBitmapInfo), 0, nullptr, nullptr);
+  image->hBitmap =
+      GpiCreateBitmap(hps, reinterpret_cast<PBITMAPINFOHEADER2>(gpBitmapInfo), 0, nullptr, nullptr);
   if (image->hBitmap == NULLHANDLE) QN_ERROR();
   image->dataBuf = static_cast<BYTE *>(awtAlloc(static_cast<size_t>(image->dstH) * image->scanBytes));
   image->hps = hps;

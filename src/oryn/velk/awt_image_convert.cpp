@@ -208,9 +208,10 @@ struct Converter {
     return std::clamp(sx, srcX, srcX + srcWidth - 1);
   }
   LONG sourceY(LONG dy) const {
-    LONG sy = sp.scaledY ? static_cast<LONG>((2 * static_cast<int64_t>(dy) * srcTotalHeight + srcTotalHeight) /
-                                             (2 * static_cast<int64_t>(dstTotalHeight)))
-                         : srcY + (dy - sp.dy1);
+    LONG sy = sp.scaledY
+                  ? static_cast<LONG>((2 * static_cast<int64_t>(dy) * srcTotalHeight + srcTotalHeight) /
+                                      (2 * static_cast<int64_t>(dstTotalHeight)))
+                  : srcY + (dy - sp.dy1);
     return std::clamp(sy, srcY, srcY + srcHeight - 1);
   }
 
@@ -359,9 +360,9 @@ LONG GenericImageConvert(HObject *colormodel, LONG srcX, LONG srcY, LONG srcWidt
   AWT_ENTRY(AWT_MASK_IMAGE,
             "cm=%p,srcX=%li,srcY=%li,srcWidth=%li,srcHeight=%li,srcBuf=%p,srcOff=%li,srcBPP=%li,srcScan=%li,"
             "srcTotalWidth=%li,srcTotalHeight=%li,dstTotalWidth=%li,dstTotalHeight=%li,image=%p",
-            some(colormodel), (long)srcX, (long)srcY, (long)srcWidth, (long)srcHeight, some(srcBuf), (long)srcOff,
-            (long)srcBPP, (long)srcScan, (long)srcTotalWidth, (long)srcTotalHeight, (long)dstTotalWidth,
-            (long)dstTotalHeight, some(image));
+            some(colormodel), (long)srcX, (long)srcY, (long)srcWidth, (long)srcHeight, some(srcBuf),
+            (long)srcOff, (long)srcBPP, (long)srcScan, (long)srcTotalWidth, (long)srcTotalHeight,
+            (long)dstTotalWidth, (long)dstTotalHeight, some(image));
   convertFailure = CONVERT_OK;
   GetMaskBuf(image, 0);
   if (srcX < 0 || srcY < 0 || srcWidth < 0 || srcHeight < 0 ||

@@ -32,8 +32,8 @@ constexpr const char *kOutOfMemory = "java/lang/OutOfMemoryError";
 constexpr const char *kIllegalArgument = "java/lang/IllegalArgumentException";
 constexpr const char *kIndexOutOfBounds = "java/lang/ArrayIndexOutOfBoundsException";
 
-constexpr LONG kRopXor = 0x96;      // P xor S xor D
-constexpr LONG kRopFillTransparent = 0xE2;  // (P and S) or (D and not S)
+constexpr LONG kRopXor = 0x96;               // P xor S xor D
+constexpr LONG kRopFillTransparent = 0xE2;   // (P and S) or (D and not S)
 constexpr LONG kRopBlackTransparent = 0x22;  // D and not S
 
 void *some(const void *p) { return const_cast<void *>(p); }
@@ -91,8 +91,8 @@ void setPixels(const AwtTrace &awt_trace_, Block *block, LONG srcBPP) {
     AWT_TRACE("...width or height zero or less");
     return;
   }
-  if (!pixelsInside(obj_length(block->arrh), static_cast<LONG>(block->off), static_cast<LONG>(block->scansize), w,
-                    h)) {
+  if (!pixelsInside(obj_length(block->arrh), static_cast<LONG>(block->off),
+                    static_cast<LONG>(block->scansize), w, h)) {
     AWT_TRACE("%s", kIndexOutOfBounds);
     block->exception = kIndexOutOfBounds;
     return;
@@ -109,9 +109,10 @@ void setPixels(const AwtTrace &awt_trace_, Block *block, LONG srcBPP) {
     return;
   }
   AWT_TRACE("calling GenericImageConvert...");
-  block->reply = GenericImageConvert(block->cmh, x, y, w, h, unhand(block->arrh), static_cast<LONG>(block->off),
-                                     srcBPP, static_cast<LONG>(block->scansize), static_cast<LONG>(ir->srcW),
-                                     static_cast<LONG>(ir->srcH), image->dstW, image->dstH, image);
+  block->reply =
+      GenericImageConvert(block->cmh, x, y, w, h, unhand(block->arrh), static_cast<LONG>(block->off), srcBPP,
+                          static_cast<LONG>(block->scansize), static_cast<LONG>(ir->srcW),
+                          static_cast<LONG>(ir->srcH), image->dstW, image->dstH, image);
   AWT_TRACE("GenericImageConvert return code=%li", (long)block->reply);
   if (convertFailure == CONVERT_BAD_INDEX) {
     AWT_TRACE("%s", kIndexOutOfBounds);
@@ -132,8 +133,9 @@ void whereblt(GraphicData *gd, const AwtImage *image, LONG X, LONG Y, POINTL pts
 
 void setImageBundle(HPS hps) {
   IMAGEBUNDLE ib = {CLR_TRUE, CLR_FALSE, FM_OVERPAINT, BM_OVERPAINT};
-  CHECK_QN(GpiSetAttrs(hps, PRIM_IMAGE, IBB_COLOR | IBB_BACK_COLOR | IBB_MIX_MODE | IBB_BACK_MIX_MODE, 0, &ib),
-           FALSE, "GpiSetAttrs(hps, PRIM_IMAGE, ...)");
+  CHECK_QN(
+      GpiSetAttrs(hps, PRIM_IMAGE, IBB_COLOR | IBB_BACK_COLOR | IBB_MIX_MODE | IBB_BACK_MIX_MODE, 0, &ib),
+      FALSE, "GpiSetAttrs(hps, PRIM_IMAGE, ...)");
 }
 
 // The pattern and area colours of a space, to put back later.
@@ -184,7 +186,8 @@ void prepareCopy(AwtImage *image, ULONG colourWord, LONG pattern, LONG rop) {
   if (index == GPI_ALTERROR) QN_ERROR();
   CHECK_QN(GpiSetBitmap(hps, image->hBitmap), HBM_ERROR, "GpiSetBitmap(hps, hBitmap)");
   const LONG first = image->dstH - image->nLastLine;
-  if (GpiSetBitmapBits(hps, first, image->nLastLine, image->dataBuf + static_cast<size_t>(first) * image->scanBytes,
+  if (GpiSetBitmapBits(hps, first, image->nLastLine,
+                       image->dataBuf + static_cast<size_t>(first) * image->scanBytes,
                        gpBitmapInfo) == GPI_ALTERROR)
     QN_ERROR();
   image->devCopyReady = TRUE;
@@ -230,8 +233,8 @@ HRGN placedRegion(GraphicData *gd, HPS hps, HRGN imageRgn, HRGN into, LONG X, LO
 
 void Draw(AwtImage *image, HDC, LONG X, LONG Y, BOOL xorMode, ULONG xorColour, LONG pattern, HObject *c,
           GraphicData *gd, HPS hps) {
-  AWT_ENTRY(AWT_MASK_IMAGEDRAW, "image=%p,X=%li,Y=%li,xor=%d,c=%p", some(image), (long)X, (long)Y, (int)xorMode,
-            some(c));
+  AWT_ENTRY(AWT_MASK_IMAGEDRAW, "image=%p,X=%li,Y=%li,xor=%d,c=%p", some(image), (long)X, (long)Y,
+            (int)xorMode, some(c));
   if (image->dataBuf == nullptr || image->nLastLine <= 0) {
     AWT_EXIT_VOID(2);
     return;
@@ -324,8 +327,8 @@ HObject *getColorModel(AwtImage *, const BITMAPINFO2 *info) {
   if (bits > 8)
     return execute_java_constructor(ee, "java/awt/image/DirectColorModel", nullptr, "(IIIII)", (intptr_t)32,
                                     (intptr_t)0xFF0000, (intptr_t)0xFF00, (intptr_t)0xFF, (intptr_t)0);
-  const RGB2 *table = reinterpret_cast<const RGB2 *>(reinterpret_cast<const BYTE *>(info ? info : gpBitmapInfo) +
-                                                     (info ? info : gpBitmapInfo)->cbFix);
+  const RGB2 *table = reinterpret_cast<const RGB2 *>(
+      reinterpret_cast<const BYTE *>(info ? info : gpBitmapInfo) + (info ? info : gpBitmapInfo)->cbFix);
   HObject *r = ArrayAlloc(T_BYTE, 256), *g = ArrayAlloc(T_BYTE, 256), *b = ArrayAlloc(T_BYTE, 256);
   if (r == nullptr || g == nullptr || b == nullptr) return nullptr;
   for (int i = 0; i < 256; ++i) {
@@ -337,7 +340,9 @@ HObject *getColorModel(AwtImage *, const BITMAPINFO2 *info) {
                                   (intptr_t)256, r, g, b);
 }
 
-HObject *consumerOf(HObject *source) { return unhandAs<Classvelk_awt_image_OffScreenImageSource>(source)->theConsumer; }
+HObject *consumerOf(HObject *source) {
+  return unhandAs<Classvelk_awt_image_OffScreenImageSource>(source)->theConsumer;
+}
 
 // Sends the off-screen image row by row to the source's consumer. Returns
 // the exception to name: OutOfMemoryError when the row array could not be
@@ -346,8 +351,9 @@ const char *sendPixels(AwtImage *image, HObject *source) {
   AWT_ENTRY(AWT_MASK_IMAGE, "image=%p,source=%p", some(image), some(source));
   ExecEnv *ee = EE();
   if (HObject *consumer = consumerOf(source))
-    execute_java_dynamic_method(ee, consumer, "setHints", "(I)V",
-                                (intptr_t)(HINTS_TOPDOWNLEFTRIGHT | HINTS_COMPLETESCANLINES | HINTS_SINGLEPASS));
+    execute_java_dynamic_method(
+        ee, consumer, "setHints", "(I)V",
+        (intptr_t)(HINTS_TOPDOWNLEFTRIGHT | HINTS_COMPLETESCANLINES | HINTS_SINGLEPASS));
   if (consumerOf(source) == nullptr || exceptionOccurred(ee)) {
     AWT_EXIT_VOID(2);
     return nullptr;
@@ -378,8 +384,7 @@ const char *sendPixels(AwtImage *image, HObject *source) {
       info->cclrUsed = info->cclrImportant = 256;
       rowBytes = ((info->cBitCount * static_cast<ULONG>(image->dstW) + 31u) / 32u) * 4u;
       buffer = static_cast<BYTE *>(awtAlloc(static_cast<size_t>(image->dstH) * rowBytes));
-      if (buffer != nullptr &&
-          GpiQueryBitmapBits(image->hps, 0, image->dstH, buffer, info) == GPI_ALTERROR)
+      if (buffer != nullptr && GpiQueryBitmapBits(image->hps, 0, image->dstH, buffer, info) == GPI_ALTERROR)
         QN_ERROR();
       model = getColorModel(image, info);
       if (HObject *consumer = consumerOf(source); consumer != nullptr && !exceptionOccurred(ee))
@@ -407,17 +412,17 @@ const char *sendPixels(AwtImage *image, HObject *source) {
     const BYTE *src = buffer + static_cast<size_t>(image->dstH - 1 - y) * rowBytes;
     if (bitCount == 8) {
       std::memcpy(unhand(row), src, static_cast<size_t>(image->dstW));
-      execute_java_dynamic_method(ee, consumer, "setPixels", "(IIIILjava/awt/image/ColorModel;[BII)V", (intptr_t)0,
-                                  (intptr_t)y, (intptr_t)image->dstW, (intptr_t)1, model, row, (intptr_t)0,
-                                  (intptr_t)image->dstW);
+      execute_java_dynamic_method(ee, consumer, "setPixels", "(IIIILjava/awt/image/ColorModel;[BII)V",
+                                  (intptr_t)0, (intptr_t)y, (intptr_t)image->dstW, (intptr_t)1, model, row,
+                                  (intptr_t)0, (intptr_t)image->dstW);
     } else {
       auto *out = static_cast<int32_t *>(unhand(row));
       for (LONG x = 0; x < image->dstW; ++x, src += 3)
-        out[x] = static_cast<int32_t>(static_cast<uint32_t>(src[2]) << 16 | static_cast<uint32_t>(src[1]) << 8 |
-                                      src[0]);
-      execute_java_dynamic_method(ee, consumer, "setPixels", "(IIIILjava/awt/image/ColorModel;[III)V", (intptr_t)0,
-                                  (intptr_t)y, (intptr_t)image->dstW, (intptr_t)1, model, row, (intptr_t)0,
-                                  (intptr_t)image->dstW);
+        out[x] = static_cast<int32_t>(static_cast<uint32_t>(src[2]) << 16 |
+                                      static_cast<uint32_t>(src[1]) << 8 | src[0]);
+      execute_java_dynamic_method(ee, consumer, "setPixels", "(IIIILjava/awt/image/ColorModel;[III)V",
+                                  (intptr_t)0, (intptr_t)y, (intptr_t)image->dstW, (intptr_t)1, model, row,
+                                  (intptr_t)0, (intptr_t)image->dstW);
     }
     if (exceptionOccurred(ee)) break;
   }
@@ -430,19 +435,22 @@ const char *sendPixels(AwtImage *image, HObject *source) {
 
 extern "C" {
 
-void Ivelk_awt_image_ImageRepresentation_setBytePixels(Dvelk_awt_image_ImageRepresentation_setBytePixels *block) {
+void Ivelk_awt_image_ImageRepresentation_setBytePixels(
+    Dvelk_awt_image_ImageRepresentation_setBytePixels *block) {
   AWT_ENTRY(AWT_MASK_IMAGE, "ptr=%p", some(block));
   setPixels(awt_trace_, block, 8);
   AWT_EXIT(1, "reply=%li", (long)block->reply);
 }
 
-void Ivelk_awt_image_ImageRepresentation_setIntPixels(Dvelk_awt_image_ImageRepresentation_setIntPixels *block) {
+void Ivelk_awt_image_ImageRepresentation_setIntPixels(
+    Dvelk_awt_image_ImageRepresentation_setIntPixels *block) {
   AWT_ENTRY(AWT_MASK_IMAGE, "ptr=%p", some(block));
   setPixels(awt_trace_, block, 32);
   AWT_EXIT(1, "reply=%li", (long)block->reply);
 }
 
-void Ivelk_awt_image_ImageRepresentation_offscreenInit(Dvelk_awt_image_ImageRepresentation_offscreenInit *block) {
+void Ivelk_awt_image_ImageRepresentation_offscreenInit(
+    Dvelk_awt_image_ImageRepresentation_offscreenInit *block) {
   AWT_ENTRY(AWT_MASK_IMAGE, "ptr=%p", some(block));
   HObject *irh = block->irh;
   if (irh == nullptr) {
@@ -527,7 +535,8 @@ void Ivelk_awt_image_ImageRepresentation_imageDraw(Dvelk_awt_image_ImageRepresen
   AWT_EXIT_VOID(1);
 }
 
-void Ivelk_awt_image_ImageRepresentation_disposeImage(Dvelk_awt_image_ImageRepresentation_disposeImage *block) {
+void Ivelk_awt_image_ImageRepresentation_disposeImage(
+    Dvelk_awt_image_ImageRepresentation_disposeImage *block) {
   AWT_ENTRY(AWT_MASK_IMAGE, "ptr=%p", some(block));
   if (block->irh == nullptr) {
     AWT_TRACE("%s", kNullPointer);
@@ -547,8 +556,9 @@ void Ivelk_awt_image_ImageRepresentation_disposeImage(Dvelk_awt_image_ImageRepre
 
 void Ivelk_awt_image_OffScreenImageSource_sendPixels(Dvelk_awt_image_OffScreenImageSource_sendPixels *block) {
   AWT_ENTRY(AWT_MASK_IMAGE, "ptr=%p", some(block));
-  HObject *ir = block->osish != nullptr ? unhandAs<Classvelk_awt_image_OffScreenImageSource>(block->osish)->baseIR
-                                        : nullptr;
+  HObject *ir = block->osish != nullptr
+                    ? unhandAs<Classvelk_awt_image_OffScreenImageSource>(block->osish)->baseIR
+                    : nullptr;
   if (ir == nullptr) {
     AWT_TRACE("%s", kNullPointer);
     block->exception = kNullPointer;

@@ -51,8 +51,7 @@ const vm::ClassRegistration directColorModelClass([] {
     setComponent(c.self(), "blue", static_cast<uint32_t>(c.int_arg(3)));
     setComponent(c.self(), "alpha", alpha);
   };
-  return ordered
-      .constructor("(IIII)V", [init](vm::Call &c) { init(c, 0); })
+  return ordered.constructor("(IIII)V", [init](vm::Call &c) { init(c, 0); })
       .constructor("(IIIII)V", [init](vm::Call &c) { init(c, static_cast<uint32_t>(c.int_arg(4))); })
       .method("getRed", "(I)I", [](vm::Call &c) { return component(c.self(), "red", c.int_arg(0)); })
       .method("getGreen", "(I)I", [](vm::Call &c) { return component(c.self(), "green", c.int_arg(0)); })
@@ -132,9 +131,10 @@ HObject *makeDirectColorModel(int bits, uint32_t red, uint32_t green, uint32_t b
                        static_cast<int32_t>(blue), static_cast<int32_t>(alpha));
 }
 
-HObject *makeMemoryImageSource(int width, int height, HObject *model, HObject *pixels, int offset, int scansize) {
+HObject *makeMemoryImageSource(int width, int height, HObject *model, HObject *pixels, int offset,
+                               int scansize) {
   const char *sig = pixels != nullptr && pixels->type == T_BYTE ? "(IILjava/awt/image/ColorModel;[BII)V"
-                                                                 : "(IILjava/awt/image/ColorModel;[III)V";
+                                                                : "(IILjava/awt/image/ColorModel;[III)V";
   return vm::construct(kMemory, sig, width, height, model, pixels, offset, scansize);
 }
 

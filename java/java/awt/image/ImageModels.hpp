@@ -35,6 +35,7 @@ HObject *makeDirectColorModel(int bits, uint32_t red, uint32_t green, uint32_t b
 // new MemoryImageSource(width, height, model, pixels (byte[] or int[]),
 // offset, scansize): sends the whole image to each consumer at once, on
 // the thread that asks.
-HObject *makeMemoryImageSource(int width, int height, HObject *model, HObject *pixels, int offset, int scansize);
+HObject *makeMemoryImageSource(int width, int height, HObject *model, HObject *pixels, int offset,
+                               int scansize);
 
 }  // namespace java::awt::image

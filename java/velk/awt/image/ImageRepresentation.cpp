@@ -144,7 +144,7 @@ void imageComplete(vm::Call &c) {
       return;
     }
   }
-  const int32_t flags = status == kStaticImageDone  ? kAllBits
+  const int32_t flags = status == kStaticImageDone   ? kAllBits
                         : status == kSingleFrameDone ? kFrameBits
                         : status == kImageError      ? kError | kAbort
                                                      : kAbort;
@@ -171,8 +171,8 @@ bool drawImage(vm::Call &c) {
   HObject *self = c.self();
   addWatcher(self, c.ref_arg(4));
   startProduction(self);
-  vm::call(self, "imageDraw", "(Ljava/awt/Graphics;IILjava/awt/Color;)V", c.ref_arg(0), c.int_arg(1), c.int_arg(2),
-           c.ref_arg(3));
+  vm::call(self, "imageDraw", "(Ljava/awt/Graphics;IILjava/awt/Color;)V", c.ref_arg(0), c.int_arg(1),
+           c.int_arg(2), c.ref_arg(3));
   return (vm::get_int(self, "availinfo") & kAllBits) != 0;
 }
 
@@ -243,7 +243,8 @@ const vm::ClassRegistration offScreenSourceClass([] {
     vm::call(ic, "setDimensions", "(II)V", vm::get_int(self, "width"), vm::get_int(self, "height"));
     if (!vm::exception_pending()) vm::call(self, "sendPixels", "()V");
     HObject *still = vm::get_ref(self, "theConsumer");
-    if (!vm::exception_pending() && still != nullptr) vm::call(still, "imageComplete", "(I)V", kStaticImageDone);
+    if (!vm::exception_pending() && still != nullptr)
+      vm::call(still, "imageComplete", "(I)V", kStaticImageDone);
     vm::set_ref(self, "theConsumer", nullptr);
   };
   return vm::ClassBuilder(kOffScreenImageSourceClass)
@@ -308,13 +309,15 @@ const vm::ClassRegistration imageClass([] {
       .constructor("(Ljava/awt/image/ImageProducer;)V",
                    [](vm::Call &c) {
                      vm::set_ref(c.self(), "source", c.ref_arg(0));
-                     vm::set_ref(c.self(), "baseRep", vm::construct(kImageRepresentationClass, kRepSig, c.self(), -1, -1));
+                     vm::set_ref(c.self(), "baseRep",
+                                 vm::construct(kImageRepresentationClass, kRepSig, c.self(), -1, -1));
                    })
       .constructor("(II)V",
                    [](vm::Call &c) {
                      HObject *self = c.self();
                      vm::set_bool(self, "offscreen", true);
-                     HObject *rep = vm::construct(kImageRepresentationClass, kRepSig, self, c.int_arg(0), c.int_arg(1));
+                     HObject *rep =
+                         vm::construct(kImageRepresentationClass, kRepSig, self, c.int_arg(0), c.int_arg(1));
                      if (rep == nullptr) return;
                      vm::set_ref(self, "baseRep", rep);
                      vm::set_bool(rep, "offscreen", true);
@@ -323,17 +326,21 @@ const vm::ClassRegistration imageClass([] {
                      vm::call(rep, "offscreenInit", "()V");
                      if (vm::exception_pending()) return;
                      vm::set_ref(self, "source",
-                                 vm::construct(kOffScreenImageSourceClass, "(Lvelk/awt/image/ImageRepresentation;)V", rep));
+                                 vm::construct(kOffScreenImageSourceClass,
+                                               "(Lvelk/awt/image/ImageRepresentation;)V", rep));
                      vm::set_ref(rep, "src", vm::get_ref(self, "source"));
                    })
-      .method("getWidth", "(Ljava/awt/image/ImageObserver;)I", [](vm::Call &c) { return sizeOf(c, "srcW", kWidth); })
+      .method("getWidth", "(Ljava/awt/image/ImageObserver;)I",
+              [](vm::Call &c) { return sizeOf(c, "srcW", kWidth); })
       .method("getHeight", "(Ljava/awt/image/ImageObserver;)I",
               [](vm::Call &c) { return sizeOf(c, "srcH", kHeight); })
-      .method("getSource", "()Ljava/awt/image/ImageProducer;", [](vm::Call &c) { return vm::get_ref(c.self(), "source"); })
+      .method("getSource", "()Ljava/awt/image/ImageProducer;",
+              [](vm::Call &c) { return vm::get_ref(c.self(), "source"); })
       .method("getGraphics", "()Ljava/awt/Graphics;",
               [](vm::Call &c) -> HObject * {
                 if (!vm::get_bool(c.self(), "offscreen")) {
-                  vm::throw_exception("java/lang/IllegalAccessError", "getGraphics() only valid for off-screen images");
+                  vm::throw_exception("java/lang/IllegalAccessError",
+                                      "getGraphics() only valid for off-screen images");
                   return nullptr;
                 }
                 return velk::awt::oryn::graphicsForImage(vm::get_ref(c.self(), "baseRep"));
@@ -357,7 +364,9 @@ const vm::ClassRegistration imageClass([] {
 
 }  // namespace
 
-HObject *newImage(HObject *producer) { return vm::construct(kImageClass, "(Ljava/awt/image/ImageProducer;)V", producer); }
+HObject *newImage(HObject *producer) {
+  return vm::construct(kImageClass, "(Ljava/awt/image/ImageProducer;)V", producer);
+}
 
 HObject *newOffscreenImage(int32_t width, int32_t height) {
   HObject *img = vm::construct(kImageClass, "(II)V", width, height);
@@ -371,7 +380,8 @@ bool drawImage(HObject *graphics, HObject *img, int32_t x, int32_t y, int32_t wi
     return false;
   }
   if (width == 0 || height == 0) return true;
-  HObject *rep = vm::call(img, "getImageRep", "(II)Lvelk/awt/image/ImageRepresentation;", width, height).as_ref();
+  HObject *rep =
+      vm::call(img, "getImageRep", "(II)Lvelk/awt/image/ImageRepresentation;", width, height).as_ref();
   if (rep == nullptr) return false;
   return vm::call(rep, "drawImage", kDrawSig, graphics, x, y, background, observer).as_bool();
 }
