@@ -149,6 +149,10 @@ struct PointerImage {
 // number of queues it was posted to.
 size_t system_shutdown();
 
+// Whether the desktop was built: the first call that needs the window system
+// builds it, nothing before (a program that never opens a window has none).
+[[nodiscard]] bool desktop_built();
+
 // The number of live windows (desktop and object window not counted).
 [[nodiscard]] size_t live_window_count();
 

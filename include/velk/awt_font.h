@@ -27,7 +27,7 @@ typedef struct FontData {
   FATTRS imageFattrs;     // all zero: not used for fonts of graphics
   FATTRS graphicsFattrs;  // attributes for GpiCreateLogFont
   SIZEF sizef;            // character box for GpiSetCharBox; cx = cy
-  LONG widths[256];       // width in pels of each code 0..255 (advance + 1), 0 where not measured
+  LONG widths[256];       // advance in pels of each code 0..255, 0 where not measured
   struct FontData *next;  // next entry of the cache
 } FontData;
 

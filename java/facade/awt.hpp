@@ -8,7 +8,7 @@
 //   awt::Canvas canvas;
 //   canvas.on_paint([](awt::Graphics &g) {
 //     g.set_color(awt::Color::red);
-//     g.fill_oval(10, 10, 80, 40);
+//     g.fill_oval({10, 10, 80, 40});
 //   });
 //   canvas.on_mouse_down([&](awt::Event &e) {
 //     std::printf("click at %d,%d\n", e.x(), e.y());
@@ -17,7 +17,9 @@
 //   frame.add(canvas, awt::Border::Center);
 //   frame.resize(320, 240);
 //   if (auto s = frame.show(); !s) std::puts(s.error.c_str());
-//   awt::Toolkit::sync();  // the window is on the screen and painted
+//   if (!awt::Toolkit::sync()) return 1;  // else on the screen and painted
+//
+// (apps/hello is a whole program of this kind.)
 //
 // Objects are light handles of Java objects, copied freely; the Java
 // objects live as long as the process. Handlers run on the toolkit's

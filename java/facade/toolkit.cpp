@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -81,11 +82,11 @@ MRESULT hostProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 // own that serves its messages for the life of the process.
 HWND desktopHost() {
   static const HWND host = [] {
-    std::mutex m;
-    std::condition_variable cv;
-    HWND made = NULLHANDLE;
-    bool ready = false;
-    std::thread([&] {
+    // The promise's state outlives this frame: the helper may still be
+    // inside set_value when the waiter has returned.
+    std::promise<HWND> made;
+    std::future<HWND> answer = made.get_future();
+    std::thread([made = std::move(made)]() mutable {
       const HAB hab = WinInitialize(0);
       WinCreateMsgQueue(hab, 0);
       const qn::config::DesktopConfig screen = qn::config::current();
@@ -95,19 +96,12 @@ HWND desktopHost() {
         // and the windows above it alone.
         w = WinCreateWindow(HWND_DESKTOP, kHostClass, "", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0,
                             0, screen.width, screen.height, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
-      {
-        std::lock_guard lock(m);
-        made = w;
-        ready = true;
-      }
-      cv.notify_all();
+      made.set_value(w);
       if (w == NULLHANDLE) return;
       QMSG q;
       while (WinGetMsg(hab, &q, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &q);
     }).detach();
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return ready; });
-    return made;
+    return answer.get();
   }();
   return host;
 }

@@ -23,7 +23,7 @@
 #include "input_state.h"
 #include "message_queue.h"
 #include "qn/qn_test.h"
-#include "surface.h"
+#include "screen.h"
 #include "window_tree.h"
 
 namespace qn {
@@ -52,7 +52,10 @@ enum class Wait : bool { No = false, Yes = true };
 
 class Desktop {
  public:
+  // Built on first use.
   [[nodiscard]] static Desktop &current();
+  // The desktop if it was built; null before anything used the window system.
+  [[nodiscard]] static Desktop *existing();
 
   // ---- state (guarded by mu) ---------------------------------------------
   std::mutex mu;
@@ -60,8 +63,7 @@ class Desktop {
   config::DesktopConfig cfg;
   Clock clock;
   WindowTree tree;
-  std::unique_ptr<gfx::Surface> screen;
-  std::mutex screenMu;  // taken after mu, never before it
+  Screen screen;  // its lock is taken after mu, never before it
 
   std::map<std::string, std::unique_ptr<WindowClass>> classes;
   HandleTable<AnchorBlock> anchorBlocks{kKindAnchorBlock};
@@ -159,6 +161,11 @@ class Desktop {
   // Done by the receiving thread before it hands out a button press or a
   // key: activation on click, accelerator translation.
   void preprocessInput(Lock &lk, QMSG *msg);
+
+  // The pointer's position (clamped to the screen) and shape; the screen's
+  // observers hear of it.
+  void setPointerPos(LONG x, LONG y);
+  void setPointerShape(HPOINTER hptr);
 
   bool setFocus(Lock &lk, HWND hwndNew);
   bool setActive(Lock &lk, HWND hwnd, bool setFocusToo);

@@ -172,7 +172,7 @@ LONG y_from_top(LONG yFromTop) {
 void mouse_move(LONG x, LONG y) {
   Desktop &d = Desktop::current();
   Lock lk(d.mu);
-  d.input.pointer = POINTL{std::clamp<LONG>(x, 0, d.cfg.width - 1), std::clamp<LONG>(y, 0, d.cfg.height - 1)};
+  d.setPointerPos(x, y);
   RawInput e;
   e.kind = RawKind::MouseMove;
   e.time = d.clock.now();
@@ -307,16 +307,11 @@ bool wait_all_idle(uint32_t timeoutMs) {
 }
 
 uint32_t screen_pixel(LONG x, LONG y) {
-  Desktop &d = Desktop::current();
-  std::lock_guard<std::mutex> screenLock(d.screenMu);
-  return d.screen ? d.screen->rgbAt(x, y) : 0;
+  std::vector<uint32_t> pel;
+  return screen::copy_rgb(screen::Area{x, y, 1, 1}, pel) ? pel[0] : 0;
 }
 
-bool save_screenshot(const char *path) {
-  Desktop &d = Desktop::current();
-  std::lock_guard<std::mutex> screenLock(d.screenMu);
-  return d.screen && path && d.screen->savePng(path);
-}
+bool save_screenshot(const char *path) { return screen::save_png(path); }
 
 bool pointer_image(HPOINTER hptr, PointerImage *out) {
   Desktop &d = Desktop::current();
@@ -343,6 +338,8 @@ size_t system_shutdown() {
   });
   return posted;
 }
+
+bool desktop_built() { return Desktop::existing() != nullptr; }
 
 size_t live_window_count() {
   Desktop &d = Desktop::current();

@@ -9,6 +9,7 @@
 #include "oryn/fault.h"
 #include "oryn/oryn_test.h"
 #include "peers_fixture.hpp"
+#include "velk/awt_diag.h"
 #include "velk/awt_memory.h"
 
 namespace peers_test {
@@ -86,6 +87,28 @@ TEST_F(CanvasTest, DraggingOutReportsExitAtOnceAndDragsUntilTheButtonIsReleased)
   EXPECT_THAT(lines("c: mouse"), ElementsAre("c: mouseUp 260,50 mods=0"));
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
   EXPECT_EQ(c.record()->buttonsDown, 0u);
+}
+
+TEST_F(CanvasTest, ADragLeftOfTheCanvasIsTracedWithItsIntsAs32Bits) {
+  TestCanvas &c = canvas("c", 20, 30, 200, 100);
+  settle();
+  moveTo(c.hwnd, 10, 10);
+  press(1);
+  settle();
+  kovaz::test::Capture capture(AWT_MASK_SERVICE);
+  moveTo(c.hwnd, -5, 10);
+  settle();
+  release(1);
+  settle();
+  EXPECT_THAT(lines("c: mouseDrag"), ElementsAre("c: mouseDrag -5,10 mods=0"));
+  // "when" (two words), data, x, y, modifiers.
+  bool traced = false;
+  for (const std::string &m : capture.messages())
+    if (m.find("handleMouseDrag,(JIIII)V,6,") != std::string::npos) {
+      traced = true;
+      EXPECT_NE(m.find(",x0,xfffffffb,xa,x0,x0]"), std::string::npos) << m;
+    }
+  EXPECT_TRUE(traced) << capture.text();
 }
 
 TEST_F(CanvasTest, ClicksWithinTheDoubleClickTimeCountUpAndAKeyPressStartsAgain) {

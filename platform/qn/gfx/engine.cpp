@@ -105,7 +105,7 @@ void Engine::pageSize(PresentationSpace &ps, SIZEL &out) {
   }
 }
 
-bool Engine::target(PresentationSpace &ps, Target &out) {
+bool Engine::target(PresentationSpace &ps, Target &out, Use use) {
   if (ps.windowGone) {
     setError(QNERR_DEVICE_GONE);
     return false;
@@ -140,7 +140,7 @@ bool Engine::target(PresentationSpace &ps, Target &out) {
     out.origin = ps.origin;
     out.clip = ps.clipCache.rectangles();
     out.window = ps.clipCache.extents().translated(-ps.origin.x, -ps.origin.y);
-    out.screenLock = std::unique_lock<std::mutex>(qn::wm::screenMutex());
+    if (use == Use::Draw) out.screenLock = qn::wm::ScreenLock::writing(ps.clipCache.extents());
     return true;
   }
   Bitmap *b = bitmaps.get(ps.bitmap);

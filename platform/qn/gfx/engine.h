@@ -22,6 +22,7 @@
 #include "rasterizer.h"
 #include "region.h"
 #include "surface.h"
+#include "window_bridge.h"
 
 namespace qn::gfx {
 
@@ -33,11 +34,11 @@ struct RegionObject {
 
 // Where a space draws, resolved for one primitive.
 struct Target {
-  Surface *surface = nullptr;               // null: nothing to draw into
-  std::span<const Rect> clip;               // surface coordinates
-  Point origin{0, 0};                       // world -> surface
-  Rect window;                              // the clip's extents in world coordinates
-  std::unique_lock<std::mutex> screenLock;  // held while drawing on the screen
+  Surface *surface = nullptr;     // null: nothing to draw into
+  std::span<const Rect> clip;     // surface coordinates
+  Point origin{0, 0};             // world -> surface
+  Rect window;                    // the clip's extents in world coordinates
+  qn::wm::ScreenLock screenLock;  // held while drawing on the screen
 };
 
 class Engine {
@@ -60,7 +61,10 @@ class Engine {
   Surface *surfaceOf(PresentationSpace &ps);
   // Resolves the target of ps for a primitive: surface, composite clip and
   // origin. False (with the error set) when the space cannot draw at all.
-  bool target(PresentationSpace &ps, Target &out);
+  // Draw: the screen stays locked in out, and the clip's pels are reported
+  // changed when it is released; Measure: only the clip is wanted.
+  enum class Use { Draw, Measure };
+  bool target(PresentationSpace &ps, Target &out, Use use = Use::Draw);
   // Device size of the context of ps.
   void deviceSize(PresentationSpace &ps, int32_t &cx, int32_t &cy);
   void pageSize(PresentationSpace &ps, SIZEL &out);

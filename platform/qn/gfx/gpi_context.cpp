@@ -666,7 +666,7 @@ void scrollScreen(const Rect &src, int32_t dx, int32_t dy, const Region &clip) {
   if (!screen) return;
   Region c = clip;
   c.intersect(screen->bounds());
-  std::lock_guard<std::mutex> screenLock(qn::wm::screenMutex());
+  const qn::wm::ScreenLock screenLock = qn::wm::ScreenLock::writing(c.extents());
   PixelSource source = PixelSource::fromSurface(*screen, *screen);
   blit(*screen, c.rectangles(), src.translated(dx, dy), &source, src, 0, 0xCC);
 }

@@ -167,9 +167,15 @@ POINTL psPoint(HObject *self, GraphicData *gd, long x, long y) {
 
 // ---- rectangles, arcs, polygons, text (the drawing primitives) ---------------
 
+// How a plain filled rectangle meets the pels under it: as the graphics'
+// mode says (XORed in XOR mode), or always painted over (clearRect, which
+// puts the background back whatever the mode).
+enum class FillMix { FollowMode, Overpaint };
+
 // Every rectangle kind; control DRO_OUTLINE or DRO_OUTLINEFILL. Java's
 // rectangles: an outline of width w covers w + 1 columns, a fill w columns.
-void rectangle(HObject *self, long x, long y, long w, long h, long arcWidth, long arcHeight, LONG control) {
+void rectangle(HObject *self, long x, long y, long w, long h, long arcWidth, long arcHeight, LONG control,
+               FillMix mix) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li,arcWidth=%li,arcHeight=%li,control=%li",
             P(self), x, y, w, h, arcWidth, arcHeight, (long)control);
   GraphicRecord *rec = graphicRecordOf(self);
@@ -198,7 +204,7 @@ void rectangle(HObject *self, long x, long y, long w, long h, long arcWidth, lon
     pts[3] = POINTL{pts[1].x + 1, pts[1].y + 1};
     // A blit does not go through the mix: in XOR mode the pattern is
     // XORed in, as every other primitive is drawn then.
-    const LONG rop = gd->xorMode ? ROP_PATINVERT : ROP_PATCOPY;
+    const LONG rop = gd->xorMode && mix == FillMix::FollowMode ? ROP_PATINVERT : ROP_PATCOPY;
     if (GpiWCBitBlt(gd->hps, NULLHANDLE, 4, pts, rop, BBO_OR) == GPI_ERROR) QN_ERROR();
   } else {
     if (!GpiMove(gd->hps, &p1)) QN_ERROR();
@@ -859,14 +865,14 @@ void velk_awt_oryn_OrynGraphics_drawLine(HObject *self, long x1, long y1, long x
 void velk_awt_oryn_OrynGraphics_drawRect(HObject *self, long x, long y, long w, long h) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li", P(self), x, y, w, h);
   AwtServerLock lock;
-  if (lock.held()) rectangle(self, x, y, w, h, 0, 0, DRO_OUTLINE);
+  if (lock.held()) rectangle(self, x, y, w, h, 0, 0, DRO_OUTLINE, FillMix::FollowMode);
   AWT_EXIT_VOID(1);
 }
 
 void velk_awt_oryn_OrynGraphics_fillRect(HObject *self, long x, long y, long w, long h) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li", P(self), x, y, w, h);
   AwtServerLock lock;
-  if (lock.held()) rectangle(self, x, y, w, h, 0, 0, DRO_OUTLINEFILL);
+  if (lock.held()) rectangle(self, x, y, w, h, 0, 0, DRO_OUTLINEFILL, FillMix::FollowMode);
   AWT_EXIT_VOID(1);
 }
 
@@ -879,7 +885,7 @@ void velk_awt_oryn_OrynGraphics_clearRect(HObject *self, long x, long y, long w,
   const LONG saved = GpiQueryColor(hps);
   // Image graphics and windows without the parameter clear to black.
   if (!GpiSetColor(hps, backgroundOf(rec->gd.hwndParent))) QN_ERROR();
-  rectangle(self, x, y, w, h, 0, 0, DRO_OUTLINEFILL);
+  rectangle(self, x, y, w, h, 0, 0, DRO_OUTLINEFILL, FillMix::Overpaint);
   if (!GpiSetColor(hps, saved)) QN_ERROR();
   AWT_EXIT_VOID(1);
 }
@@ -889,7 +895,7 @@ void velk_awt_oryn_OrynGraphics_drawRoundRect(HObject *self, long x, long y, lon
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li,arcWidth=%li,arcHeight=%li", P(self), x, y, w,
             h, arcWidth, arcHeight);
   AwtServerLock lock;
-  if (lock.held()) rectangle(self, x, y, w, h, arcWidth, arcHeight, DRO_OUTLINE);
+  if (lock.held()) rectangle(self, x, y, w, h, arcWidth, arcHeight, DRO_OUTLINE, FillMix::FollowMode);
   AWT_EXIT_VOID(1);
 }
 
@@ -898,7 +904,7 @@ void velk_awt_oryn_OrynGraphics_fillRoundRect(HObject *self, long x, long y, lon
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li,arcWidth=%li,arcHeight=%li", P(self), x, y, w,
             h, arcWidth, arcHeight);
   AwtServerLock lock;
-  if (lock.held()) rectangle(self, x, y, w, h, arcWidth, arcHeight, DRO_OUTLINEFILL);
+  if (lock.held()) rectangle(self, x, y, w, h, arcWidth, arcHeight, DRO_OUTLINEFILL, FillMix::FollowMode);
   AWT_EXIT_VOID(1);
 }
 

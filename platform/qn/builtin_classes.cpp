@@ -1,0 +1,13 @@
+#include "builtin_classes.h"
+
+namespace qn {
+
+const std::vector<WindowClass> &builtinClasses() {
+  static const std::vector<WindowClass> classes{
+      frameWindowClass(),
+      frameIconClass(),
+  };
+  return classes;
+}
+
+}  // namespace qn
