@@ -243,7 +243,11 @@ struct Converter {
   }
 
   ULONG matched(LONG r, LONG g, LONG b) {
-    return image->depth == 8 ? static_cast<ULONG>(ColorMatch(image, r, g, b)) : DitherMap(image, r, g, b);
+    if (image->depth == 8) return static_cast<ULONG>(ColorMatch(image, r, g, b));
+    // Above 16 bits DitherMap is the colour itself.
+    if (screenDepth > 16)
+      return static_cast<ULONG>(r) << 16 | static_cast<ULONG>(g) << 8 | static_cast<ULONG>(b);
+    return DitherMap(image, r, g, b);
   }
 
   template <class Src>
