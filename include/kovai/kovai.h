@@ -95,6 +95,11 @@ ExecEnv *EE(void);  // the calling thread's environment
 void SignalError(ExecEnv *ee, const char *ename, const char *message);
 void exceptionDescribe(ExecEnv *ee);  // prints the pending exception to stderr
 void exceptionClear(ExecEnv *ee);
+// The class name of the exception pending on the environment
+// ("java/lang/ArithmeticException"), null when none is pending. The text
+// stays valid for the life of the process, also after the exception is
+// cleared, so that it can be raised again on another thread.
+const char *exceptionName(ExecEnv *ee);
 
 // ---- method calls ------------------------------------------------------------
 // Runs the method name/signature of obj's class on the calling thread; the

@@ -19,6 +19,7 @@
 #include "velk/awt_diag.h"
 #include "velk/awt_font.h"
 #include "velk/awt_graphics.h"
+#include "velk/awt_image.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
 #include "velk/awt_peer_lookup.h"
@@ -570,10 +571,7 @@ void Ivelk_awt_oryn_OrynGraphics_createFromGraphics(Dvelk_awt_oryn_OrynGraphics_
     // A graphics on an image: the copy draws into the same image PS.
     block->exception = createImageGraphics(self, src->gd.hps);
   } else if (src->cd.objectType == OBJTYPE_IMAGE) {
-    // FIXME: a graphics made straight from an image record needs the image
-    // record (AwtImage) of the image module, which does not exist yet;
-    // until then self gets no record.
-    AWT_TRACE("Image record as source: not supported yet");
+    block->exception = createImageGraphics(self, reinterpret_cast<ImageRecord *>(src)->image.hps);
   }
   GraphicRecord *rec = graphicRecordOf(self);
   if (rec == nullptr) {
@@ -592,6 +590,29 @@ void Ivelk_awt_oryn_OrynGraphics_createFromGraphics(Dvelk_awt_oryn_OrynGraphics_
   if (!GpiSetColor(gd->hps, GpiQueryColor(src->gd.hps))) QN_ERROR();
   gd->font = src->gd.font;
   if (gd->font != nullptr) SELECT_GRAPHICS_FONT(gd->hps, gd->font);
+  AWT_EXIT_VOID(1);
+}
+
+// Image graphics on an off-screen image (calling thread, no server lock).
+// An image without a record gets a graphics without one, which draws
+// nothing.
+void velk_awt_oryn_OrynGraphics_imageCreate(HObject *self, HObject *ir) {
+  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,ir=%p", P(self), P(ir));
+  if (self == nullptr || ir == nullptr) {
+    AwtSignal(kNullPointer, nullptr);
+    AWT_EXIT_VOID(2);
+    return;
+  }
+  const intptr_t pData = unhandAs<Classvelk_awt_image_ImageRepresentation>(ir)->pData;
+  if (pData == 0) {
+    AWT_EXIT_VOID(3);
+    return;
+  }
+  if (const char *e = createImageGraphics(self, reinterpret_cast<ImageRecord *>(pData)->image.hps)) {
+    AwtSignal(e, nullptr);
+    AWT_EXIT_VOID(4);
+    return;
+  }
   AWT_EXIT_VOID(1);
 }
 
