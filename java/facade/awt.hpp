@@ -558,6 +558,16 @@ class Toolkit {
   // callback it issued has been called, also those that callbacks caused.
   // False when that did not happen within the time.
   [[nodiscard]] static bool sync(uint32_t timeout_ms = 10000);
+
+  // Serves the desktop live to a browser (qn/qn_live_view.h) at
+  // http://127.0.0.1:PORT/ (port 0: a free one), prints one line
+  // "serving http://127.0.0.1:PORT/?token=TOKEN" on standard output and
+  // returns once the page's quit button was pressed, when quitting is
+  // Allowed; otherwise the program runs until it is stopped. Also started
+  // by start() when QN_SERVE is set ("PORT" or "ADDRESS:PORT"); a program
+  // served so keeps running at its end until it is stopped.
+  enum class Quit { Refused, Allowed };
+  static Status serve(uint16_t port = 0, Quit quit = Quit::Refused);
 };
 
 }  // namespace awt

@@ -76,5 +76,7 @@ vm::ClassBuilder handling_class(const char *name, const char *superclass);
 
 // Makes sure the toolkit runs (Toolkit::start's work without the VM start).
 Status ensure_toolkit();
+// Starts the live view when QN_SERVE asks for it (once per process).
+Status serve_from_environment();
 
 }  // namespace awt::detail
