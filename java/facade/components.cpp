@@ -206,10 +206,6 @@ const vm::ClassRegistration frameClass([] {
 
 }  // namespace
 
-vm::ClassBuilder handling_class(const char *name, const char *superclass) {
-  return handlingClass(name, superclass);
-}
-
 }  // namespace detail
 
 // ---- Component ------------------------------------------------------------------

@@ -70,10 +70,6 @@ void edit_handlers(HObject *component, const std::function<void(Handlers &)> &ed
 bool run_event_handler(const EventHandler &h, HObject *event);
 void run_paint_handler(const PaintHandler &h, HObject *graphics);
 
-// A Java class that extends superclass with every handler method asking the
-// component's Handlers first (the façade's component classes).
-vm::ClassBuilder handling_class(const char *name, const char *superclass);
-
 // Makes sure the toolkit runs (Toolkit::start's work without the VM start).
 Status ensure_toolkit();
 // Starts the live view when QN_SERVE asks for it (once per process).
