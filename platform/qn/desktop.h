@@ -170,8 +170,13 @@ class Desktop {
 
   bool setFocus(Lock &lk, HWND hwndNew);
   bool setActive(Lock &lk, HWND hwnd, bool setFocusToo);
-  // Focus, capture and activation leave a window that goes away.
+  // Focus, capture and activation leave a window that goes away; the next
+  // top-level window is activated when it was the active one.
   void forgetInputWindow(Lock &lk, Window &w);
+  // The active top-level window `gone` is hidden, minimised or going: its
+  // owner, else the frontmost other shown and enabled frame, becomes active,
+  // so that the keyboard keeps working. Nothing changes when there is none.
+  void activateNext(Lock &lk, HWND gone);
 
   // ---- accelerators (accelerators.cpp) -----------------------------------
   HACCEL makeSystemAccelTable();

@@ -34,6 +34,8 @@ int displayBitCount() {
   return s ? s->bitCount() : 24;
 }
 
+bool realisedPaletteIndexes() { return displayBitCount() == 8; }
+
 namespace {
 
 LONG capability(const DeviceContext &dc, LONG item) {
@@ -255,7 +257,6 @@ ULONG GpiQueryPS(HPS hps, PSIZEL psizlSize) {
 HDC GpiQueryDevice(HPS hps) {
   SpaceCall ps("GpiQueryDevice", hps);
   if (!ps) return HDC_ERROR;
-  Engine &e = Engine::instance();
   return ps->hdc;
 }
 
@@ -326,12 +327,15 @@ LONG GpiQueryBackColor(HPS hps) {
 LONG GpiQueryColorIndex(HPS hps, ULONG, LONG lRgbColor) {
   SpaceCall ps("GpiQueryColorIndex", hps);
   if (!ps) return GPI_ALTERROR;
-  Engine &e = Engine::instance();
   if (lRgbColor < 0 || lRgbColor > 0xFFFFFF) {
     setLastError(QNERR_INVALID_COLOR);
     return GPI_ALTERROR;
   }
   if (ps->rgbMode) return lRgbColor;
+  // With the default table on an 8-bit display every realised palette
+  // entry has an index: the entry holding the colour, else the nearest.
+  if (ps->logicalTable.empty() && realisedPaletteIndexes())
+    return Palette::standard().indexOf(static_cast<uint32_t>(lRgbColor));
   return nearestLogicalIndex(*ps, static_cast<uint32_t>(lRgbColor));
 }
 
@@ -353,7 +357,6 @@ LONG GpiQueryRGBColor(HPS hps, ULONG, LONG lColorIndex) {
 LONG GpiQueryRealColors(HPS hps, ULONG, LONG lStart, LONG lCount, PLONG alColors) {
   SpaceCall ps("GpiQueryRealColors", hps);
   if (!ps) return GPI_ALTERROR;
-  Engine &e = Engine::instance();
   if (lStart < 0 || lCount < 0 || (lCount > 0 && !alColors)) {
     setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ALTERROR;

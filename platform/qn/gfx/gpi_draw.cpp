@@ -150,7 +150,6 @@ LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
 LONG GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LONG lVRound) {
   SpaceCall ps("GpiBox", hps);
   if (!ps) return GPI_ERROR;
-  Engine &e = Engine::instance();
   if (!pptlPoint || lControl < DRO_FILL || lControl > DRO_OUTLINEFILL) {
     setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
