@@ -29,7 +29,8 @@ BOOL WinInvalidateRect(HWND hwnd, PRECTL prcl, BOOL fIncludeChildren) {
   if (!call) return FALSE;
   auto &[d, lk, w] = call;
   const gfx::Rect r = prcl ? toRect(*prcl) : gfx::Rect{0, 0, w->cx, w->cy};
-  if (!r.isEmpty()) d.invalidate(*w, gfx::Region(r), fIncludeChildren != 0);
+  if (!r.isEmpty())
+    d.invalidate(*w, gfx::Region(r), fIncludeChildren ? IncludeChildren::Yes : IncludeChildren::No);
   return TRUE;
 }
 
@@ -45,7 +46,7 @@ BOOL WinInvalidateRegion(HWND hwnd, HRGN hrgn, BOOL fIncludeChildren) {
   Window *w = d.windowOrRoot(hwnd);
   if (!w) return FALSE;
   if (!hrgn) region.set(gfx::Rect{0, 0, w->cx, w->cy});
-  d.invalidate(*w, region, fIncludeChildren != 0);
+  d.invalidate(*w, region, fIncludeChildren ? IncludeChildren::Yes : IncludeChildren::No);
   return TRUE;
 }
 
@@ -228,7 +229,7 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prcl
   lk.lock();
 
   w = d.tree.find(hwnd);
-  if (w && (fs & SW_INVALIDATERGN)) d.invalidate(*w, uncovered, true);
+  if (w && (fs & SW_INVALIDATERGN)) d.invalidate(*w, uncovered, IncludeChildren::Yes);
   // A moved child repaints what of it the copy did not bring along.
   for (HWND h : moved) {
     Window *c = d.tree.find(h);
@@ -238,7 +239,7 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prcl
     if (missing.isEmpty()) continue;
     const POINTL co = d.tree.rootOrigin(*c);
     missing.offset(-co.x, -co.y);
-    d.invalidate(*c, missing, true);
+    d.invalidate(*c, missing, IncludeChildren::Yes);
   }
   lk.unlock();
   for (HWND h : moved) WinSendMsg(h, WM_MOVE, nullptr, nullptr);

@@ -193,7 +193,7 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     const gfx::Region before = d.coveredArea(*created);
     created->style |= WS_VISIBLE;
     d.tree.bump();
-    d.afterLayoutChange(*created, before, true);
+    d.afterLayoutChange(*created, before, Repaint::Whole);
   }
   return hwnd;
 }
@@ -282,7 +282,7 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw) {
   const gfx::Region before = d.coveredArea(*w);
   d.tree.setParent(*w, *p);
   if (fRedraw) {
-    d.afterLayoutChange(*w, before, true);
+    d.afterLayoutChange(*w, before, Repaint::Whole);
   }
   return TRUE;
 }
@@ -344,7 +344,7 @@ HWND WinWindowFromPoint(HWND hwnd, PPOINTL pptl, BOOL fChildren) {
   Lock lk(d.mu);
   Window *w = d.windowOrRoot(hwnd);
   if (!w) return 0;
-  Window *hit = d.tree.windowFromPoint(*w, *pptl, fChildren != 0);
+  Window *hit = d.tree.windowFromPoint(*w, *pptl, fChildren ? Depth::Deepest : Depth::Child);
   return hit ? hit->hwnd : 0;
 }
 
@@ -475,7 +475,8 @@ BOOL WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask) {
     w->style = (old & ~flMask) | (flData & flMask);
     if ((old ^ w->style) & (WS_VISIBLE | WS_MINIMIZED | WS_CLIPCHILDREN)) {
       d.tree.bump();
-      d.afterLayoutChange(*w, before, (w->style & WS_VISIBLE) && !(old & WS_VISIBLE));
+      d.afterLayoutChange(
+          *w, before, (w->style & WS_VISIBLE) && !(old & WS_VISIBLE) ? Repaint::Whole : Repaint::Uncovered);
     }
     return TRUE;
   }
@@ -589,10 +590,12 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
   if (!isShown) {
     d.tree.forEachInSubtree(*w, [&](Window &x2) { d.setInvalid(x2, gfx::Region()); });
   }
-  if (!(f & SWP_NOREDRAW)) d.afterLayoutChange(*w, before, geometry || (isShown && !wasShown));
+  if (!(f & SWP_NOREDRAW)) {
+    d.afterLayoutChange(*w, before, geometry || (isShown && !wasShown) ? Repaint::Whole : Repaint::Uncovered);
+  }
 
-  if ((f & SWP_ACTIVATE) && isShown) d.setActive(lk, hwnd, true);
-  if ((f & SWP_DEACTIVATE) && d.input.active == hwnd) d.setActive(lk, 0, false);
+  if ((f & SWP_ACTIVATE) && isShown) d.setActive(lk, hwnd, AndFocus::Yes);
+  if ((f & SWP_DEACTIVATE) && d.input.active == hwnd) d.setActive(lk, 0, AndFocus::No);
   if (wasShown && !isShown && d.input.active == hwnd) d.activateNext(lk, hwnd);
 
   if (wasShown != isShown && d.tree.find(hwnd)) d.send(lk, hwnd, WM_SHOW, MPFROMSHORT(isShown), nullptr);

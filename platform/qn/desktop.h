@@ -50,6 +50,10 @@ struct Enumeration {
 
 enum class Remove : bool { No = false, Yes = true };
 enum class Wait : bool { No = false, Yes = true };
+// After a layout change: repaint only what became visible, or the whole window.
+enum class Repaint : bool { Uncovered = false, Whole = true };
+// Activation that moves the focus into the window too.
+enum class AndFocus : bool { No = false, Yes = true };
 
 class Desktop {
  public:
@@ -138,17 +142,19 @@ class Desktop {
 
   // ---- painting ----------------------------------------------------------
   // Adds region (window coordinates) to w's invalid region; the children
-  // get their parts when includeChildren or when w does not clip them.
-  void invalidate(Window &w, const gfx::Region &region, bool includeChildren);
-  void invalidateAll(Window &w) { invalidate(w, gfx::Region(gfx::Rect{0, 0, w.cx, w.cy}), true); }
+  // get their parts with IncludeChildren::Yes or when w does not clip them.
+  void invalidate(Window &w, const gfx::Region &region, IncludeChildren children);
+  void invalidateAll(Window &w) {
+    invalidate(w, gfx::Region(gfx::Rect{0, 0, w.cx, w.cy}), IncludeChildren::Yes);
+  }
   void setInvalid(Window &w, gfx::Region region);
   // Layout changes: the screen area w covered before the change, and the
-  // repaint after it. everything: the whole of w is repainted (moved,
-  // sized, shown); otherwise only what became visible.
+  // repaint after it: Repaint::Whole when w moved, sized or was shown,
+  // else only what became visible.
   [[nodiscard]] gfx::Region coveredArea(const Window &w) const {
     return tree.visibleRegion(w, IncludeChildren::Yes);
   }
-  void afterLayoutChange(Window &w, const gfx::Region &before, bool everything);
+  void afterLayoutChange(Window &w, const gfx::Region &before, Repaint repaint);
   // Paints the bare desktop where nothing covers it within area (screen).
   void paintDesktop(const gfx::Region &area);
 
@@ -169,7 +175,7 @@ class Desktop {
   void setPointerShape(HPOINTER hptr);
 
   bool setFocus(Lock &lk, HWND hwndNew);
-  bool setActive(Lock &lk, HWND hwnd, bool setFocusToo);
+  bool setActive(Lock &lk, HWND hwnd, AndFocus focus);
   // Focus, capture and activation leave a window that goes away; the next
   // top-level window is activated when it was the active one.
   void forgetInputWindow(Lock &lk, Window &w);
