@@ -18,6 +18,7 @@
 #include "velk/awt_diag.h"
 #include "velk/awt_font.h"
 #include "velk/awt_graphics.h"
+#include "velk/awt_java_text.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
 #include "velk/awt_peer_lookup.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr const char *kNullPointer = "java/lang/NullPointerException";
 constexpr const char *kOutOfMemory = "java/lang/OutOfMemoryError";
 constexpr const char *kIllegalArgument = "java/lang/IllegalArgumentException";
-constexpr const char *kIndexOutOfBounds = "java/lang/ArrayIndexOutOfBoundsException";
 
 // Arc sizes are given as full diameters and halved by this multiplier.
 constexpr FIXED kHalf = 0x8000;
@@ -332,43 +332,7 @@ void polygon(HObject *self, HObject *xpoints, HObject *ypoints, long npoints, bo
   AWT_EXIT_VOID(1);
 }
 
-// Java text arguments: a String, or length elements of a char[] (low
-// bytes) or byte[] from offset.
-enum class TextKind { String, Chars, Bytes };
-
-// The exception class a text argument calls for, or null.
-const char *checkText(HObject *text, TextKind kind, long offset, long length) {
-  if (text == nullptr) return kNullPointer;
-  // In 64 bits, so that offset + length cannot wrap.
-  if (kind != TextKind::String &&
-      (offset < 0 || length < 0 ||
-       static_cast<long long>(obj_length(text)) < static_cast<long long>(offset) + length))
-    return kIndexOutOfBounds;
-  return nullptr;
-}
-
-// A terminated copy of a checked text argument (release with awtFree);
-// null when there is no memory.
-char *textBytes(HObject *text, TextKind kind, long offset, long length) {
-  if (kind == TextKind::String) {
-    const int len = javaStringLength(text);
-    char *buf = static_cast<char *>(awtAlloc(static_cast<std::size_t>(len) + 1));
-    if (buf != nullptr) javaString2CString(text, buf, len + 1);
-    return buf;
-  }
-  char *buf = static_cast<char *>(awtAlloc(static_cast<std::size_t>(length) + 1));
-  if (buf == nullptr) return nullptr;
-  if (kind == TextKind::Chars) {
-    const auto *chars = static_cast<const uint16_t *>(unhand(text)) + offset;
-    for (long i = 0; i < length; ++i) buf[i] = static_cast<char>(chars[i] & 0xFF);
-  } else {
-    std::memcpy(buf, static_cast<const int8_t *>(unhand(text)) + offset, static_cast<std::size_t>(length));
-  }
-  buf[length] = '\0';
-  return buf;
-}
-
-void drawText(HObject *self, HObject *text, TextKind kind, long offset, long length, long x, long y) {
+void drawText(HObject *self, HObject *text, JavaTextKind kind, long offset, long length, long x, long y) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset,
             length, x, y);
   AwtServerLock lock;
@@ -376,7 +340,7 @@ void drawText(HObject *self, HObject *text, TextKind kind, long offset, long len
     AWT_EXIT_VOID(2);
     return;
   }
-  if (const char *e = checkText(text, kind, offset, length)) {
+  if (const char *e = checkJavaText(text, kind, offset, length)) {
     AwtSignal(e, nullptr);
     AWT_EXIT_VOID(3);
     return;
@@ -386,7 +350,7 @@ void drawText(HObject *self, HObject *text, TextKind kind, long offset, long len
     AWT_EXIT_VOID(4);
     return;
   }
-  char *bytes = textBytes(text, kind, offset, length);
+  char *bytes = javaTextBytes(text, kind, offset, length);
   if (bytes == nullptr) {
     AwtSignal(kOutOfMemory, nullptr);
     AWT_EXIT_VOID(5);
@@ -405,7 +369,8 @@ void drawText(HObject *self, HObject *text, TextKind kind, long offset, long len
 
 // The width variants: the draw first (with its own hold of the lock), then
 // the measurement under the lock again.
-long drawTextWidth(HObject *self, HObject *text, TextKind kind, long offset, long length, long x, long y) {
+long drawTextWidth(HObject *self, HObject *text, JavaTextKind kind, long offset, long length, long x,
+                   long y) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset,
             length, x, y);
   drawText(self, text, kind, offset, length, x, y);
@@ -414,7 +379,7 @@ long drawTextWidth(HObject *self, HObject *text, TextKind kind, long offset, lon
     AWT_EXIT(2, "reply=%li", 0L);
     return 0;
   }
-  if (const char *e = checkText(text, kind, offset, length)) {
+  if (const char *e = checkJavaText(text, kind, offset, length)) {
     AwtSignal(e, nullptr);
     AWT_EXIT(3, "reply=%li", 0L);
     return 0;
@@ -424,7 +389,7 @@ long drawTextWidth(HObject *self, HObject *text, TextKind kind, long offset, lon
     AWT_EXIT(4, "reply=%li", 0L);
     return 0;
   }
-  char *bytes = textBytes(text, kind, offset, length);
+  char *bytes = javaTextBytes(text, kind, offset, length);
   if (bytes == nullptr) {
     AwtSignal(kOutOfMemory, nullptr);
     AWT_EXIT(5, "reply=%li", 0L);
@@ -933,7 +898,7 @@ void velk_awt_oryn_OrynGraphics_fillPolygon(HObject *self, HObject *xpoints, HOb
 
 void velk_awt_oryn_OrynGraphics_drawString(HObject *self, HObject *text, long x, long y) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,x=%li,y=%li", P(self), P(text), x, y);
-  drawText(self, text, TextKind::String, 0, 0, x, y);
+  drawText(self, text, JavaTextKind::String, 0, 0, x, y);
   AWT_EXIT_VOID(1);
 }
 
@@ -941,7 +906,7 @@ void velk_awt_oryn_OrynGraphics_drawChars(HObject *self, HObject *text, long off
                                           long y) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset,
             length, x, y);
-  drawText(self, text, TextKind::Chars, offset, length, x, y);
+  drawText(self, text, JavaTextKind::Chars, offset, length, x, y);
   AWT_EXIT_VOID(1);
 }
 
@@ -949,13 +914,13 @@ void velk_awt_oryn_OrynGraphics_drawBytes(HObject *self, HObject *text, long off
                                           long y) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset,
             length, x, y);
-  drawText(self, text, TextKind::Bytes, offset, length, x, y);
+  drawText(self, text, JavaTextKind::Bytes, offset, length, x, y);
   AWT_EXIT_VOID(1);
 }
 
 long velk_awt_oryn_OrynGraphics_drawStringWidth(HObject *self, HObject *text, long x, long y) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,x=%li,y=%li", P(self), P(text), x, y);
-  const long reply = drawTextWidth(self, text, TextKind::String, 0, 0, x, y);
+  const long reply = drawTextWidth(self, text, JavaTextKind::String, 0, 0, x, y);
   AWT_EXIT(1, "reply=%li", reply);
   return reply;
 }
@@ -964,7 +929,7 @@ long velk_awt_oryn_OrynGraphics_drawCharsWidth(HObject *self, HObject *text, lon
                                                long y) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset,
             length, x, y);
-  const long reply = drawTextWidth(self, text, TextKind::Chars, offset, length, x, y);
+  const long reply = drawTextWidth(self, text, JavaTextKind::Chars, offset, length, x, y);
   AWT_EXIT(1, "reply=%li", reply);
   return reply;
 }
@@ -973,7 +938,7 @@ long velk_awt_oryn_OrynGraphics_drawBytesWidth(HObject *self, HObject *text, lon
                                                long y) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset,
             length, x, y);
-  const long reply = drawTextWidth(self, text, TextKind::Bytes, offset, length, x, y);
+  const long reply = drawTextWidth(self, text, JavaTextKind::Bytes, offset, length, x, y);
   AWT_EXIT(1, "reply=%li", reply);
   return reply;
 }
