@@ -212,9 +212,12 @@ void rectangle(HObject *self, long x, long y, long w, long h, long arcWidth, lon
   AWT_EXIT_VOID(1);
 }
 
+// Whether a figure is drawn as its outline or filled.
+enum class Figure { Outline, Filled };
+
 // drawArc and fillArc; endAngle is the angular extent (negative:
 // clockwise), not an end position.
-void arc(HObject *self, long x, long y, long w, long h, long startAngle, long endAngle, bool fill) {
+void arc(HObject *self, long x, long y, long w, long h, long startAngle, long endAngle, Figure figure) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li,startAngle=%li,endAngle=%li", P(self), x, y, w,
             h, startAngle, endAngle);
   // In 64 bits: the magnitude of the smallest int does not fit in an int.
@@ -237,7 +240,7 @@ void arc(HObject *self, long x, long y, long w, long h, long startAngle, long en
   }
   GraphicData *gd = &rec->gd;
   const HPS hps = gd->hps;
-  if (fill) {
+  if (figure == Figure::Filled) {
     --w;
     --h;
   }
@@ -246,7 +249,7 @@ void arc(HObject *self, long x, long y, long w, long h, long startAngle, long en
   POINTL centre = psPoint(self, gd, x + w / 2, y + (h + 1) / 2);
   const FIXED fxStart = fixedDegrees(static_cast<long>(start));
   const FIXED fxSweep = fixedDegrees(static_cast<long>(sweep));
-  if (!fill) {
+  if (figure == Figure::Outline) {
     // A sweep of 0 with invisible lines only moves to the arc's start.
     const LONG lineType = GpiQueryLineType(hps);
     if (!GpiSetLineType(hps, LINETYPE_INVISIBLE)) QN_ERROR();
@@ -300,7 +303,7 @@ const char *transform_points(HObject *self, HObject *xpoints, HObject *ypoints, 
   return nullptr;
 }
 
-void polygon(HObject *self, HObject *xpoints, HObject *ypoints, long npoints, bool fill) {
+void polygon(HObject *self, HObject *xpoints, HObject *ypoints, long npoints, Figure figure) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,xpoints=%p,ypoints=%p,npoints=%li", P(self), P(xpoints), P(ypoints),
             npoints);
   AwtServerLock lock;
@@ -325,6 +328,7 @@ void polygon(HObject *self, HObject *xpoints, HObject *ypoints, long npoints, bo
     return;
   }
   const HPS hps = rec->gd.hps;
+  const bool fill = figure == Figure::Filled;
   if (!GpiMove(hps, &points[0])) QN_ERROR();
   if (fill && !GpiBeginArea(hps, BA_NOBOUNDARY | BA_ALTERNATE)) QN_ERROR();
   if (GpiPolyLine(hps, javaInt(npoints), points) == GPI_ERROR) QN_ERROR();
@@ -857,7 +861,7 @@ void velk_awt_oryn_OrynGraphics_drawArc(HObject *self, long x, long y, long w, l
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li,startAngle=%li,endAngle=%li", P(self), x, y, w,
             h, startAngle, endAngle);
   AwtServerLock lock;
-  if (lock.held()) arc(self, x, y, w, h, startAngle, endAngle, false);
+  if (lock.held()) arc(self, x, y, w, h, startAngle, endAngle, Figure::Outline);
   AWT_EXIT_VOID(1);
 }
 
@@ -866,7 +870,7 @@ void velk_awt_oryn_OrynGraphics_fillArc(HObject *self, long x, long y, long w, l
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li,startAngle=%li,endAngle=%li", P(self), x, y, w,
             h, startAngle, endAngle);
   AwtServerLock lock;
-  if (lock.held()) arc(self, x, y, w, h, startAngle, endAngle, true);
+  if (lock.held()) arc(self, x, y, w, h, startAngle, endAngle, Figure::Filled);
   AWT_EXIT_VOID(1);
 }
 
@@ -885,14 +889,14 @@ void velk_awt_oryn_OrynGraphics_fillOval(HObject *self, long x, long y, long w, 
 void velk_awt_oryn_OrynGraphics_drawPolygon(HObject *self, HObject *xpoints, HObject *ypoints, long npoints) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,xpoints=%p,ypoints=%p,npoints=%li", P(self), P(xpoints), P(ypoints),
             npoints);
-  polygon(self, xpoints, ypoints, npoints, false);
+  polygon(self, xpoints, ypoints, npoints, Figure::Outline);
   AWT_EXIT_VOID(1);
 }
 
 void velk_awt_oryn_OrynGraphics_fillPolygon(HObject *self, HObject *xpoints, HObject *ypoints, long npoints) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,xpoints=%p,ypoints=%p,npoints=%li", P(self), P(xpoints), P(ypoints),
             npoints);
-  polygon(self, xpoints, ypoints, npoints, true);
+  polygon(self, xpoints, ypoints, npoints, Figure::Filled);
   AWT_EXIT_VOID(1);
 }
 
