@@ -170,7 +170,8 @@ Status Toolkit::start() {
     const vm::Status started = vm::start();
     if (!started) return {false, "the VM did not start: " + started.error};
   }
-  return detail::ensure_toolkit();
+  if (Status s = detail::ensure_toolkit(); !s) return s;
+  return detail::serve_from_environment();
 }
 
 bool Toolkit::running() { return velk::awt::oryn::toolkit() != nullptr; }

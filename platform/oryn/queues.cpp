@@ -100,7 +100,7 @@ bool all_queues_idle() {
 }
 
 HandleTable<Queue> &queues() {
-  static auto *table = new HandleTable<Queue>;
+  static auto *table = new HandleTable<Queue>(handles::Kind::Queue);
   return *table;
 }
 
@@ -184,11 +184,12 @@ APIRET DosCreateQueue(HQUEUE *phq, ULONG ulPriority, PCSZ pszName) {
       return ERROR_QUE_DUPLICATE;
     }
     *phq = queues().insert(queue);
+    if (*phq == 0) return ERROR_QUE_NO_MEMORY;  // the table is full
     names.handles.emplace(queue->name, *phq);
     return NO_ERROR;
   }
   *phq = queues().insert(queue);
-  return NO_ERROR;
+  return *phq == 0 ? ERROR_QUE_NO_MEMORY : NO_ERROR;
 }
 
 APIRET DosOpenQueue(PID *ppid, HQUEUE *phq, PCSZ pszName) {
@@ -263,7 +264,7 @@ APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppb
                     BOOL fWait, PBYTE pbPriority, HEV hev) {
   ORYN_FAULT_POINT();
   auto queue = queues().find(hq);
-  if (!queue) {
+  if (!queue || (hev != 0 && !oryn::detail::event_exists(hev))) {
     return ERROR_INVALID_HANDLE;
   }
   std::unique_lock lock(queue->mutex);
@@ -308,7 +309,7 @@ APIRET DosPeekQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppb
     return ERROR_INVALID_PARAMETER;
   }
   auto queue = queues().find(hq);
-  if (!queue) {
+  if (!queue || (hev != 0 && !oryn::detail::event_exists(hev))) {
     return ERROR_INVALID_HANDLE;
   }
   const ULONG after = *pulElement;

@@ -260,6 +260,9 @@ TEST_F(CanvasTest, CreationNeedsAParentWithARecord) {
 
   PlainComponent noRecord = newPlainComponent(window(root, 0, 0, 10, 10));
   vm::set_ptr(noRecord.peer, "pData", nullptr);
+  // The record taken away from the peer is the test's to free.
+  WinSetWindowPtr(noRecord.record->hwnd, 0, nullptr);
+  awtFree(noRecord.record);
   HObject *child = vm::construct("java/awt/Canvas", "()V");
   vm::set_ref(child, "parent", noRecord.component);
   vm::construct("velk/awt/oryn/MCanvasPeer", "(Ljava/awt/Component;)V", child);

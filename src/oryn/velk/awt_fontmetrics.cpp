@@ -29,7 +29,7 @@ Classvelk_awt_oryn_OrynFontMetrics *fieldsOf(HObject *self) {
 FontData *fontDataOf(HObject *self) {
   HObject *font = fieldsOf(self)->font;
   if (font == nullptr) return nullptr;
-  return reinterpret_cast<FontData *>(unhandAs<Classjava_awt_Font>(font)->pData);
+  return reinterpret_cast<FontData *>(unhandAs<Classjava_awt_Font>(font)->pData.load());
 }
 
 // The width of a text argument with the metrics object's font; 0 when it

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "kovai/java_int.h"
 #include "oryn/oryn.h"
 #include "qn/qn.h"
 #include "qn/qn_gpi.h"
@@ -76,14 +77,14 @@ LONG cnvY(HWND hwnd, LONG y) {
     AWT_EXIT(2, "reply=%li", 0L);
     return 0;
   }
-  const LONG reply = heightOf(parent) - heightOf(hwnd) - y;
+  const LONG reply = jint::sub(jint::sub(heightOf(parent), heightOf(hwnd)), y);
   AWT_EXIT(1, "reply=%li", (long)reply);
   return reply;
 }
 
 LONG grpY(HWND hwnd, LONG y) {
   AWT_ENTRY(AWT_MASK_SERVICE, "hwnd=%p,y=%li", asPointer(hwnd), (long)y);
-  const LONG reply = heightOf(hwnd) - y - 1;
+  const LONG reply = jint::sub(jint::sub(heightOf(hwnd), y), 1);
   AWT_EXIT(1, "reply=%li", (long)reply);
   return reply;
 }
@@ -111,8 +112,8 @@ void TopLevelOriginFixup(HWND hwnd, LONG *x, LONG *y) {
   }
   const FrameData *fd = frameDataOf(frame);
   AWT_TRACE("Origin before (%li,%li)", (long)*x, (long)*y);
-  *x -= static_cast<LONG>(fd->left);
-  *y -= static_cast<LONG>(fd->top);
+  *x = jint::sub(*x, static_cast<LONG>(fd->left));
+  *y = jint::sub(*y, static_cast<LONG>(fd->top));
   AWT_TRACE("Origin after (%li,%li)", (long)*x, (long)*y);
   AWT_EXIT_VOID(1);
 }
@@ -195,6 +196,15 @@ UCHAR keyCharToQN(UCHAR ch) {
   const UCHAR reply = translateChar(ch, JAVA_CODEPAGE, queueCodePage()).value_or(kSubstitute);
   AWT_EXIT(1, "reply=%x", (unsigned)reply);
   return reply;
+}
+
+char *windowTextOf(HObject *string) {
+  const int length = string == nullptr ? 0 : javaStringLength(string);
+  const size_t size = static_cast<size_t>(length < 0 ? 0 : length) + 1;
+  char *text = static_cast<char *>(awtAlloc(size));
+  if (text == nullptr) return nullptr;
+  if (string != nullptr) javaString2CString(string, text, static_cast<int>(size));
+  return java2qn(text);
 }
 
 }  // extern "C"
