@@ -216,7 +216,8 @@ class Graphics {
   void copy_area(Rect r, int dx, int dy);
 
  private:
-  Graphics(HObject *g, bool owned) : g_(g), owned_(owned) {}
+  enum class Ownership { Borrowed, Owned };
+  Graphics(HObject *g, Ownership ownership) : g_(g), owned_(ownership == Ownership::Owned) {}
   HObject *g_ = nullptr;
   bool owned_ = false;
 };

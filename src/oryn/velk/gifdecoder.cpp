@@ -136,6 +136,9 @@ enum class Feed {
   Exception,  // an exception after readBytes: result 1, no further Java call
 };
 
+// Whether image data is left in the sub-blocks when decoding ends early.
+enum class InputLeft { None, More };
+
 struct Decoder {
   ExecEnv *ee;
   HObject *self;
@@ -214,7 +217,8 @@ struct Decoder {
   // code or a bad code inside the sub-blocks), the rest is skipped unless
   // sendPixels asked to stop; at the end of the input, sendPixels' answer
   // no longer matters.
-  long endEarly(size_t pos, intptr_t status, bool dataLeft) {
+  long endEarly(size_t pos, intptr_t status, InputLeft left) {
+    const bool dataLeft = left == InputLeft::More;
     setStatus(status);
     if (pos > 0) {
       std::memset(row + pos, 0, width - pos);
@@ -399,7 +403,7 @@ long decode(Decoder &d, unsigned minCodeSize) {
             z.inEnd = d.block + length;
             continue;
           case Feed::End:
-            return d.endEarly(static_cast<size_t>(z.out - row), GIF_PARSE_SHORT, false);
+            return d.endEarly(static_cast<size_t>(z.out - row), GIF_PARSE_SHORT, InputLeft::None);
           case Feed::Abandon:
             return d.stopped(0);
           case Feed::Exception:
@@ -413,7 +417,7 @@ long decode(Decoder &d, unsigned minCodeSize) {
           continue;
         }
         return d.endEarly(static_cast<size_t>(z.out - row),
-                          z.code == z.clear + 1 ? GIF_PARSE_SHORT : GIF_PARSE_BAD_CODE, true);
+                          z.code == z.clear + 1 ? GIF_PARSE_SHORT : GIF_PARSE_BAD_CODE, InputLeft::More);
       case Stop::RowFull:
         z.out = row;
         if (!d.send()) return d.stopped(0);
