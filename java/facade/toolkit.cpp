@@ -183,10 +183,18 @@ bool callbackWaiting() {
   }
 }
 
-std::mutex syncMutex;
-std::condition_variable syncArrived;
-uint64_t syncsArrived = 0;
-bool quietAtLastSync = false;
+// Never destroyed: the callback thread may still notify it while a
+// program returning from main runs the static destructors.
+struct SyncState {
+  std::mutex m;
+  std::condition_variable arrived;
+  uint64_t count = 0;
+  bool quietAtLast = false;
+};
+SyncState &syncState() {
+  static auto *state = new SyncState;
+  return *state;
+}
 
 // The sync request's callback. While it runs the callback thread runs
 // nothing else and every callback queued before it has been called: if no
@@ -198,11 +206,11 @@ const vm::ClassRegistration syncPeerClass([] {
       .method("handleRepaint", "(IIII)V", [](vm::Call &) {
         const bool quiet = !callbackWaiting() && qn::test::wait_all_idle(0);
         {
-          std::lock_guard lock(syncMutex);
-          ++syncsArrived;
-          quietAtLastSync = quiet;
+          std::lock_guard lock(syncState().m);
+          ++syncState().count;
+          syncState().quietAtLast = quiet;
         }
-        syncArrived.notify_all();
+        syncState().arrived.notify_all();
       });
 });
 
@@ -230,14 +238,16 @@ Round syncRound(std::chrono::steady_clock::time_point deadline) {
   if (peer == nullptr) return Round::TimedOut;
   uint64_t wanted;
   {
-    std::lock_guard lock(syncMutex);
-    wanted = syncsArrived + 1;
+    std::lock_guard lock(syncState().m);
+    wanted = syncState().count + 1;
   }
   vm::call(peer, "pRepaint", kReshapeSig, 0, 0, 1, 1);
   if (note_exception()) return Round::TimedOut;
-  std::unique_lock lock(syncMutex);
-  if (!syncArrived.wait_until(lock, deadline, [&] { return syncsArrived >= wanted; })) return Round::TimedOut;
-  return quietAtLastSync ? Round::Quiet : Round::Busy;
+  SyncState &state = syncState();
+  std::unique_lock lock(state.m);
+  if (!state.arrived.wait_until(lock, deadline, [&] { return state.count >= wanted; }))
+    return Round::TimedOut;
+  return state.quietAtLast ? Round::Quiet : Round::Busy;
 }
 
 bool onCallbackThread() {
