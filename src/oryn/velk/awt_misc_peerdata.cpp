@@ -66,10 +66,7 @@ void lockIdList() {
   if (rc != NO_ERROR) ORYN_ERROR(rc);
 }
 
-void unlockIdList() {
-  const APIRET rc = DosReleaseMutexSem(idListLock);
-  if (rc != NO_ERROR) ORYN_ERROR(rc);
-}
+void unlockIdList() { RELEASE_MUTEX(idListLock); }
 
 }  // namespace
 
