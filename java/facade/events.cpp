@@ -89,6 +89,17 @@ std::string Event::describe() const {
     case EventId::KeyActionRelease:
       std::snprintf(text, sizeof text, "%s key=%d mods=%d", label.c_str(), key(), modifiers());
       break;
+    case EventId::Action: {
+      // The arg of an action: a button's label, a check box's state.
+      HObject *arg = vm::get_ref(e_, "arg");
+      std::string what;
+      if (arg != nullptr && vm::is_instance_of(arg, "java/lang/Boolean"))
+        what = vm::get_bool(arg, "value") ? " arg=true" : " arg=false";
+      else if (arg != nullptr && vm::is_instance_of(arg, "java/lang/String"))
+        what = " arg='" + vm::to_std_string(arg).substr(0, 100) + "'";
+      std::snprintf(text, sizeof text, "%s%s", label.c_str(), what.c_str());
+      break;
+    }
     default:
       std::snprintf(text, sizeof text, "%s", label.c_str());
       break;
