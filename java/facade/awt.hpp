@@ -240,6 +240,13 @@ enum class EventId : int {
   MouseEnter = 504,
   MouseExit = 505,
   MouseDrag = 506,
+  ScrollLineUp = 601,
+  ScrollLineDown = 602,
+  ScrollPageUp = 603,
+  ScrollPageDown = 604,
+  ScrollAbsolute = 605,
+  ListSelect = 701,
+  ListDeselect = 702,
   Action = 1001,
   GotFocus = 1004,
   LostFocus = 1005,
@@ -281,6 +288,10 @@ class Event {
   bool alt() const { return (modifiers() & modifier::Alt) != 0; }
   int click_count() const;
   int64_t when() const;
+  // The argument: the value of an Integer (scroll events, list events),
+  // else 0; the text of a String (action events of text and choices).
+  int int_arg() const;
+  std::string string_arg() const;
   // "MOUSE_DOWN x=10 y=20 clicks=1 mods=0", "KEY_PRESS key=97 ('a') ...".
   std::string describe() const;
 
@@ -547,6 +558,18 @@ class Toolkit {
   // callback it issued has been called, also those that callbacks caused.
   // False when that did not happen within the time.
   [[nodiscard]] static bool sync(uint32_t timeout_ms = 10000);
+
+  // Serves the desktop live to a browser (qn/qn_live_view.h) at
+  // http://127.0.0.1:PORT/ (port 0: a free one), prints one line
+  // "serving http://127.0.0.1:PORT/?token=TOKEN" on standard output and
+  // returns once the page's quit button was pressed, when quitting is
+  // Allowed; otherwise the program runs until it is stopped. Also started
+  // by start() when QN_SERVE is set ("PORT" or "ADDRESS:PORT"); a program
+  // served so keeps running at its end until it is stopped.
+  enum class Quit { Refused, Allowed };
+  static Status serve(uint16_t port = 0, Quit quit = Quit::Refused);
 };
 
 }  // namespace awt
+
+#include "facade/awt_text_lists.hpp"

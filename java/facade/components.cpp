@@ -205,6 +205,7 @@ const vm::ClassRegistration frameClass([] {
 });
 
 }  // namespace
+
 }  // namespace detail
 
 // ---- Component ------------------------------------------------------------------

@@ -72,5 +72,7 @@ void run_paint_handler(const PaintHandler &h, HObject *graphics);
 
 // Makes sure the toolkit runs (Toolkit::start's work without the VM start).
 Status ensure_toolkit();
+// Starts the live view when QN_SERVE asks for it (once per process).
+Status serve_from_environment();
 
 }  // namespace awt::detail

@@ -8,6 +8,9 @@ const std::vector<WindowClass> &builtinClasses() {
       frameIconClass(),
       buttonControlClass(),
       staticControlClass(),
+      scrollBarClass(),
+      entryFieldClass(),
+      listBoxClass(),
   };
   return classes;
 }

@@ -108,9 +108,9 @@ TEST_F(DemoTest, WritesTheScreenshotAndTheEventLogOfTheSession) {
   EXPECT_THAT(events, HasSubstr("pad: KEY_PRESS key=72 ('H')"));
   EXPECT_THAT(events, HasSubstr("pad: KEY_ACTION key=1009"));
   // The page of controls: pressed, toggled, chosen, and the dialog opened and closed.
-  for (const char *line : {"button One: ACTION_EVENT arg='One'", "checkbox Bold: ACTION_EVENT arg=true",
+  for (const char *line : {"button One: ACTION_EVENT arg=\"One\"", "checkbox Bold: ACTION_EVENT arg=true",
                            "checkbox Bold: ACTION_EVENT arg=false", "radio Blue: ACTION_EVENT arg=true",
-                           "button OK: ACTION_EVENT arg='OK'"})
+                           "button OK: ACTION_EVENT arg=\"OK\""})
     EXPECT_THAT(events, HasSubstr(line));
   // Two presses of Three: by the mouse and by the space bar.
   EXPECT_NE(events.find("button Three: ACTION_EVENT"), events.rfind("button Three: ACTION_EVENT"));

@@ -211,6 +211,39 @@ TEST_F(FrameTrackingTest, SizingByTheBorderReportsTheNewSizeAndLaysTheCanvasOut)
   EXPECT_THAT(lines("f: handleMoved"), ::testing::Contains("f: handleMoved 80,80"));
 }
 
+TEST_F(FrameTrackingTest, AJavaReshapeToTheBoundsBeforeAUserMoveOrResizeIsNotLost) {
+  TestFrame &f = frame("f", {.title = "Put me back"});
+  showAt(f, 100, 80, 320, 240);
+  const LONG screenHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  // The frame's bounds as Java counts them, from what is on the screen.
+  auto onScreen = [&] {
+    const SWP swp = positionOf(f.hwnd());
+    return std::vector<LONG>{swp.x, screenHeight - swp.y - swp.cy, swp.cx, swp.cy};
+  };
+  const POINTL title = centreOf(f.hwnd(), layoutOf(f.hwnd()).titleBar);
+  drag(title, POINTL{title.x + 30, title.y - 20});
+  settle();
+  ASSERT_EQ(onScreen(), (std::vector<LONG>{130, 100, 320, 240}));
+  vm::call(f.frame, "reshape", "(IIII)V", 100, 80, 320, 240);
+  settle();
+  EXPECT_EQ(onScreen(), (std::vector<LONG>{100, 80, 320, 240}));
+  EXPECT_EQ(f.x(), 100);
+  EXPECT_EQ(f.y(), 80);
+
+  pause();
+  drag(screenOf(f.hwnd(), POINTL{318, 1}), screenOf(f.hwnd(), POINTL{358, -29}));
+  settle();
+  ASSERT_EQ(onScreen(), (std::vector<LONG>{100, 80, 360, 270}));
+  eventLog().clear();
+  vm::call(f.frame, "resize", "(II)V", 320, 240);
+  settle();
+  EXPECT_EQ(onScreen(), (std::vector<LONG>{100, 80, 320, 240}));
+  EXPECT_EQ(f.width(), 320);
+  EXPECT_EQ(f.height(), 240);
+  // Java's own change is not reported back to it.
+  EXPECT_THAT(lines("f: handle"), IsEmpty());
+}
+
 TEST_F(FrameTrackingTest, ANonResizableFrameCannotBeSizedButMoves) {
   TestFrame &f = frame("f", {.title = "Fixed"});
   showAt(f, 100, 80, 320, 240);

@@ -222,6 +222,10 @@ void positionChanged(HWND hwnd, ComponentData *cd, const SWP *swp, ULONG mask) {
     if (nX != target->x || nY != target->y) {
       target->x = nX;
       target->y = nY;
+      // The record keeps what is on the screen as well, so that a reshape
+      // back to the bounds before the user's move is not taken for none.
+      cd->dimensions.x = nX;
+      cd->dimensions.y = nY;
       AWT_TRACE_MASK(mask, "nX=%li,nY=%li", (long)nX, (long)nY);
       report(cd, "handleMoved", "(II)V", {nX, nY});
     }
@@ -238,6 +242,7 @@ void positionChanged(HWND hwnd, ComponentData *cd, const SWP *swp, ULONG mask) {
       AWT_TRACE_MASK(mask, "nX=%li,nY=%li", (long)nX, (long)nY);
       target->width = now.cx;
       target->height = now.cy;
+      cd->dimensions = {nX, nY, now.cx, now.cy};
       AWT_TRACE_MASK(mask, "nW=%li,nH=%li", (long)now.cx, (long)now.cy);
       report(cd, "handleResize", "(II)V", {now.cx, now.cy});
     }
@@ -423,15 +428,15 @@ void setInsets(ComponentData *cd) {
   AWT_TRACE("Insets: [%lu,%lu,%lu,%lu]", (unsigned long)fd->top, (unsigned long)fd->bottom,
             (unsigned long)fd->left, (unsigned long)fd->right);
   const Classjava_awt_Component *target = targetOf(cd);
-  HObject *peer = target != nullptr ? target->peer : nullptr;
-  HObject *insets = peer != nullptr ? unhandAs<Classvelk_awt_oryn_MFramePeer>(peer)->insets : nullptr;
+  HObject *peer = target != nullptr ? target->peer.load() : nullptr;
+  HObject *insets = peer != nullptr ? unhandAs<Classvelk_awt_oryn_MFramePeer>(peer)->insets.load() : nullptr;
   if (insets != nullptr) {
     // Java threads read them unlocked at any time: a field is written only
     // when its value changes, which during a drag it does not.
     Classjava_awt_Insets *i = unhandAs<Classjava_awt_Insets>(insets);
     const LONG now[4] = {static_cast<LONG>(fd->top), static_cast<LONG>(fd->left),
                          static_cast<LONG>(fd->bottom), static_cast<LONG>(fd->right)};
-    intptr_t *fields[4] = {&i->top, &i->left, &i->bottom, &i->right};
+    JavaField<intptr_t> *fields[4] = {&i->top, &i->left, &i->bottom, &i->right};
     for (int k = 0; k < 4; ++k)
       if (*fields[k] != now[k]) *fields[k] = now[k];
   }

@@ -81,7 +81,12 @@ void paintArea(vm::Call &c, const char *method) {
   // to paint.
   if (target == nullptr || vm::get_word(self, "pData") == 0) return;
   HObject *g = vm::call(self, "getGraphics", "()Ljava/awt/Graphics;").as_ref();
-  if (vm::exception_pending()) return;
+  if (vm::exception_pending()) {
+    // Disposed by another thread since the test above: nothing to paint,
+    // as if the area had come a moment later.
+    if (vm::get_word(self, "pData") == 0) vm::clear_exception();
+    return;
+  }
   if (g != nullptr) {
     vm::call(g, "clipRect", "(IIII)V", c.int_arg(0), c.int_arg(1), c.int_arg(2), c.int_arg(3));
     if (vm::exception_pending()) return;
