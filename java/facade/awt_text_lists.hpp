@@ -64,6 +64,18 @@ class TextField : public TextComponent {
   char16_t echo_char() const;
 };
 
+// Several lines of text; a line feed ends a line (a CR LF given in becomes
+// one). Texts of any length go in and come out whole.
+class TextArea : public TextComponent {
+ public:
+  explicit TextArea(std::string_view text = {}, int rows = 0, int columns = 0);
+  int rows() const;
+  int columns() const;
+  void insert(std::string_view text, int pos);
+  void append(std::string_view text);
+  void replace(std::string_view text, int start, int end);
+};
+
 // A scrolling list of items (one byte per character), single or multiple
 // selection. Selecting by the mouse, the keys or select() posts LIST_SELECT
 // or LIST_DESELECT for each item whose state changed; a double click or

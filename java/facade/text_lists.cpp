@@ -11,6 +11,7 @@ namespace {
 constexpr const char *kScrollbarClass = "facade/Scrollbar";
 constexpr const char *kTextFieldClass = "facade/TextField";
 constexpr const char *kListClass = "facade/List";
+constexpr const char *kTextAreaClass = "facade/TextArea";
 
 const vm::ClassRegistration scrollbarClass([] {
   return handling_class(kScrollbarClass, "java/awt/Scrollbar").constructor("(IIIII)V", [](vm::Call &c) {
@@ -29,6 +30,13 @@ const vm::ClassRegistration listClass([] {
   return handling_class(kListClass, "java/awt/List").constructor("(IZ)V", [](vm::Call &c) {
     c.call_super("<init>", "(IZ)V", c.int_arg(0), c.bool_arg(1));
   });
+});
+
+const vm::ClassRegistration textAreaClass([] {
+  return handling_class(kTextAreaClass, "java/awt/TextArea")
+      .constructor("(Ljava/lang/String;II)V", [](vm::Call &c) {
+        c.call_super("<init>", "(Ljava/lang/String;II)V", c.ref_arg(0), c.int_arg(1), c.int_arg(2));
+      });
 });
 
 }  // namespace
@@ -78,6 +86,21 @@ TextField::TextField(std::string_view text, int columns)
 int TextField::columns() const { return vm::get_int(obj_, "columns"); }
 void TextField::set_echo_char(char16_t c) { call(obj_, "setEchoCharacter", "(C)V", static_cast<int32_t>(c)); }
 char16_t TextField::echo_char() const { return static_cast<char16_t>(vm::get_int(obj_, "echoChar")); }
+
+TextArea::TextArea(std::string_view text, int rows, int columns)
+    : TextComponent(detail::construct(detail::kTextAreaClass, "(Ljava/lang/String;II)V",
+                                      vm::make_string(text), rows, columns)) {}
+int TextArea::rows() const { return vm::get_int(obj_, "rows"); }
+int TextArea::columns() const { return vm::get_int(obj_, "cols"); }
+void TextArea::insert(std::string_view text, int pos) {
+  call(obj_, "insertText", "(Ljava/lang/String;I)V", vm::make_string(text), pos);
+}
+void TextArea::append(std::string_view text) {
+  call(obj_, "appendText", "(Ljava/lang/String;)V", vm::make_string(text));
+}
+void TextArea::replace(std::string_view text, int start, int end) {
+  call(obj_, "replaceText", "(Ljava/lang/String;II)V", vm::make_string(text), start, end);
+}
 
 List::List(int rows, Selection selection)
     : Component(detail::construct(detail::kListClass, "(IZ)V", rows, selection == Selection::Multiple)) {}

@@ -14,9 +14,11 @@ namespace qn {
 [[nodiscard]] WindowClass scrollBarClass();      // WC_SCROLLBAR (scroll_bar.cpp)
 [[nodiscard]] WindowClass entryFieldClass();     // WC_ENTRYFIELD (entry_field.cpp)
 [[nodiscard]] WindowClass listBoxClass();        // WC_LISTBOX (list_box.cpp)
+[[nodiscard]] WindowClass multiLineEditClass();  // WC_MLE (multi_line_edit.cpp)
 
 [[nodiscard]] inline std::vector<WindowClass> controlClasses() {
-  return {buttonControlClass(), staticControlClass(), scrollBarClass(), entryFieldClass(), listBoxClass()};
+  return {buttonControlClass(), staticControlClass(), scrollBarClass(),
+          entryFieldClass(),    listBoxClass(),       multiLineEditClass()};
 }
 
 }  // namespace qn
