@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <string>
 
+#include "builtin_classes.h"
 #include "control_look.h"
 #include "control_state.h"
-#include "controls.h"
 #include "qn/qn_gpi.h"
 
 namespace qn {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "control_support.h"
-#include "controls.h"
+#include "builtin_classes.h"
 
 namespace qn {
 namespace controls {

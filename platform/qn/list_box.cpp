@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "control_support.h"
-#include "controls.h"
+#include "builtin_classes.h"
 
 namespace qn {
 namespace controls {

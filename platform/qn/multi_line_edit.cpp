@@ -17,7 +17,7 @@
 #include <string>
 
 #include "control_support.h"
-#include "controls.h"
+#include "builtin_classes.h"
 #include "text_buffer.h"
 
 namespace qn {

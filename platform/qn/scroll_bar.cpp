@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "control_support.h"
-#include "controls.h"
+#include "builtin_classes.h"
 
 namespace qn {
 namespace controls {

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <string>
 
+#include "builtin_classes.h"
 #include "control_look.h"
-#include "controls.h"
 #include "qn/qn_gpi.h"
 
 namespace qn {
