@@ -99,4 +99,19 @@ class List : public Component {
   void make_visible(int index);
 };
 
+// A drop-down list with one item selected; the first item added is. The
+// user's choice posts ACTION_EVENT with the item's text; select() posts
+// nothing.
+class Choice : public Component {
+ public:
+  Choice();
+  int count() const;
+  std::string item(int index) const;
+  void add(std::string_view item);
+  void remove(int index);
+  void select(int index);
+  int selected_index() const;
+  std::string selected_item() const;
+};
+
 }  // namespace awt

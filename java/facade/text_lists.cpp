@@ -12,6 +12,7 @@ constexpr const char *kScrollbarClass = "facade/Scrollbar";
 constexpr const char *kTextFieldClass = "facade/TextField";
 constexpr const char *kListClass = "facade/List";
 constexpr const char *kTextAreaClass = "facade/TextArea";
+constexpr const char *kChoiceClass = "facade/Choice";
 
 const vm::ClassRegistration scrollbarClass([] {
   return handling_class(kScrollbarClass, "java/awt/Scrollbar").constructor("(IIIII)V", [](vm::Call &c) {
@@ -37,6 +38,12 @@ const vm::ClassRegistration textAreaClass([] {
       .constructor("(Ljava/lang/String;II)V", [](vm::Call &c) {
         c.call_super("<init>", "(Ljava/lang/String;II)V", c.ref_arg(0), c.int_arg(1), c.int_arg(2));
       });
+});
+
+const vm::ClassRegistration choiceClass([] {
+  return handling_class(kChoiceClass, "java/awt/Choice").constructor("()V", [](vm::Call &c) {
+    c.call_super("<init>", "()V");
+  });
 });
 
 }  // namespace
@@ -125,5 +132,20 @@ std::vector<int> List::selected_indexes() const {
 void List::set_multiple(bool multiple) { call(obj_, "setMultipleSelections", "(Z)V", multiple); }
 bool List::multiple() const { return vm::get_bool(obj_, "multipleSelections"); }
 void List::make_visible(int index) { call(obj_, "makeVisible", "(I)V", index); }
+
+Choice::Choice() : Component(detail::construct(detail::kChoiceClass, "()V")) {}
+int Choice::count() const { return call(obj_, "countItems", "()I").as_int(); }
+std::string Choice::item(int index) const {
+  return vm::to_std_string(call(obj_, "getItem", "(I)Ljava/lang/String;", index).as_ref());
+}
+void Choice::add(std::string_view item) {
+  call(obj_, "addItem", "(Ljava/lang/String;)V", vm::make_string(item));
+}
+void Choice::remove(int index) { call(obj_, "remove", "(I)V", index); }
+void Choice::select(int index) { call(obj_, "select", "(I)V", index); }
+int Choice::selected_index() const { return vm::get_int(obj_, "selectedIndex"); }
+std::string Choice::selected_item() const {
+  return vm::to_std_string(call(obj_, "getSelectedItem", "()Ljava/lang/String;").as_ref());
+}
 
 }  // namespace awt

@@ -12,6 +12,7 @@ const std::vector<WindowClass> &builtinClasses() {
       entryFieldClass(),
       listBoxClass(),
       multiLineEditClass(),
+      comboBoxClass(),
   };
   return classes;
 }
