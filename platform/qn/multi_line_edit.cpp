@@ -16,8 +16,8 @@
 #include <cstring>
 #include <string>
 
-#include "control_support.h"
 #include "builtin_classes.h"
+#include "control_support.h"
 #include "text_buffer.h"
 
 namespace qn {
