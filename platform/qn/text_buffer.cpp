@@ -1,6 +1,7 @@
 #include "text_buffer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace qn {
@@ -36,8 +37,9 @@ void TextBuffer::reserve(size_t n) {
   const size_t tail = bytes_.size() - gapEnd_;
   const size_t size = std::max(bytes_.size() * 2, length() + n + 64);
   std::vector<char> grown(size);
-  std::memcpy(grown.data(), bytes_.data(), gapStart_);
-  std::memcpy(grown.data() + size - tail, bytes_.data() + gapEnd_, tail);
+  std::copy(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(gapStart_), grown.begin());
+  std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(gapEnd_), bytes_.end(),
+            grown.begin() + static_cast<std::ptrdiff_t>(size - tail));
   bytes_ = std::move(grown);
   gapEnd_ = size - tail;
 }
@@ -95,6 +97,7 @@ void TextBuffer::erase(size_t pos, size_t n) {
 size_t TextBuffer::copy(size_t pos, size_t n, char *out) const {
   pos = std::min(pos, length());
   n = std::min(n, length() - pos);
+  if (n == 0) return 0;
   size_t done = 0;
   if (pos < gapStart_) {
     done = std::min(n, gapStart_ - pos);
