@@ -29,6 +29,7 @@
 
 #include "controls_page.hpp"
 #include "facade/awt.hpp"
+#include "form.hpp"
 #include "gallery.hpp"
 #include "kovai/vm.hpp"
 #include "options.hpp"
@@ -269,7 +270,12 @@ int main(int argc, char **argv) {
     finish(served ? 0 : 1);
   }
 
-  for (const std::string &note : demo::playSession(scene)) {
+  std::vector<std::string> notes = demo::playSession(scene);
+  // Then the form, in a frame of its own over the lower left of the first.
+  const std::unique_ptr<demo::Form> form = demo::showForm(
+      120, 330, [&log](awt::Component &c, const std::string &who) { logEvents(c, who, log); }, notes);
+  if (form) demo::playForm(*form, notes);
+  for (const std::string &note : notes) {
     std::printf("awt-demo: %s\n", note.c_str());
     log.note(note);
   }
