@@ -148,7 +148,7 @@ void imageComplete(vm::Call &c) {
                         : status == kSingleFrameDone ? kFrameBits
                         : status == kImageError      ? kError | kAbort
                                                      : kAbort;
-  if (flags & (kAllBits | kFrameBits)) orAvailinfo(self, flags);
+  orAvailinfo(self, flags);
   if (status != kSingleFrameDone) {
     vm::set_bool(self, "consuming", false);
     if (src != nullptr) vm::call(src, "removeConsumer", "(Ljava/awt/image/ImageConsumer;)V", self);
