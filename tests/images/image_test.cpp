@@ -397,6 +397,58 @@ TEST_F(Images, FinishAsksForATopDownResendOnce) {
   EXPECT_FALSE(vm::call(rep, "finish", "(Z)Z", false).as_bool());
 }
 
+// The same model reached through getRGB: the general path of the
+// conversion, the reference for the fast paths.
+const vm::ClassRegistration slowDirectClass([] {
+  return vm::ClassBuilder("imagetest/SlowDirect")
+      .extends("java/awt/image/DirectColorModel")
+      .constructor("(IIIII)V", [](vm::Call &c) {
+        c.call_super("<init>", "(IIIII)V", c.int_arg(0), c.int_arg(1), c.int_arg(2), c.int_arg(3),
+                     c.int_arg(4));
+      });
+});
+
+struct Stored {
+  std::vector<uint8_t> data, mask;
+  bool operator==(const Stored &) const = default;
+};
+
+Stored storedOf(HObject *rep) {
+  auto *image = &reinterpret_cast<ImageRecord *>(vm::get_word(rep, "pData"))->image;
+  Stored s;
+  s.data.assign(image->dataBuf, image->dataBuf + static_cast<size_t>(image->dstH) * image->scanBytes);
+  if (image->maskBuf != nullptr)
+    s.mask.assign(image->maskBuf,
+                  image->maskBuf + static_cast<size_t>(image->dstH) * ((image->dstW + 31) / 32 * 4));
+  return s;
+}
+
+TEST_F(Images, FastPathsStoreWhatTheGeneralPathStores) {
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int hints : {0, kTopDownLeftRight | kCompleteScanLines, kCompleteScanLines}) {
+    for (uint32_t alphaMask : {0u, 0xFF000000u}) {
+      SCOPED_TRACE("hints " + std::to_string(hints) + " alpha " + std::to_string(alphaMask));
+      std::vector<int32_t> pixels(37 * 9);
+      for (int32_t &p : pixels) p = static_cast<int32_t>(next() >> 3 ^ next() << 7);
+      Stored results[2];
+      const char *classes[2] = {"java/awt/image/DirectColorModel", "imagetest/SlowDirect"};
+      for (int k = 0; k < 2; ++k) {
+        HObject *model = vm::construct(classes[k], "(IIIII)V", 32, 0xFF0000, 0xFF00, 0xFF,
+                                       static_cast<int32_t>(alphaMask));
+        HObject *rep = freshRep(37, 9, hints);
+        // Two deliveries, the second not from column 0.
+        HObject *arr = newIntArray(pixels);
+        EXPECT_EQ(vm::call(rep, "setIntPixels", kSetInts, 0, 0, 20, 9, model, arr, 0, 37).as_int(), 1);
+        EXPECT_EQ(vm::call(rep, "setIntPixels", kSetInts, 20, 0, 17, 9, model, arr, 20, 37).as_int(), 1);
+        results[k] = storedOf(rep);
+      }
+      EXPECT_TRUE(results[0] == results[1]);
+    }
+  }
+  EXPECT_EQ(takeException(), "");
+}
+
 // Index mode on the display: the realised palette's own entries.
 TEST(ImageColours, IndexModeColourIndexNamesTheRealisedPaletteEntry) {
   ASSERT_NE(toolkitUp(), nullptr);
