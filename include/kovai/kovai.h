@@ -33,8 +33,8 @@ typedef struct JHandle {
   int32_t type;    // arrays: the T_ code of the elements; objects: 0
 } HObject;
 
-#define unhand(h) ((h)->obj)
-#define obj_length(h) ((h)->length)
+#define unhand(h) (static_cast<HObject *>(h)->obj)
+#define obj_length(h) (static_cast<HObject *>(h)->length)
 #define obj_classblock(h) ((h)->cls)
 
 // Array element types (ArrayAlloc), with the element each holds.

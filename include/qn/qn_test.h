@@ -126,6 +126,12 @@ namespace test {
 [[nodiscard]] bool wait_idle(HMQ hmq, uint32_t timeoutMs = 10000);
 // The same for every queue of the desktop at once.
 [[nodiscard]] bool wait_all_idle(uint32_t timeoutMs = 10000);
+// Every queue of the desktop idle as above and, in the same look, every
+// queue of the control program idle (oryn::test::wait_queues_idle): what
+// the windows' threads handed on to a reader of such a queue has been
+// handled too, and nothing is left that could make more. A thread that
+// reads such a queue must not call it.
+[[nodiscard]] bool wait_system_idle(uint32_t timeoutMs = 10000);
 
 // The screen: a pel as 0x00RRGGBB (screen coordinates, y upward; 0 outside)
 // and the whole framebuffer as a PNG file.

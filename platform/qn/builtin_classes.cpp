@@ -6,6 +6,11 @@ const std::vector<WindowClass> &builtinClasses() {
   static const std::vector<WindowClass> classes{
       frameWindowClass(),
       frameIconClass(),
+      buttonControlClass(),
+      staticControlClass(),
+      scrollBarClass(),
+      entryFieldClass(),
+      listBoxClass(),
   };
   return classes;
 }

@@ -1,10 +1,12 @@
 // The interface of qn_test.h: configuration, clock, device input, idle waits
 // and the screen.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 
 #include "desktop.h"
 #include "errors.h"
+#include "oryn/oryn_test.h"
 
 namespace qn {
 
@@ -303,6 +305,21 @@ bool wait_all_idle(uint32_t timeoutMs) {
   for (;;) {
     if (allIdle()) return true;
     if (d.idleChanged.wait_until(lk, deadline) == std::cv_status::timeout) return allIdle();
+  }
+}
+
+bool wait_system_idle(uint32_t timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto left = [&] {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<uint32_t>(std::max<int64_t>(0, ms.count()));
+  };
+  // Each side may hand the other more work; both idle in one look is the end.
+  for (;;) {
+    if (!wait_all_idle(left()) || !oryn::test::wait_queues_idle(left())) return false;
+    if (wait_all_idle(0) && oryn::test::wait_queues_idle(0)) return true;
+    if (left() == 0) return false;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "kovai/kovai.h"
 #include "oryn/oryn.h"
@@ -47,6 +48,8 @@ LONG rgbOf(HObject *color) {
 
 // A Java int computed in a wider type, back to 32 bits as Java wraps it.
 LONG javaInt(long v) { return static_cast<LONG>(static_cast<uint32_t>(v)); }
+
+LONG pastEnd(LONG v) { return v == std::numeric_limits<LONG>::max() ? v : v + 1; }
 
 // Java angles as FIXED degrees: the integer part is the angle's low 16 bits.
 FIXED fixedDegrees(long angle) {
@@ -96,7 +99,8 @@ const char *createWindowGraphics(HObject *self, HObject *canvas) {
     AWT_EXIT(2, "reply=%s", kNullPointer);
     return kNullPointer;
   }
-  auto *xc = reinterpret_cast<ComponentData *>(unhandAs<Classvelk_awt_oryn_MComponentPeer>(canvas)->pData);
+  auto *xc =
+      reinterpret_cast<ComponentData *>(unhandAs<Classvelk_awt_oryn_MComponentPeer>(canvas)->pData.load());
   const HWND window = getClient(xc);
   GraphicRecord *rec = newRecord(self);
   if (rec == nullptr) {
@@ -201,7 +205,9 @@ void rectangle(HObject *self, long x, long y, long w, long h, long arcWidth, lon
     pts[0] = POINTL{std::min(p1.x, p2.x), std::min(p1.y, p2.y)};
     pts[1] = POINTL{std::max(p1.x, p2.x), std::max(p1.y, p2.y)};
     pts[2] = pts[0];
-    pts[3] = POINTL{pts[1].x + 1, pts[1].y + 1};
+    // The blit's far corner is exclusive; at the very end of the range
+    // the last pel is left out rather than the corner wrapped around.
+    pts[3] = POINTL{pastEnd(pts[1].x), pastEnd(pts[1].y)};
     // A blit does not go through the mix: in XOR mode the pattern is
     // XORed in, as every other primitive is drawn then.
     const LONG rop = gd->xorMode && mix == FillMix::FollowMode ? ROP_PATINVERT : ROP_PATCOPY;
@@ -443,7 +449,7 @@ extern "C" {
 
 GraphicRecord *graphicRecordOf(HObject *self) {
   if (self == nullptr) return nullptr;
-  return reinterpret_cast<GraphicRecord *>(fieldsOf(self)->pData);
+  return reinterpret_cast<GraphicRecord *>(fieldsOf(self)->pData.load());
 }
 
 // ---- coordinates ------------------------------------------------------------------
@@ -632,7 +638,7 @@ void velk_awt_oryn_OrynGraphics_pSetFont(HObject *self, HObject *font) {
     }
   }
   if (GraphicRecord *rec = graphicRecordOf(self)) {
-    auto *fd = reinterpret_cast<FontData *>(unhandAs<Classjava_awt_Font>(font)->pData);
+    auto *fd = reinterpret_cast<FontData *>(unhandAs<Classjava_awt_Font>(font)->pData.load());
     SELECT_GRAPHICS_FONT(rec->gd.hps, fd);
     rec->gd.font = fd;
   }

@@ -236,7 +236,8 @@ CallBackData *Collapse(CallBackData *cd) {
 void MakeCallBack(ExecEnv *ee, CallBackData *cd) {
   AWT_ENTRY(AWT_MASK_CALLBACK, "ptr=%p", static_cast<void *>(cd));
   traceRequest(awt_trace_.mask, cd);
-  HObject *receiver = cd->jhnd != nullptr ? unhandAs<Classjava_awt_Component>(cd->jhnd)->peer : nullptr;
+  HObject *receiver =
+      cd->jhnd != nullptr ? unhandAs<Classjava_awt_Component>(cd->jhnd)->peer.load() : nullptr;
   if (receiver == nullptr) {
     AWT_EXIT_VOID(2);
     return;

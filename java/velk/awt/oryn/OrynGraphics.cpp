@@ -1,6 +1,7 @@
 // velk.awt.oryn.OrynGraphics: java.awt.Graphics on the native graphics
 // records. The fields up to imagerep are read by the natives, in this order.
 #include "OrynGraphics.hpp"
+#include "kovai/java_int.h"
 
 #include "OrynFontMetrics.hpp"
 
@@ -74,8 +75,9 @@ const vm::ClassRegistration graphicsClass([] {
       .method("create", "()Ljava/awt/Graphics;", create)
       .method("translate", "(II)V",
               [](vm::Call &c) {
-                vm::set_int(c.self(), "originX", vm::get_int(c.self(), "originX") + c.int_arg(0));
-                vm::set_int(c.self(), "originY", vm::get_int(c.self(), "originY") + c.int_arg(1));
+                // Java int sums: they wrap.
+                vm::set_int(c.self(), "originX", jint::add(vm::get_int(c.self(), "originX"), c.int_arg(0)));
+                vm::set_int(c.self(), "originY", jint::add(vm::get_int(c.self(), "originY"), c.int_arg(1)));
               })
       .method("getColor", "()Ljava/awt/Color;",
               [](vm::Call &c) { return vm::get_ref(c.self(), fieldForeground()); })
