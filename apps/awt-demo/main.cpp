@@ -22,6 +22,7 @@
 
 #include "facade/awt.hpp"
 #include "gallery.hpp"
+#include "images.hpp"
 #include "kovai/vm.hpp"
 #include "options.hpp"
 #include "pad.hpp"
@@ -190,6 +191,11 @@ int main(int argc, char **argv) {
   }
 
   for (const std::string &note : demo::playSession(scene)) {
+    std::printf("awt-demo: %s\n", note.c_str());
+    log.note(note);
+  }
+
+  for (const std::string &note : demo::showImages(o.outDir)) {
     std::printf("awt-demo: %s\n", note.c_str());
     log.note(note);
   }

@@ -596,6 +596,8 @@ class MediaTracker {
  public:
   explicit MediaTracker(const Component &target);
   void add(const Image &img, int id = 0);
+  // The image as drawn scaled to that size.
+  void add(const Image &img, Size scaled, int id = 0);
   // Starts loading whatever is not loaded and waits; false when the time
   // ran out first.
   [[nodiscard]] bool wait_for_all(uint32_t timeout_ms = 30000);

@@ -102,6 +102,11 @@ void MediaTracker::add(const Image &img, int id) {
   if (tracker_ != nullptr && img) call(tracker_, "addImage", "(Ljava/awt/Image;I)V", img.handle(), id);
 }
 
+void MediaTracker::add(const Image &img, Size scaled, int id) {
+  if (tracker_ != nullptr && img)
+    call(tracker_, "addImage", "(Ljava/awt/Image;III)V", img.handle(), id, scaled.width, scaled.height);
+}
+
 bool MediaTracker::wait_for_all(uint32_t timeout_ms) {
   return tracker_ != nullptr &&
          detail::call(tracker_, "waitForAll", "(J)Z", vm::JLong{static_cast<int64_t>(timeout_ms)}).as_bool();

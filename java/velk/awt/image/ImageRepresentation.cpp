@@ -277,6 +277,10 @@ const vm::ClassRegistration offScreenSourceClass([] {
 HObject *repFor(HObject *img, int32_t w, int32_t h) {
   HObject *base = vm::get_ref(img, "baseRep");
   if ((w < 0 && h < 0) || vm::get_bool(img, "offscreen")) return base;
+  // The image's own size is the image itself.
+  if ((vm::get_int(base, "availinfo") & (kWidth | kHeight)) == (kWidth | kHeight) &&
+      w == vm::get_int(base, "srcW") && h == vm::get_int(base, "srcH"))
+    return base;
   Reps &r = reps();
   {
     std::lock_guard lock(r.mu);
