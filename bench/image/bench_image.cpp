@@ -8,6 +8,8 @@
 //   Dither_ours / _limit        (8-bit display only) Floyd-Steinberg onto the palette
 //                               against a loop that only looks each pixel up in the cube
 //
+//   DrawImage_ours / _limit     drawImage of a 640 x 480 image to a window against
+//                               a plain copy of as many 32-bit rows
 //   Dither_imagemagick          MagickWand's Floyd-Steinberg remap onto the same palette
 //   Dither_pnmremap             netpbm's pnmremap -fs (a program, on a 512 x 512 image)
 //
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "facade/awt.hpp"
 #include "java/awt/image/ImageModels.hpp"
 #include "java/awt/image/IndexColorModel.hpp"
 #include "kovai/vm.hpp"
@@ -170,6 +173,45 @@ void Dither_limit(benchmark::State &state) {
   });
 }
 
+// drawImage of a 640 x 480 image to a window, against a plain copy of as
+// many 32-bit rows.
+void DrawImage_ours(benchmark::State &state) {
+  if (!awt::Toolkit::start()) {
+    state.SkipWithError("no toolkit");
+    return;
+  }
+  static awt::Frame *frame = new awt::Frame("drawImage");
+  static awt::Canvas *canvas = new awt::Canvas;
+  frame->add(*canvas, awt::Border::Center);
+  frame->resize(kW + 40, kH + 60);
+  if (!frame->show() || !awt::Toolkit::sync()) {
+    state.SkipWithError("no window");
+    return;
+  }
+  std::vector<uint32_t> pixels(kW * kH);
+  for (int i = 0; i < kW * kH; ++i)
+    pixels[static_cast<size_t>(i)] = 0xFF000000u | photo(i % kW, i / kW, kW, kH);
+  awt::Image img = awt::Image::from_argb(kW, kH, pixels);
+  awt::MediaTracker tracker(*canvas);
+  tracker.add(img);
+  if (!tracker.wait_for_all()) {
+    state.SkipWithError("image not loaded");
+    return;
+  }
+  awt::Graphics g = canvas->graphics();
+  measure(state, "DrawImage_ours", kW * kH, [&] { g.draw_image(img, 0, 0); });
+}
+
+void DrawImage_limit(benchmark::State &state) {
+  std::vector<uint32_t> src(kW * kH, 0x123456), dst(kW * kH);
+  measure(state, "DrawImage_limit", kW * kH, [&] {
+    for (int y = 0; y < kH; ++y)
+      std::memcpy(dst.data() + static_cast<size_t>(kH - 1 - y) * kW, src.data() + static_cast<size_t>(y) * kW,
+                  kW * sizeof(uint32_t));
+    benchmark::DoNotOptimize(dst.data());
+  });
+}
+
 // The 256 colours of the 8-bit images' table, as RGB bytes.
 std::vector<uint8_t> paletteBytes() {
   std::vector<uint8_t> out;
@@ -256,6 +298,8 @@ int main(int argc, char **argv) {
   benchmark::RegisterBenchmark("IndexToRgb_limit", IndexToRgb_limit)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("DirectToRgb_ours", DirectToRgb_ours)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("DirectToRgb_limit", DirectToRgb_limit)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("DrawImage_ours", DrawImage_ours)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("DrawImage_limit", DrawImage_limit)->Unit(benchmark::kMillisecond);
   if (screenDepth <= 8) {
     // One thread each: the conversion runs on one.
     setenv("MAGICK_THREAD_LIMIT", "1", 1);
@@ -270,11 +314,10 @@ int main(int argc, char **argv) {
   benchmark::RunSpecifiedBenchmarks();
   // Rates in Mpx/s, and how many times the peer's rate ours reaches
   // (peer time over ours).
-  const std::pair<const char *, const char *> pairs[] = {{"IndexToRgb_ours", "IndexToRgb_limit"},
-                                                         {"DirectToRgb_ours", "DirectToRgb_limit"},
-                                                         {"Dither_ours", "Dither_limit"},
-                                                         {"Dither_ours", "Dither_imagemagick"},
-                                                         {"Dither_ours", "Dither_pnmremap"}};
+  const std::pair<const char *, const char *> pairs[] = {
+      {"IndexToRgb_ours", "IndexToRgb_limit"}, {"DirectToRgb_ours", "DirectToRgb_limit"},
+      {"DrawImage_ours", "DrawImage_limit"},   {"Dither_ours", "Dither_limit"},
+      {"Dither_ours", "Dither_imagemagick"},   {"Dither_ours", "Dither_pnmremap"}};
   for (const auto &[ours, peer] : pairs)
     if (rates.count(ours) && rates.count(peer))
       std::printf("%-20s %8.1f Mpx/s   %-20s %8.1f Mpx/s   ratio (peer time / ours) %.2f\n", ours,
