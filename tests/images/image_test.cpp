@@ -397,6 +397,57 @@ TEST_F(Images, FinishAsksForATopDownResendOnce) {
   EXPECT_FALSE(vm::call(rep, "finish", "(Z)Z", false).as_bool());
 }
 
+// Red and blue swapped.
+const vm::ClassRegistration swapFilterClass([] {
+  return vm::ClassBuilder("imagetest/SwapFilter")
+      .extends("java/awt/image/RGBImageFilter")
+      .method("filterRGB", "(III)I", [](vm::Call &c) {
+        const auto v = static_cast<uint32_t>(c.int_arg(2));
+        return static_cast<int32_t>((v & 0xFF00FF00u) | (v >> 16 & 0xFF) | (v & 0xFF) << 16);
+      });
+});
+
+TEST_F(Images, CroppedAndFilteredImagesShowTheirPart) {
+  HObject *src = vm::call(smallImage(), "getSource", "()Ljava/awt/image/ImageProducer;").as_ref();
+  HObject *crop = vm::construct("java/awt/image/CropImageFilter", "(IIII)V", 0, 0, 2, 2);
+  HObject *cropped =
+      imageOf(vm::construct("java/awt/image/FilteredImageSource",
+                            "(Ljava/awt/image/ImageProducer;Ljava/awt/image/ImageFilter;)V", src, crop));
+  HObject *swapped = imageOf(vm::construct(
+      "java/awt/image/FilteredImageSource", "(Ljava/awt/image/ImageProducer;Ljava/awt/image/ImageFilter;)V",
+      vm::call(cropped, "getSource", "()Ljava/awt/image/ImageProducer;").as_ref(),
+      vm::construct("imagetest/SwapFilter", "()V")));
+  draw(g_, cropped, 10, 5);
+  draw(g_, swapped, 20, 5);
+  EXPECT_EQ(takeException(), "");
+  EXPECT_EQ(vm::call(cropped, "getWidth", "(Ljava/awt/image/ImageObserver;)I", nullptr).as_int(), 2);
+  const std::vector<std::pair<uint32_t, char>> legend = {
+      {shown(kRed), 'r'}, {shown(kBlue), 'b'}, {shown(kWhite), 'w'}, {background_, '.'}};
+  EXPECT_EQ(rows(9, 4, 4, 4, legend), (std::vector<std::string>{"....", ".rb.", ".w..", "...."}));
+  EXPECT_EQ(rows(19, 4, 4, 4, legend), (std::vector<std::string>{"....", ".br.", ".w..", "...."}));
+}
+
+TEST_F(Images, RowsDeliveredOutOfOrderOrTwiceEndUpInPlace) {
+  for (int hints : {kCompleteScanLines, 0}) {
+    SCOPED_TRACE(hints);
+    HObject *rep = freshRep(2, 6, hints);
+    HObject *model = indexModel({kRed, kBlue});
+    auto row = [&](int y, int colour) {
+      vm::call(rep, "setPixels", "(IIIILjava/awt/image/ColorModel;[BII)V", 0, y, 2, 1, model,
+               bytes({colour, colour}), 0, 2);
+    };
+    row(4, 1);
+    row(1, 0);
+    row(4, 1);
+    for (int y : {0, 2, 3, 5}) row(y, y % 2);
+    canvas_->clear();
+    draw(g_, vm::get_ref(rep, "image"), 70, 20);
+    const std::vector<std::pair<uint32_t, char>> legend = {{shown(kRed), 'r'}, {shown(kBlue), 'b'}};
+    EXPECT_EQ(rows(70, 20, 2, 6, legend), (std::vector<std::string>{"rr", "rr", "rr", "bb", "bb", "bb"}));
+  }
+  EXPECT_EQ(takeException(), "");
+}
+
 // The same model reached through getRGB: the general path of the
 // conversion, the reference for the fast paths.
 const vm::ClassRegistration slowDirectClass([] {
