@@ -329,6 +329,31 @@ TEST_F(Images, ExceptionOfTheColourModelReachesTheCaller) {
   EXPECT_EQ(takeException(), "java/lang/ArithmeticException");
 }
 
+// A colour model that disposes of the image it is converting for.
+HObject *disposedWhileConverting = nullptr;
+const vm::ClassRegistration disposingModelClass([] {
+  return vm::ClassBuilder("imagetest/DisposingModel")
+      .extends("java/awt/image/ColorModel")
+      .constructor("(I)V", [](vm::Call &c) { c.call_super("<init>", "(I)V", c.int_arg(0)); })
+      .method("getRGB", "(I)I", [](vm::Call &) {
+        if (disposedWhileConverting != nullptr) vm::call(disposedWhileConverting, "disposeImage", "()V");
+        return static_cast<int32_t>(0xFFFF0000u);
+      });
+});
+
+TEST_F(Images, ImageDisposedWhileItIsConvertedGoesWhenTheConversionEnds) {
+  HObject *rep = freshRep(3, 2);
+  disposedWhileConverting = rep;
+  HObject *model = vm::construct("imagetest/DisposingModel", "(I)V", 8);
+  vm::call(rep, "setBytePixels", kSetBytes, 0, 0, 3, 2, model, bytes({0, 1, 2, 3, 4, 5}), 0, 3);
+  disposedWhileConverting = nullptr;
+  EXPECT_EQ(takeException(), "");
+  EXPECT_EQ(vm::get_word(rep, "pData"), 0);
+  // A later delivery makes a new image.
+  vm::call(rep, "setBytePixels", kSetBytes, 0, 0, 3, 2, model, bytes({0, 1, 2, 3, 4, 5}), 0, 3);
+  EXPECT_NE(vm::get_word(rep, "pData"), 0);
+}
+
 TEST_F(Images, HugeClaimsFailAtOnceWithOutOfMemory) {
   HObject *rep = freshRep(65535, 65535);
   HObject *model = indexModel({kRed});
