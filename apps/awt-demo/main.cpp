@@ -31,6 +31,7 @@
 #include "facade/awt.hpp"
 #include "form.hpp"
 #include "gallery.hpp"
+#include "images.hpp"
 #include "kovai/vm.hpp"
 #include "options.hpp"
 #include "pad.hpp"
@@ -276,6 +277,11 @@ int main(int argc, char **argv) {
       120, 330, [&log](awt::Component &c, const std::string &who) { logEvents(c, who, log); }, notes);
   if (form) demo::playForm(*form, notes);
   for (const std::string &note : notes) {
+    std::printf("awt-demo: %s\n", note.c_str());
+    log.note(note);
+  }
+
+  for (const std::string &note : demo::showImages(o.outDir)) {
     std::printf("awt-demo: %s\n", note.c_str());
     log.note(note);
   }

@@ -187,6 +187,12 @@ void PixelSource::readRow(int32_t y, int32_t x0, int32_t n, std::span<const int3
     }
     case Kind::Bits24: {
       const uint8_t *r = bits_ + static_cast<size_t>(y) * stride_;
+      if (target_->bitCount() == 24 && xs.empty()) {
+        // True-colour targets store the colour itself.
+        const uint8_t *p = r + static_cast<size_t>(x0) * 3;
+        for (int32_t i = 0; i < n; ++i, p += 3) out[i] = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+        return;
+      }
       for (int32_t i = 0; i < n; ++i) {
         const uint8_t *p = r + static_cast<size_t>(xAt(i)) * 3;
         out[i] = target_->pixelFromRgb(uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
