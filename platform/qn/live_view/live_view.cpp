@@ -175,6 +175,9 @@ bool LiveServer::listen(std::string *error) {
   collector_ = std::make_unique<screen::DamageCollector>();
   framer_ = std::thread([this] { frameLoop(); });
   listener_ = std::thread([this] { http_.listen_after_bind(); });
+  // httplib's stop() only stops a server that already runs: wait the few
+  // instructions until it does, so that a stop right after the start counts.
+  while (!http_.is_running()) std::this_thread::yield();
   return true;
 }
 
