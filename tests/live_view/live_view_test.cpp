@@ -408,6 +408,23 @@ TEST(LiveViewFrames, EachRectangleGoesInTheSmallerEncoding) {
   EXPECT_EQ(encodeRect(tiny.data(), 1, 1).encoding, Encoding::Zlib);  // a PNG's headers outweigh one pel
 }
 
+TEST(LiveViewFrames, OnlyPelsThatReallyChangedAreFound) {
+  ViewedScreen viewed;
+  viewed.reset(100, 80, std::vector<uint32_t>(100 * 80, 7));
+  // A report of the whole screen with two pels changed far apart: two
+  // one-pel rectangles; nothing when the same pels come again.
+  std::vector<uint32_t> fresh(100 * 80, 7);
+  fresh[5 * 100 + 3] = 1;
+  fresh[70 * 100 + 90] = 2;
+  EXPECT_EQ(viewed.update({0, 0, 100, 80}, fresh), (std::vector<PageRect>{{3, 5, 1, 1}, {90, 70, 1, 1}}));
+  EXPECT_TRUE(viewed.update({0, 0, 100, 80}, fresh).empty());
+  EXPECT_EQ(viewed.pels({89, 70, 3, 1}), (std::vector<uint32_t>{7, 2, 7}));
+  // A report of part of the screen: its pels only, in its own coordinates.
+  const std::vector<uint32_t> part{9, 9, 7, 9};
+  EXPECT_EQ(viewed.update({40, 40, 2, 2}, part), (std::vector<PageRect>{{40, 40, 2, 2}}));
+  EXPECT_EQ(viewed.pels({40, 40, 2, 2}), part);
+}
+
 TEST(LiveViewFrames, Base64) {
   EXPECT_EQ(base64(""), "");
   EXPECT_EQ(base64("f"), "Zg==");
