@@ -240,6 +240,13 @@ enum class EventId : int {
   MouseEnter = 504,
   MouseExit = 505,
   MouseDrag = 506,
+  ScrollLineUp = 601,
+  ScrollLineDown = 602,
+  ScrollPageUp = 603,
+  ScrollPageDown = 604,
+  ScrollAbsolute = 605,
+  ListSelect = 701,
+  ListDeselect = 702,
   Action = 1001,
   GotFocus = 1004,
   LostFocus = 1005,
@@ -281,6 +288,10 @@ class Event {
   bool alt() const { return (modifiers() & modifier::Alt) != 0; }
   int click_count() const;
   int64_t when() const;
+  // The argument: the value of an Integer (scroll events, list events),
+  // else 0; the text of a String (action events of text and choices).
+  int int_arg() const;
+  std::string string_arg() const;
   // "MOUSE_DOWN x=10 y=20 clicks=1 mods=0", "KEY_PRESS key=97 ('a') ...".
   std::string describe() const;
 
@@ -304,6 +315,14 @@ struct FlowLayout {
 };
 
 struct BorderLayout {
+  int hgap = 0;
+  int vgap = 0;
+};
+
+// Equal cells, row by row; rows or cols 0 (not both): as many as needed.
+struct GridLayout {
+  int rows = 1;
+  int cols = 0;
   int hgap = 0;
   int vgap = 0;
 };
@@ -415,6 +434,7 @@ class Container : public Component {
   Component component(int index) const;
   void set_layout(const FlowLayout &layout);
   void set_layout(const BorderLayout &layout);
+  void set_layout(const GridLayout &layout);
   Insets insets() const;
 
  protected:
@@ -447,6 +467,73 @@ class Frame : public Container {
   // Called (on the callback thread) when the frame has been laid out at a
   // new size, for example after the user resized it.
   void on_resize(ResizeHandler h);
+};
+
+// A top-level window with a title bar, owned by a frame. A modal dialog
+// disables its frame while it is shown; show() returns at once (modality is
+// the owner disabled, nothing waits), and a program thread that must wait
+// for the user's answer calls wait_hidden().
+class Dialog : public Container {
+ public:
+  enum class Modal : bool { No = false, Yes = true };
+  Dialog(const Frame &owner, std::string_view title, Modal modal);
+  std::string title() const;
+  void set_title(std::string_view title);
+  bool modal() const;
+  void set_resizable(bool resizable);
+  Status show();
+  Status pack();
+  void dispose();
+  // Blocks until the dialog is hidden (or disposed); true then, false when
+  // timeout_ms passed first or when called on the toolkit's callback thread
+  // (the one that runs handlers, which would then wait for itself).
+  [[nodiscard]] bool wait_hidden(uint32_t timeout_ms = 60000) const;
+};
+
+// A push button; a press is an action event (on_action) whose arg is the label.
+class Button : public Component {
+ public:
+  explicit Button(std::string_view label = {});
+  std::string label() const;
+  void set_label(std::string_view label);
+};
+
+class CheckboxGroup;
+
+// A check box, or a radio button in a CheckboxGroup (selecting one clears
+// the others); a click is an action event after the state has changed.
+class Checkbox : public Component {
+ public:
+  explicit Checkbox(std::string_view label = {}, bool state = false);
+  Checkbox(std::string_view label, const CheckboxGroup &group, bool state);
+  std::string label() const;
+  void set_label(std::string_view label);
+  bool state() const;
+  void set_state(bool state);
+  void set_group(const CheckboxGroup *group);  // null: no group
+};
+
+class CheckboxGroup {
+ public:
+  CheckboxGroup();
+  HObject *handle() const { return group_; }
+  // The member that is on, if any (a handle of it).
+  std::optional<Component> current() const;
+  void set_current(const Checkbox &box);
+
+ private:
+  HObject *group_;
+};
+
+// One line of text, aligned in its bounds.
+class Label : public Component {
+ public:
+  enum class Align : int { Left = 0, Center = 1, Right = 2 };
+  explicit Label(std::string_view text = {}, Align align = Align::Left);
+  std::string text() const;
+  void set_text(std::string_view text);
+  Align alignment() const;
+  void set_alignment(Align align);
 };
 
 // A container that stands for the whole screen: its components are
@@ -484,3 +571,5 @@ class Toolkit {
 };
 
 }  // namespace awt
+
+#include "facade/awt_text_lists.hpp"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "clock.h"
-#include "handle_table.h"
+#include "handles/handle_table.h"
 #include "input_state.h"
 #include "message_queue.h"
 #include "qn/qn_test.h"
@@ -66,16 +66,16 @@ class Desktop {
   Screen screen;  // its lock is taken after mu, never before it
 
   std::map<std::string, std::unique_ptr<WindowClass>> classes;
-  HandleTable<AnchorBlock> anchorBlocks{kKindAnchorBlock};
+  handles::HandleTable<AnchorBlock> anchorBlocks{handles::Kind::AnchorBlock};
   std::unordered_map<std::thread::id, HAB> anchorOfThread;
-  HandleTable<MessageQueue> queues{kKindQueue};
+  handles::HandleTable<MessageQueue> queues{handles::Kind::MessageQueue};
   std::unordered_map<std::thread::id, MessageQueue *> queueOfThread;
   InputState input;
-  HandleTable<AccelTable> accelTables{kKindAccelTable};
+  handles::HandleTable<AccelTable> accelTables{handles::Kind::AccelTable};
   HACCEL systemAccel = 0;
-  HandleTable<PointerShape> pointers{kKindPointer};
+  handles::HandleTable<PointerShape> pointers{handles::Kind::Pointer};
   std::vector<HPOINTER> systemPointers;  // index SPTR_
-  HandleTable<Enumeration> enumerations{kKindEnum};
+  handles::HandleTable<Enumeration> enumerations{handles::Kind::Enumeration};
   std::vector<LONG> sysValues;
 
   // ---- set-up ------------------------------------------------------------
@@ -169,8 +169,13 @@ class Desktop {
 
   bool setFocus(Lock &lk, HWND hwndNew);
   bool setActive(Lock &lk, HWND hwnd, bool setFocusToo);
-  // Focus, capture and activation leave a window that goes away.
+  // Focus, capture and activation leave a window that goes away; the next
+  // top-level window is activated when it was the active one.
   void forgetInputWindow(Lock &lk, Window &w);
+  // The active top-level window `gone` is hidden, minimised or going: its
+  // owner, else the frontmost other shown and enabled frame, becomes active,
+  // so that the keyboard keeps working. Nothing changes when there is none.
+  void activateNext(Lock &lk, HWND gone);
 
   // ---- accelerators (accelerators.cpp) -----------------------------------
   HACCEL makeSystemAccelTable();

@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include "gpi_internal.h"
 #include "palette.h"
 #include "window_bridge.h"
 
@@ -177,6 +178,13 @@ bool Engine::rgbOfColor(const PresentationSpace &ps, LONG color, uint32_t &rgb) 
   if (ps.rgbMode) {
     if (color > 0xFFFFFF) return false;
     rgb = static_cast<uint32_t>(color);
+    return true;
+  }
+  // Index mode on an 8-bit display: past the default colours (the
+  // palette's first sixteen entries) the indexes name the other entries of
+  // the realised palette, as GpiQueryColorIndex answers them.
+  if (ps.logicalTable.empty() && color < 256 && realisedPaletteIndexes()) {
+    rgb = Palette::standard().rgb(static_cast<uint8_t>(color));
     return true;
   }
   const std::vector<uint32_t> &table = ps.logicalTable.empty() ? defaultTable_ : ps.logicalTable;
