@@ -473,9 +473,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run> &runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // With --benchmark_repetitions the medians count.
     for (const Run &r : runs) {
-      if (r.error_occurred) continue;
-      std::string name = r.benchmark_name();
+      if (r.error_occurred || (r.run_type != Run::RT_Iteration && r.aggregate_name != "median")) continue;
+      std::string name = r.run_name.str();
       size_t slash = name.find('/');
       if (slash == std::string::npos) continue;
       std::string workload = name.substr(0, slash), painter = name.substr(slash + 1);
