@@ -6,6 +6,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-cmake --build "$root/build" -j "$(nproc)" --target awt-demo
+cd "$root"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" --target awt-demo KOVAW_G
 exec "$root/build/bin/awt-demo" "$@"

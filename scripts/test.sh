@@ -1,22 +1,22 @@
 #!/usr/bin/env bash
-# Builds the project and runs every test.
-#   scripts/test.sh            normal build in build/
-#   scripts/test.sh --asan     AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
-#   scripts/test.sh --tsan     ThreadSanitizer build in build-tsan/
+# Builds the project and runs every test, through the CMake presets
+# (CMakePresets.json):
+#   scripts/test.sh            normal build in build/             (preset default)
+#   scripts/test.sh --asan     AddressSanitizer + UBSan in build-asan/  (preset asan)
+#   scripts/test.sh --tsan     ThreadSanitizer (clang) in build-tsan/   (preset tsan)
 # Extra arguments after -- go to ctest (for example -- -R Gif).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-dir=build
-opts=()
+preset=default
 case "${1:-}" in
-  --asan) dir=build-asan; opts=(-DKOVAW_ASAN=ON -DKOVAW_BENCH=OFF); shift ;;
-  --tsan) dir=build-tsan; export TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}"; opts=(-DKOVAW_TSAN=ON -DKOVAW_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++); shift ;;
+  --asan) preset=asan; shift ;;
+  --tsan) preset=tsan; shift ;;
 esac
 [ "${1:-}" = "--" ] && shift
 
 jobs=$(nproc)
-cmake -S . -B "$dir" -G Ninja "${opts[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs"
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$jobs"
+ctest --preset "$preset" -j "$jobs" "$@"

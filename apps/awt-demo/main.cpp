@@ -125,8 +125,8 @@ int main(int argc, char **argv) {
   if (o.trace) restartTraced(o, argv);
   if (!configureScreen(o)) return 1;
   // The session's timing is the program's: click counts come out the same
-  // on every run.
-  qn::clock::set_manual(1000000);
+  // on every run. Served live, the person's clock is the real one.
+  if (!o.serve) qn::clock::set_manual(1000000);
   if (awt::Status s = awt::Toolkit::start(); !s) {
     std::fprintf(stderr, "awt-demo: %s\n", s.error.c_str());
     return 1;
@@ -181,6 +181,12 @@ int main(int argc, char **argv) {
       finish(1);
     }
     scene.top = host;
+  }
+
+  if (o.serve) {
+    const awt::Status served = awt::Toolkit::serve(*o.serve, awt::Toolkit::Quit::Allowed);
+    if (!served) std::fprintf(stderr, "awt-demo: %s\n", served.error.c_str());
+    finish(served ? 0 : 1);
   }
 
   for (const std::string &note : demo::playSession(scene)) {

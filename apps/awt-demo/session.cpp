@@ -46,11 +46,17 @@ void clickAt(const awt::Component &c, int x, int y) {
 }
 
 // Drags with button 1 from `from` by (dx, dy) on the screen, in steps.
-void dragScreen(awt::Point from, int dx, int dy) {
+// Each step waits until Java has handled what it caused: a resize handler
+// reads the frame's size when it runs, so a step taken before it ran would
+// show it a later size, and the log would depend on timing.
+void dragScreen(awt::Point from, int dx, int dy, std::vector<std::string> &notes) {
   moveToScreen(from);
   press();
   constexpr int kSteps = 4;
-  for (int k = 1; k <= kSteps; ++k) moveToScreen({from.x + dx * k / kSteps, from.y + dy * k / kSteps});
+  for (int k = 1; k <= kSteps; ++k) {
+    moveToScreen({from.x + dx * k / kSteps, from.y + dy * k / kSteps});
+    settle(notes);
+  }
   release();
 }
 
@@ -60,7 +66,7 @@ void moveAndResizeFrame(Scene &scene, std::vector<std::string> &notes) {
   // By the title bar: its middle, half way down the top inset.
   const awt::Rect before = frame.bounds();
   constexpr int kMoveX = 40, kMoveY = 30;
-  dragScreen({before.x + before.width / 2, before.y + in.top / 2}, kMoveX, kMoveY);
+  dragScreen({before.x + before.width / 2, before.y + in.top / 2}, kMoveX, kMoveY, notes);
   settle(notes);
   if (frame.location().x != before.x + kMoveX || frame.location().y != before.y + kMoveY) {
     notes.push_back("the title bar did not move the frame; the program moved it");
@@ -70,7 +76,7 @@ void moveAndResizeFrame(Scene &scene, std::vector<std::string> &notes) {
   // By the lower right corner of the border.
   const awt::Rect moved = frame.bounds();
   constexpr int kGrowX = 60, kGrowY = 40;
-  dragScreen({moved.x + moved.width - 2, moved.y + moved.height - 2}, kGrowX, kGrowY);
+  dragScreen({moved.x + moved.width - 2, moved.y + moved.height - 2}, kGrowX, kGrowY, notes);
   settle(notes);
   if (frame.size().width != moved.width + kGrowX || frame.size().height != moved.height + kGrowY) {
     notes.push_back("the border did not resize the frame; the program resized it");

@@ -4,12 +4,14 @@
 // the library's parseImage, and writes each image's palette indices as
 // OUTDIR/0.pgm, OUTDIR/1.pgm, ... (binary PGM, the image descriptor's size,
 // maxval 255, one byte per pixel, rows top to bottom). --png also writes the
-// first image in colour (RGBA, its transparent index clear).
+// first image in colour (RGBA, its transparent index clear), as far down as
+// the decoder delivered rows of it: a header's claim alone writes nothing.
 //
 // Memory stays bounded by a row or two and the colour tables whatever size a
 // header claims: each row is written to its place in the PGM as it arrives
 // (interlaced rows too), the file being sized up front as a sparse file, and
-// the PNG is made afterwards from the PGM, row by row.
+// the PNG is made afterwards from the PGM, row by row, down to the last row
+// delivered, so that its time and size follow the input too.
 //
 // Exit status: 0 when everything decoded; 1 when nothing could be (missing
 // or unreadable file, not a GIF, a bad output folder); 2 when the file is
@@ -20,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -76,6 +79,7 @@ class PgmWriter : public velk_gif::GifConsumer {
       first_ = image;
       first_.model = nullptr;
       firstPath_ = path_;
+      firstRows_ = 0;
     }
     return true;
   }
@@ -84,6 +88,7 @@ class PgmWriter : public velk_gif::GifConsumer {
     const off_t at = header_ + static_cast<off_t>(y) * image.width;
     if (::pwrite(fd_, pixels.data(), pixels.size(), at) != static_cast<ssize_t>(pixels.size()))
       return fail(path_ + ": " + std::strerror(errno));
+    if (image.index == 0) firstRows_ = std::max(firstRows_, y + 1);
     return true;
   }
 
@@ -98,6 +103,9 @@ class PgmWriter : public velk_gif::GifConsumer {
   bool haveFirst() const { return !firstPath_.empty(); }
   const velk_gif::GifImage &first() const { return first_; }
   const std::string &firstPath() const { return firstPath_; }
+  // Rows of the first image down to the last one delivered (an interlaced
+  // image's rows not yet delivered between them are index 0).
+  int firstRows() const { return firstRows_; }
 
  private:
   bool fail(const std::string &text) {
@@ -117,11 +125,13 @@ class PgmWriter : public velk_gif::GifConsumer {
   std::string error_;
   velk_gif::GifImage first_;
   std::string firstPath_;
+  int firstRows_ = 0;
 };
 
 // The first image in colour, from its PGM, one row at a time.
 bool writePng(const PgmWriter &w, const std::string &out, std::string *error) {
   const velk_gif::GifImage &img = w.first();
+  const int rows = w.firstRows();
   FILE *pgm = std::fopen(w.firstPath().c_str(), "rb");
   if (pgm == nullptr) {
     *error = w.firstPath() + ": " + std::strerror(errno);
@@ -148,11 +158,11 @@ bool writePng(const PgmWriter &w, const std::string &out, std::string *error) {
     ok = false;
   } else {
     png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(img.width), static_cast<png_uint_32>(img.height), 8,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(img.width), static_cast<png_uint_32>(rows), 8,
                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < img.height; ++y) {
+    for (int y = 0; y < rows; ++y) {
       if (std::fread(indices.data(), 1, indices.size(), pgm) != indices.size())
         std::fill(indices.begin(), indices.end(), 0);
       for (size_t x = 0; x < indices.size(); ++x) {
@@ -207,8 +217,9 @@ int run(const Options &o) {
   }
   if (!o.png.empty()) {
     std::string error;
-    if (!writer.haveFirst()) {
-      std::fprintf(stderr, "gifdecode: %s: no image for %s\n", o.input.c_str(), o.png.c_str());
+    if (!writer.haveFirst() || writer.firstRows() == 0) {
+      std::fprintf(stderr, "gifdecode: %s: no %s for %s\n", o.input.c_str(),
+                   writer.haveFirst() ? "row decoded" : "image", o.png.c_str());
       status = status != 0 ? status : 2;
     } else if (!writePng(writer, o.png, &error)) {
       std::fprintf(stderr, "gifdecode: %s\n", error.c_str());

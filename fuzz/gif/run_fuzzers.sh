@@ -14,9 +14,7 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-60}
 dir=${2:-build-fuzz}
 
-cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKOVAW_FUZZ=ON -DKOVAW_ASAN=ON -DKOVAW_BENCH=OFF \
-  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+cmake --preset fuzz -B "$dir" >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target fuzz_parse_image fuzz_gif_reader KOVAW_G
 
 testdata=$(sed -n 's/^KOVAW_TESTDATA:PATH=//p' "$dir/CMakeCache.txt")

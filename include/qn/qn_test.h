@@ -126,6 +126,12 @@ namespace test {
 [[nodiscard]] bool wait_idle(HMQ hmq, uint32_t timeoutMs = 10000);
 // The same for every queue of the desktop at once.
 [[nodiscard]] bool wait_all_idle(uint32_t timeoutMs = 10000);
+// Every queue of the desktop idle as above and, in the same look, every
+// queue of the control program idle (oryn::test::wait_queues_idle): what
+// the windows' threads handed on to a reader of such a queue has been
+// handled too, and nothing is left that could make more. A thread that
+// reads such a queue must not call it.
+[[nodiscard]] bool wait_system_idle(uint32_t timeoutMs = 10000);
 
 // The screen: a pel as 0x00RRGGBB (screen coordinates, y upward; 0 outside)
 // and the whole framebuffer as a PNG file.
@@ -148,6 +154,10 @@ struct PointerImage {
 // has not cancelled that with WinCancelShutdown(hmq, TRUE). Answers the
 // number of queues it was posted to.
 size_t system_shutdown();
+
+// Whether the desktop was built: the first call that needs the window system
+// builds it, nothing before (a program that never opens a window has none).
+[[nodiscard]] bool desktop_built();
 
 // The number of live windows (desktop and object window not counted).
 [[nodiscard]] size_t live_window_count();

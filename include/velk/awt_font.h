@@ -12,6 +12,7 @@
 #include "oryn/os_types.h"
 #include "qn/qn.h"
 #include "qn/qn_gpi.h"
+#include "velk/java_records.h"
 
 // Java style bits of java.awt.Font.
 #define JAVA_FONT_BOLD 1u
@@ -27,22 +28,22 @@ typedef struct FontData {
   FATTRS imageFattrs;     // all zero: not used for fonts of graphics
   FATTRS graphicsFattrs;  // attributes for GpiCreateLogFont
   SIZEF sizef;            // character box for GpiSetCharBox; cx = cy
-  LONG widths[256];       // width in pels of each code 0..255 (advance + 1), 0 where not measured
+  LONG widths[256];       // advance in pels of each code 0..255, 0 where not measured
   struct FontData *next;  // next entry of the cache
 } FontData;
 
 // velk.awt.oryn.OrynFontMetrics (java.awt.FontMetrics declares `font`).
 typedef struct Classvelk_awt_oryn_OrynFontMetrics {
-  HObject *font;    // java.awt.Font
-  HObject *widths;  // int[256]
-  intptr_t ascent;
-  intptr_t descent;
-  intptr_t leading;
-  intptr_t height;
-  intptr_t maxAscent;
-  intptr_t maxDescent;
-  intptr_t maxHeight;
-  intptr_t maxAdvance;
+  JavaField<HObject *> font;    // java.awt.Font
+  JavaField<HObject *> widths;  // int[256]
+  JavaField<intptr_t> ascent;
+  JavaField<intptr_t> descent;
+  JavaField<intptr_t> leading;
+  JavaField<intptr_t> height;
+  JavaField<intptr_t> maxAscent;
+  JavaField<intptr_t> maxDescent;
+  JavaField<intptr_t> maxHeight;
+  JavaField<intptr_t> maxAdvance;
 } Classvelk_awt_oryn_OrynFontMetrics;
 
 extern "C" {

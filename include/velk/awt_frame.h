@@ -25,29 +25,37 @@
 
 // What internalFrameCreate is given by the create requests.
 typedef struct FrameCreateData {
-  HObject *parent;         // the parent peer, or null
-  HObject *target;         // the Java Frame, Dialog or Window
-  ULONG flCreate;          // FCF_ flags of the peer
-  intptr_t *ppData;        // where the record's address goes: the peer's pData field
-  HObject *warningString;  // the target's warningString (java.lang.String), or null
-  ULONG objectType;        // OBJTYPE_FRAME or OBJTYPE_WINDOW
-  const char *exception;   // out: the Java exception class to raise, or null
+  HObject *parent;              // the parent peer, or null
+  HObject *target;              // the Java Frame, Dialog or Window
+  ULONG flCreate;               // FCF_ flags of the peer
+  JavaField<intptr_t> *ppData;  // where the record's address goes: the peer's pData field
+  HObject *warningString;       // the target's warningString (java.lang.String), or null
+  ULONG objectType;             // OBJTYPE_FRAME or OBJTYPE_WINDOW
+  const char *exception;        // out: the Java exception class to raise, or null
 } FrameCreateData;
 
 // velk.awt.oryn.MFramePeer; MDialogPeer and MWindowPeer lay out the same.
 typedef struct Classvelk_awt_oryn_MFramePeer {
   Classvelk_awt_oryn_MComponentPeer component;
-  HObject *insets;  // java.awt.Insets, kept up to date by setInsets
+  JavaField<HObject *> insets;  // java.awt.Insets, kept up to date by setInsets
 } Classvelk_awt_oryn_MFramePeer;
 
 // java.awt.Window: a Component, a Container, then its own field.
 typedef struct Classjava_awt_Window {
   Classjava_awt_Component component;
-  intptr_t ncomponents;
-  HObject *componentArray;  // java.awt.Component[]
-  HObject *layoutMgr;
-  HObject *warningString;  // java.lang.String or null
+  JavaField<intptr_t> ncomponents;
+  JavaField<HObject *> componentArray;  // java.awt.Component[]
+  JavaField<HObject *> layoutMgr;
+  JavaField<HObject *> warningString;  // java.lang.String or null
 } Classjava_awt_Window;
+
+// java.awt.Dialog: a Window, then its own fields.
+typedef struct Classjava_awt_Dialog {
+  Classjava_awt_Window window;
+  HObject *title;  // java.lang.String or null
+  intptr_t resizable;
+  intptr_t modal;
+} Classjava_awt_Dialog;
 
 // The frame record that holds fd.
 inline ComponentData *frameRecordOf(FrameData *fd) {
@@ -79,5 +87,17 @@ MRESULT FrameSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // The message loop got WM_QUIT: the newest top-level window is asked to close.
 void wm_quitReceived(void);
+
+// The requests the three top-level peers share; each answers the Java
+// exception class to raise, or null.
+// create: internalFrameCreate for self's target with these flags and type.
+const char *createTopLevel(HObject *self, HObject *parent, ULONG flCreate, ULONG objectType);
+// setInsets: recomputes the insets of self's frame record and copies them
+// into insets when it is not null.
+void setInsetsRequest(HObject *self, HObject *insets);
+// pSetTitle: the title as the frame window's text.
+const char *setTitleRequest(HObject *self, HObject *title);
+// setResizable: whether the user may change the size.
+const char *setResizableRequest(HObject *self, intptr_t resizable);
 
 }  // extern "C"

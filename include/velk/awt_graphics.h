@@ -18,6 +18,7 @@
 #include "qn/qn_gpi.h"
 #include "velk/awt_font.h"
 #include "velk/awt_records.h"
+#include "velk/java_records.h"
 
 // The state of one graphics. hwndParent decides window versus image
 // behaviour everywhere: window graphics draw into a cached PS of a client
@@ -45,12 +46,12 @@ typedef struct GraphicRecord {
 
 // velk.awt.oryn.OrynGraphics (java.awt.Graphics declares no fields).
 typedef struct Classvelk_awt_oryn_OrynGraphics {
-  intptr_t pData;       // address of the GraphicRecord, 0 when none
-  HObject *foreground;  // java.awt.Color
-  HObject *font;        // java.awt.Font
-  intptr_t originX;     // translation, kept by the Java side
-  intptr_t originY;
-  HObject *imagerep;  // velk.awt.image.ImageRepresentation, not read here
+  JavaField<intptr_t> pData;        // address of the GraphicRecord, 0 when none
+  JavaField<HObject *> foreground;  // java.awt.Color
+  JavaField<HObject *> font;        // java.awt.Font
+  JavaField<intptr_t> originX;      // translation, kept by the Java side
+  JavaField<intptr_t> originY;
+  JavaField<HObject *> imagerep;  // velk.awt.image.ImageRepresentation, not read here
 } Classvelk_awt_oryn_OrynGraphics;
 
 extern "C" {

@@ -37,7 +37,7 @@ inline Classvelk_awt_oryn_MComponentPeer *peerFields(HObject *peer) {
 
 // The component record of a peer object; none for a null peer.
 inline ComponentData *recordOfPeer(HObject *peer) {
-  return peer == nullptr ? nullptr : reinterpret_cast<ComponentData *>(peerFields(peer)->pData);
+  return peer == nullptr ? nullptr : reinterpret_cast<ComponentData *>(peerFields(peer)->pData.load());
 }
 
 // Queues a callback on the component's target. Without memory for it the

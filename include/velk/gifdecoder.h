@@ -9,11 +9,12 @@
 #include <cstdint>
 
 #include "kovai/kovai.h"
+#include "velk/java_records.h"
 
 typedef struct Classvelk_awt_image_GifImageDecoder {
-  HObject *input;        // java.io.InputStream the file is read from
-  HObject *model;        // java.awt.image.IndexColorModel of the current image
-  intptr_t parseStatus;  // GIF_PARSE_*: how the last parseImage ended
+  JavaField<HObject *> input;       // java.io.InputStream the file is read from
+  JavaField<HObject *> model;       // java.awt.image.IndexColorModel of the current image
+  JavaField<intptr_t> parseStatus;  // GIF_PARSE_*: how the last parseImage ended
 } Classvelk_awt_image_GifImageDecoder;
 
 // How the last parseImage ended, beyond its result word. The result alone

@@ -5,9 +5,35 @@
 // holding 32 bits of it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "kovai/kovai.h"
+
+// One field of a Java object as the library maps it. Java threads, the
+// server thread and the callback thread read and write the same fields;
+// each access is one relaxed atomic word access, as a VM's own word-sized
+// field accesses are, so a field written meanwhile is read whole. It orders
+// nothing else: what must happen before or after is ordered by the server
+// lock or the queues.
+template <class T>
+class JavaField {
+ public:
+  operator T() const { return std::atomic_ref<T>(const_cast<T &>(v_)).load(std::memory_order_relaxed); }
+  T load() const { return *this; }
+  JavaField &operator=(T v) {
+    std::atomic_ref<T>(v_).store(v, std::memory_order_relaxed);
+    return *this;
+  }
+  JavaField &operator=(const JavaField &other) { return *this = other.load(); }
+  // The field's own word, for code that hands its address on.
+  T *address() { return &v_; }
+
+ private:
+  T v_;
+};
+static_assert(sizeof(JavaField<intptr_t>) == sizeof(intptr_t) &&
+              sizeof(JavaField<HObject *>) == sizeof(HObject *));
 
 // The fields of the object behind a handle, as the record R.
 template <class R>
@@ -17,81 +43,129 @@ inline R *unhandAs(HObject *h) {
 
 // velk.awt.oryn.MComponentPeer, the base of every component peer.
 typedef struct Classvelk_awt_oryn_MComponentPeer {
-  HObject *target;  // the java.awt.Component
-  intptr_t pData;   // address of the native record (ComponentData), 0 when none
-  intptr_t pWinMsg;
-  intptr_t updateX1;
-  intptr_t updateY1;
-  intptr_t updateX2;
-  intptr_t updateY2;
+  JavaField<HObject *> target;  // the java.awt.Component
+  JavaField<intptr_t> pData;    // address of the native record (ComponentData), 0 when none
+  JavaField<intptr_t> pWinMsg;
+  JavaField<intptr_t> updateX1;
+  JavaField<intptr_t> updateY1;
+  JavaField<intptr_t> updateX2;
+  JavaField<intptr_t> updateY2;
 } Classvelk_awt_oryn_MComponentPeer;
 
 // java.awt.Component
 typedef struct Classjava_awt_Component {
-  HObject *peer;  // its MComponentPeer, null when it has none
-  HObject *parent;
-  intptr_t x;
-  intptr_t y;
-  intptr_t width;
-  intptr_t height;
-  HObject *foreground;  // java.awt.Color
-  HObject *background;  // java.awt.Color
-  HObject *font;        // java.awt.Font
-  intptr_t visible;
-  intptr_t enabled;
-  intptr_t valid;
+  JavaField<HObject *> peer;  // its MComponentPeer, null when it has none
+  JavaField<HObject *> parent;
+  JavaField<intptr_t> x;
+  JavaField<intptr_t> y;
+  JavaField<intptr_t> width;
+  JavaField<intptr_t> height;
+  JavaField<HObject *> foreground;  // java.awt.Color
+  JavaField<HObject *> background;  // java.awt.Color
+  JavaField<HObject *> font;        // java.awt.Font
+  JavaField<intptr_t> visible;
+  JavaField<intptr_t> enabled;
+  JavaField<intptr_t> valid;
 } Classjava_awt_Component;
 
 // java.awt.Font
 typedef struct Classjava_awt_Font {
-  intptr_t pData;
-  HObject *family;  // String
-  HObject *name;    // String
-  intptr_t style;
-  intptr_t size;
+  JavaField<intptr_t> pData;
+  JavaField<HObject *> family;  // String
+  JavaField<HObject *> name;    // String
+  JavaField<intptr_t> style;
+  JavaField<intptr_t> size;
 } Classjava_awt_Font;
 
 // java.awt.Color
 typedef struct Classjava_awt_Color {
-  intptr_t pData;
-  intptr_t value;  // 0x00RRGGBB in the low 24 bits
+  JavaField<intptr_t> pData;
+  JavaField<intptr_t> value;  // 0x00RRGGBB in the low 24 bits
 } Classjava_awt_Color;
 
 // java.lang.String
 typedef struct Classjava_lang_String {
-  HObject *value;  // char[]
-  intptr_t offset;
-  intptr_t count;
+  JavaField<HObject *> value;  // char[]
+  JavaField<intptr_t> offset;
+  JavaField<intptr_t> count;
 } Classjava_lang_String;
 
 // java.awt.Event
 typedef struct Classjava_awt_Event {
-  intptr_t data;
-  HObject *target;
-  intptr_t whenLow;   // when (long): low 32 bits
-  intptr_t whenHigh;  // when (long): high 32 bits
-  intptr_t id;
-  intptr_t x;
-  intptr_t y;
-  intptr_t key;
-  intptr_t modifiers;
-  intptr_t clickCount;
-  HObject *arg;
-  HObject *evt;  // next java.awt.Event
+  JavaField<intptr_t> data;
+  JavaField<HObject *> target;
+  JavaField<intptr_t> whenLow;   // when (long): low 32 bits
+  JavaField<intptr_t> whenHigh;  // when (long): high 32 bits
+  JavaField<intptr_t> id;
+  JavaField<intptr_t> x;
+  JavaField<intptr_t> y;
+  JavaField<intptr_t> key;
+  JavaField<intptr_t> modifiers;
+  JavaField<intptr_t> clickCount;
+  JavaField<HObject *> arg;
+  JavaField<HObject *> evt;  // next java.awt.Event
 } Classjava_awt_Event;
 
 // java.awt.Insets
 typedef struct Classjava_awt_Insets {
-  intptr_t top;
-  intptr_t left;
-  intptr_t bottom;
-  intptr_t right;
+  JavaField<intptr_t> top;
+  JavaField<intptr_t> left;
+  JavaField<intptr_t> bottom;
+  JavaField<intptr_t> right;
 } Classjava_awt_Insets;
 
 // java.awt.Rectangle
 typedef struct Classjava_awt_Rectangle {
-  intptr_t x;
-  intptr_t y;
-  intptr_t width;
-  intptr_t height;
+  JavaField<intptr_t> x;
+  JavaField<intptr_t> y;
+  JavaField<intptr_t> width;
+  JavaField<intptr_t> height;
 } Classjava_awt_Rectangle;
+
+// java.awt.Scrollbar: the Component's fields, then its own.
+typedef struct Classjava_awt_Scrollbar {
+  Classjava_awt_Component component;
+  JavaField<intptr_t> value;
+  JavaField<intptr_t> maximum;
+  JavaField<intptr_t> minimum;
+  JavaField<intptr_t> sVisible;
+  JavaField<intptr_t> orientation;  // HORIZONTAL 0, VERTICAL 1
+  JavaField<intptr_t> lineIncrement;
+  JavaField<intptr_t> pageIncrement;
+} Classjava_awt_Scrollbar;
+
+// java.awt.Choice: the Component's fields, then its own.
+typedef struct Classjava_awt_Choice {
+  Classjava_awt_Component component;
+  JavaField<HObject *> pItems;  // java.util.Vector of the item strings
+  JavaField<intptr_t> selectedIndex;
+} Classjava_awt_Choice;
+
+// java.awt.image.IndexColorModel: ColorModel's pixel_bits, then its own.
+typedef struct Classjava_awt_image_IndexColorModel {
+  JavaField<intptr_t> pixel_bits;
+  JavaField<HObject *> red;  // byte[], indexed by pixel value
+  JavaField<HObject *> green;
+  JavaField<HObject *> blue;
+  JavaField<HObject *> alpha;  // byte[] or null (every entry opaque)
+  JavaField<intptr_t> map_size;
+  JavaField<intptr_t> transparent_index;  // -1 for none
+} Classjava_awt_image_IndexColorModel;
+
+// java.awt.image.DirectColorModel: ColorModel's pixel_bits, then each
+// component's mask, its bit offset in the pixel and its size in bits.
+typedef struct Classjava_awt_image_DirectColorModel {
+  JavaField<intptr_t> pixel_bits;
+  JavaField<intptr_t> red_mask;
+  JavaField<intptr_t> green_mask;
+  JavaField<intptr_t> blue_mask;
+  JavaField<intptr_t> alpha_mask;
+  JavaField<intptr_t> red_offset;
+  JavaField<intptr_t> green_offset;
+  JavaField<intptr_t> blue_offset;
+  JavaField<intptr_t> alpha_offset;
+  JavaField<intptr_t> red_bits;
+  JavaField<intptr_t> green_bits;
+  JavaField<intptr_t> blue_bits;
+  JavaField<intptr_t> alpha_bits;
+} Classjava_awt_image_DirectColorModel;

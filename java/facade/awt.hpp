@@ -8,7 +8,7 @@
 //   awt::Canvas canvas;
 //   canvas.on_paint([](awt::Graphics &g) {
 //     g.set_color(awt::Color::red);
-//     g.fill_oval(10, 10, 80, 40);
+//     g.fill_oval({10, 10, 80, 40});
 //   });
 //   canvas.on_mouse_down([&](awt::Event &e) {
 //     std::printf("click at %d,%d\n", e.x(), e.y());
@@ -17,7 +17,9 @@
 //   frame.add(canvas, awt::Border::Center);
 //   frame.resize(320, 240);
 //   if (auto s = frame.show(); !s) std::puts(s.error.c_str());
-//   awt::Toolkit::sync();  // the window is on the screen and painted
+//   if (!awt::Toolkit::sync()) return 1;  // else on the screen and painted
+//
+// (apps/hello is a whole program of this kind.)
 //
 // Objects are light handles of Java objects, copied freely; the Java
 // objects live as long as the process. Handlers run on the toolkit's
@@ -238,6 +240,13 @@ enum class EventId : int {
   MouseEnter = 504,
   MouseExit = 505,
   MouseDrag = 506,
+  ScrollLineUp = 601,
+  ScrollLineDown = 602,
+  ScrollPageUp = 603,
+  ScrollPageDown = 604,
+  ScrollAbsolute = 605,
+  ListSelect = 701,
+  ListDeselect = 702,
   Action = 1001,
   GotFocus = 1004,
   LostFocus = 1005,
@@ -279,6 +288,10 @@ class Event {
   bool alt() const { return (modifiers() & modifier::Alt) != 0; }
   int click_count() const;
   int64_t when() const;
+  // The argument: the value of an Integer (scroll events, list events),
+  // else 0; the text of a String (action events of text and choices).
+  int int_arg() const;
+  std::string string_arg() const;
   // "MOUSE_DOWN x=10 y=20 clicks=1 mods=0", "KEY_PRESS key=97 ('a') ...".
   std::string describe() const;
 
@@ -302,6 +315,14 @@ struct FlowLayout {
 };
 
 struct BorderLayout {
+  int hgap = 0;
+  int vgap = 0;
+};
+
+// Equal cells, row by row; rows or cols 0 (not both): as many as needed.
+struct GridLayout {
+  int rows = 1;
+  int cols = 0;
   int hgap = 0;
   int vgap = 0;
 };
@@ -413,6 +434,7 @@ class Container : public Component {
   Component component(int index) const;
   void set_layout(const FlowLayout &layout);
   void set_layout(const BorderLayout &layout);
+  void set_layout(const GridLayout &layout);
   Insets insets() const;
 
  protected:
@@ -447,6 +469,73 @@ class Frame : public Container {
   void on_resize(ResizeHandler h);
 };
 
+// A top-level window with a title bar, owned by a frame. A modal dialog
+// disables its frame while it is shown; show() returns at once (modality is
+// the owner disabled, nothing waits), and a program thread that must wait
+// for the user's answer calls wait_hidden().
+class Dialog : public Container {
+ public:
+  enum class Modal : bool { No = false, Yes = true };
+  Dialog(const Frame &owner, std::string_view title, Modal modal);
+  std::string title() const;
+  void set_title(std::string_view title);
+  bool modal() const;
+  void set_resizable(bool resizable);
+  Status show();
+  Status pack();
+  void dispose();
+  // Blocks until the dialog is hidden (or disposed); true then, false when
+  // timeout_ms passed first or when called on the toolkit's callback thread
+  // (the one that runs handlers, which would then wait for itself).
+  [[nodiscard]] bool wait_hidden(uint32_t timeout_ms = 60000) const;
+};
+
+// A push button; a press is an action event (on_action) whose arg is the label.
+class Button : public Component {
+ public:
+  explicit Button(std::string_view label = {});
+  std::string label() const;
+  void set_label(std::string_view label);
+};
+
+class CheckboxGroup;
+
+// A check box, or a radio button in a CheckboxGroup (selecting one clears
+// the others); a click is an action event after the state has changed.
+class Checkbox : public Component {
+ public:
+  explicit Checkbox(std::string_view label = {}, bool state = false);
+  Checkbox(std::string_view label, const CheckboxGroup &group, bool state);
+  std::string label() const;
+  void set_label(std::string_view label);
+  bool state() const;
+  void set_state(bool state);
+  void set_group(const CheckboxGroup *group);  // null: no group
+};
+
+class CheckboxGroup {
+ public:
+  CheckboxGroup();
+  HObject *handle() const { return group_; }
+  // The member that is on, if any (a handle of it).
+  std::optional<Component> current() const;
+  void set_current(const Checkbox &box);
+
+ private:
+  HObject *group_;
+};
+
+// One line of text, aligned in its bounds.
+class Label : public Component {
+ public:
+  enum class Align : int { Left = 0, Center = 1, Right = 2 };
+  explicit Label(std::string_view text = {}, Align align = Align::Left);
+  std::string text() const;
+  void set_text(std::string_view text);
+  Align alignment() const;
+  void set_alignment(Align align);
+};
+
 // A container that stands for the whole screen: its components are
 // top-level windows of their own, placed in screen coordinates (origin top
 // left). For programs and tests that need windows but no frames.
@@ -469,6 +558,18 @@ class Toolkit {
   // callback it issued has been called, also those that callbacks caused.
   // False when that did not happen within the time.
   [[nodiscard]] static bool sync(uint32_t timeout_ms = 10000);
+
+  // Serves the desktop live to a browser (qn/qn_live_view.h) at
+  // http://127.0.0.1:PORT/ (port 0: a free one), prints one line
+  // "serving http://127.0.0.1:PORT/?token=TOKEN" on standard output and
+  // returns once the page's quit button was pressed, when quitting is
+  // Allowed; otherwise the program runs until it is stopped. Also started
+  // by start() when QN_SERVE is set ("PORT" or "ADDRESS:PORT"); a program
+  // served so keeps running at its end until it is stopped.
+  enum class Quit { Refused, Allowed };
+  static Status serve(uint16_t port = 0, Quit quit = Quit::Refused);
 };
 
 }  // namespace awt
+
+#include "facade/awt_text_lists.hpp"

@@ -161,7 +161,7 @@ BOOL WinDestroyPointer(HPOINTER hptr) {
     setLastError(QNERR_INVALID_HPOINTER);
     return FALSE;
   }
-  if (d.input.pointerShape == hptr) d.input.pointerShape = d.systemPointers[SPTR_ARROW];
+  if (d.input.pointerShape == hptr) d.setPointerShape(d.systemPointers[SPTR_ARROW]);
   d.pointers.remove(hptr);
   return TRUE;
 }
@@ -189,7 +189,7 @@ BOOL WinSetPointer(HWND, HPOINTER hptr) {
     setLastError(QNERR_INVALID_HPOINTER);
     return FALSE;
   }
-  d.input.pointerShape = hptr;
+  d.setPointerShape(hptr);
   return TRUE;
 }
 
@@ -215,7 +215,7 @@ BOOL WinQueryPointerPos(HWND, PPOINTL pptl) {
 BOOL WinSetPointerPos(HWND, LONG x, LONG y) {
   Desktop &d = Desktop::current();
   Lock lk(d.mu);
-  d.input.pointer = POINTL{std::clamp<LONG>(x, 0, d.cfg.width - 1), std::clamp<LONG>(y, 0, d.cfg.height - 1)};
+  d.setPointerPos(x, y);
   RawInput move;
   move.kind = RawKind::MouseMove;
   move.time = d.clock.now();
@@ -318,6 +318,10 @@ BOOL WinTranslateAccel(HAB, HWND hwnd, HACCEL haccel, PQMSG pqmsg) {
   Lock lk(d.mu);
   Window *w = d.window(hwnd);
   if (!w || !pqmsg) return FALSE;
+  if (haccel && !d.accelTables.get(haccel)) {
+    setLastError(QNERR_INVALID_HACCEL);
+    return FALSE;
+  }
   return d.translateAccel(hwnd, haccel, w->queue, pqmsg) ? TRUE : FALSE;
 }
 

@@ -111,7 +111,7 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return nullptr;
     }
     case WM_MOUSEMOVE:
-      if (d.systemPointers.size() > SPTR_ARROW) d.input.pointerShape = d.systemPointers[SPTR_ARROW];
+      if (d.systemPointers.size() > SPTR_ARROW) d.setPointerShape(d.systemPointers[SPTR_ARROW]);
       return reinterpret_cast<MRESULT>(TRUE);
     case WM_WINDOWPOSCHANGED: {
       const auto *swp = static_cast<const SWP *>(mp1);

@@ -150,10 +150,10 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
   w->proc = cls->second->proc;
   w->style = flStyle & ~WS_VISIBLE;  // shown only after WM_CREATE
   w->id = id;
-  w->x = x;
-  w->y = y;
-  w->cx = std::max<LONG>(cx, 0);
-  w->cy = std::max<LONG>(cy, 0);
+  w->x = clampPosition(x);
+  w->y = clampPosition(y);
+  w->cx = clampSize(cx);
+  w->cy = clampSize(cy);
   w->queue = q;
   w->words.assign((cls->second->cbWindowData + 3) / 4, 0);
   if (pszName) w->text = pszName;
@@ -524,6 +524,10 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
   Desktop &d = Desktop::current();
   Lock lk(d.mu);
   if (!d.window(hwnd)) return FALSE;
+  if ((fl & SWP_ZORDER) && hwndInsertBehind != HWND_TOP && hwndInsertBehind != HWND_BOTTOM &&
+      !d.window(hwndInsertBehind)) {
+    return FALSE;
+  }
 
   SWP asked{};
   asked.fl = fl;
@@ -576,12 +580,12 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
     w->style &= ~(WS_MINIMIZED | WS_MAXIMIZED);
   }
   if (f & SWP_SIZE) {
-    w->cx = std::max<LONG>(asked.cx, 0);
-    w->cy = std::max<LONG>(asked.cy, 0);
+    w->cx = clampSize(asked.cx);
+    w->cy = clampSize(asked.cy);
   }
   if (f & SWP_MOVE) {
-    w->x = asked.x;
-    w->y = asked.y;
+    w->x = clampPosition(asked.x);
+    w->y = clampPosition(asked.y);
   }
   if (f & SWP_ZORDER) {
     const HWND behind = asked.hwndInsertBehind;
@@ -603,6 +607,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
 
   if ((f & SWP_ACTIVATE) && isShown) d.setActive(lk, hwnd, true);
   if ((f & SWP_DEACTIVATE) && d.input.active == hwnd) d.setActive(lk, 0, false);
+  if (wasShown && !isShown && d.input.active == hwnd) d.activateNext(lk, hwnd);
 
   if (wasShown != isShown && d.tree.find(hwnd)) d.send(lk, hwnd, WM_SHOW, MPFROMSHORT(isShown), nullptr);
   w = d.tree.find(hwnd);
@@ -670,8 +675,8 @@ BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL pptl, LONG cwpt) {
   const POINTL a = d.tree.rootOrigin(*from);
   const POINTL b = d.tree.rootOrigin(*to);
   for (LONG i = 0; i < cwpt; ++i) {
-    pptl[i].x += a.x - b.x;
-    pptl[i].y += a.y - b.y;
+    pptl[i].x = wrappingSum(pptl[i].x, int64_t{a.x} - b.x);
+    pptl[i].y = wrappingSum(pptl[i].y, int64_t{a.y} - b.y);
   }
   return TRUE;
 }

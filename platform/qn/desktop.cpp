@@ -1,6 +1,7 @@
 #include "desktop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,12 +65,22 @@ config::DesktopConfig configFromEnvironment() {
   return cfg;
 }
 
+namespace {
+std::atomic<Desktop *> builtDesktop{nullptr};
+}  // namespace
+
 Desktop &Desktop::current() {
   // Never destroyed: windows, queues and threads may outlive static
   // destruction at process exit.
-  static Desktop *desktop = new Desktop;
+  static Desktop *desktop = [] {
+    auto *d = new Desktop;
+    builtDesktop.store(d, std::memory_order_release);
+    return d;
+  }();
   return *desktop;
 }
+
+Desktop *Desktop::existing() { return builtDesktop.load(std::memory_order_acquire); }
 
 Desktop::Desktop() : tree(1024, 768) {
   Lock lk(mu);
@@ -90,11 +101,8 @@ bool Desktop::rebuild(const config::DesktopConfig &c) {
   while (tree.generation() <= generation) tree.bump();
   tree.desktop().proc = WinDefWindowProc;
   tree.objectRoot().proc = WinDefWindowProc;
-  {
-    std::lock_guard<std::mutex> screenLock(screenMu);
-    screen = std::move(surface);
-    screen->fill(screen->pixelFromRgb(cfg.desktopColor));
-  }
+  const uint32_t background = surface->pixelFromRgb(cfg.desktopColor);
+  screen.replace(std::move(surface), background);
 
   classes.clear();
   for (const WindowClass &wc : builtinClasses()) classes[wc.name] = std::make_unique<WindowClass>(wc);
@@ -103,7 +111,7 @@ bool Desktop::rebuild(const config::DesktopConfig &c) {
   queues.clear();
   queueOfThread.clear();
   input = InputState{};
-  input.pointer = POINTL{c.width / 2, c.height / 2};
+  setPointerPos(c.width / 2, c.height / 2);
   accelTables.clear();
   pointers.clear();
   enumerations.clear();
@@ -136,7 +144,7 @@ bool Desktop::rebuild(const config::DesktopConfig &c) {
 
   systemAccel = makeSystemAccelTable();
   makeSystemPointers();
-  input.pointerShape = systemPointers.size() > SPTR_ARROW ? systemPointers[SPTR_ARROW] : 0;
+  setPointerShape(systemPointers.size() > SPTR_ARROW ? systemPointers[SPTR_ARROW] : 0);
   return true;
 }
 
@@ -227,10 +235,27 @@ void Desktop::afterLayoutChange(Window &w, const gfx::Region &before, bool every
 }
 
 void Desktop::paintDesktop(const gfx::Region &area) {
-  if (area.isEmpty() || !screen) return;
-  std::lock_guard<std::mutex> screenLock(screenMu);
-  const uint32_t pixel = screen->pixelFromRgb(cfg.desktopColor);
-  for (const gfx::Rect &r : area.rectangles()) screen->fillRect(r, pixel);
+  gfx::Surface *s = screen.surface();
+  if (area.isEmpty() || !s) return;
+  std::lock_guard screenLock(screen.mutex());
+  const uint32_t pixel = s->pixelFromRgb(cfg.desktopColor);
+  for (const gfx::Rect &r : area.rectangles()) {
+    s->fillRect(r, pixel);
+    screen.damaged(r);
+  }
+}
+
+void Desktop::setPointerPos(LONG x, LONG y) {
+  const POINTL p{std::clamp<LONG>(x, 0, cfg.width - 1), std::clamp<LONG>(y, 0, cfg.height - 1)};
+  if (p.x == input.pointer.x && p.y == input.pointer.y) return;
+  input.pointer = p;
+  screen.pointerChanged();
+}
+
+void Desktop::setPointerShape(HPOINTER hptr) {
+  if (hptr == input.pointerShape) return;
+  input.pointerShape = hptr;
+  screen.pointerChanged();
 }
 
 // ---- destruction -----------------------------------------------------------

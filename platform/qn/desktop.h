@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "clock.h"
-#include "handle_table.h"
+#include "handles/handle_table.h"
 #include "input_state.h"
 #include "message_queue.h"
 #include "qn/qn_test.h"
-#include "surface.h"
+#include "screen.h"
 #include "window_tree.h"
 
 namespace qn {
@@ -52,7 +52,10 @@ enum class Wait : bool { No = false, Yes = true };
 
 class Desktop {
  public:
+  // Built on first use.
   [[nodiscard]] static Desktop &current();
+  // The desktop if it was built; null before anything used the window system.
+  [[nodiscard]] static Desktop *existing();
 
   // ---- state (guarded by mu) ---------------------------------------------
   std::mutex mu;
@@ -60,20 +63,19 @@ class Desktop {
   config::DesktopConfig cfg;
   Clock clock;
   WindowTree tree;
-  std::unique_ptr<gfx::Surface> screen;
-  std::mutex screenMu;  // taken after mu, never before it
+  Screen screen;  // its lock is taken after mu, never before it
 
   std::map<std::string, std::unique_ptr<WindowClass>> classes;
-  HandleTable<AnchorBlock> anchorBlocks{kKindAnchorBlock};
+  handles::HandleTable<AnchorBlock> anchorBlocks{handles::Kind::AnchorBlock};
   std::unordered_map<std::thread::id, HAB> anchorOfThread;
-  HandleTable<MessageQueue> queues{kKindQueue};
+  handles::HandleTable<MessageQueue> queues{handles::Kind::MessageQueue};
   std::unordered_map<std::thread::id, MessageQueue *> queueOfThread;
   InputState input;
-  HandleTable<AccelTable> accelTables{kKindAccelTable};
+  handles::HandleTable<AccelTable> accelTables{handles::Kind::AccelTable};
   HACCEL systemAccel = 0;
-  HandleTable<PointerShape> pointers{kKindPointer};
+  handles::HandleTable<PointerShape> pointers{handles::Kind::Pointer};
   std::vector<HPOINTER> systemPointers;  // index SPTR_
-  HandleTable<Enumeration> enumerations{kKindEnum};
+  handles::HandleTable<Enumeration> enumerations{handles::Kind::Enumeration};
   std::vector<LONG> sysValues;
 
   // ---- set-up ------------------------------------------------------------
@@ -160,10 +162,20 @@ class Desktop {
   // key: activation on click, accelerator translation.
   void preprocessInput(Lock &lk, QMSG *msg);
 
+  // The pointer's position (clamped to the screen) and shape; the screen's
+  // observers hear of it.
+  void setPointerPos(LONG x, LONG y);
+  void setPointerShape(HPOINTER hptr);
+
   bool setFocus(Lock &lk, HWND hwndNew);
   bool setActive(Lock &lk, HWND hwnd, bool setFocusToo);
-  // Focus, capture and activation leave a window that goes away.
+  // Focus, capture and activation leave a window that goes away; the next
+  // top-level window is activated when it was the active one.
   void forgetInputWindow(Lock &lk, Window &w);
+  // The active top-level window `gone` is hidden, minimised or going: its
+  // owner, else the frontmost other shown and enabled frame, becomes active,
+  // so that the keyboard keeps working. Nothing changes when there is none.
+  void activateNext(Lock &lk, HWND gone);
 
   // ---- accelerators (accelerators.cpp) -----------------------------------
   HACCEL makeSystemAccelTable();

@@ -87,11 +87,6 @@ MRESULT IconWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-const bool kIconClassRegistered = [] {
-  registerBuiltinClass(WindowClass{kIconClass, IconWndProc, 0, 8});
-  return true;
-}();
-
 // The first place in the rows along the bottom that no other icon takes.
 POINTL freePlace() {
   std::vector<POINTL> taken;
@@ -131,3 +126,9 @@ void dropMinimizedIcon(FrameState &state) {
 }
 
 }  // namespace qn::frame
+
+namespace qn {
+
+WindowClass frameIconClass() { return WindowClass{frame::kIconClass, frame::IconWndProc, 0, 8}; }
+
+}  // namespace qn

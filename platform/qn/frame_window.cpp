@@ -531,11 +531,6 @@ MRESULT FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-const bool kFrameClassRegistered = [] {
-  registerBuiltinClass(WindowClass{WC_FRAME, FrameWndProc, CS_FRAME | CS_CLIPCHILDREN, 8});
-  return true;
-}();
-
 // Where frames with FCF_SHELLPOSITION go: cascading from the top left.
 std::atomic<unsigned> shellPlacements{0};
 
@@ -622,6 +617,14 @@ ULONG sizingEdgesAt(HWND hwndFrame, POINTL ptl) {
 }
 
 }  // namespace qn::frame
+
+namespace qn {
+
+WindowClass frameWindowClass() {
+  return WindowClass{WC_FRAME, frame::FrameWndProc, CS_FRAME | CS_CLIPCHILDREN, 8};
+}
+
+}  // namespace qn
 
 using namespace qn;
 

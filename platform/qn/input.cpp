@@ -192,6 +192,23 @@ bool Desktop::setActive(Lock &lk, HWND hwnd, bool setFocusToo) {
   return true;
 }
 
+void Desktop::activateNext(Lock &lk, HWND gone) {
+  Window *g = tree.find(gone);
+  auto takes = [&](Window *x) {
+    return x != nullptr && x != g && x->parent == &tree.desktop() && x->shownFlag() && !x->destroying &&
+           x->windowClass != nullptr && x->windowClass->name == WC_FRAME;
+  };
+  Window *next = nullptr;
+  // The owner first, even while it is disabled: a modal window is hidden
+  // before its owner is enabled again.
+  if (g != nullptr && takes(tree.find(g->owner))) next = tree.find(g->owner);
+  for (Window *x : tree.desktop().children) {
+    if (next != nullptr) break;
+    if (takes(x) && !(x->style & WS_DISABLED)) next = x;
+  }
+  if (next != nullptr) setActive(lk, next->hwnd, true);
+}
+
 void Desktop::forgetInputWindow(Lock &lk, Window &w) {
   const HWND hwnd = w.hwnd;
   auto inside = [&](HWND h) {
@@ -199,13 +216,15 @@ void Desktop::forgetInputWindow(Lock &lk, Window &w) {
     return x && tree.isAncestorOrSelf(w, *x);
   };
   if (inside(input.capture)) input.capture = 0;
-  if (inside(input.active)) input.active = 0;
+  const bool wasActive = inside(input.active);
+  if (wasActive) input.active = 0;
   if (inside(input.focus)) {
     Window *self = tree.find(hwnd);
     HWND next = 0;
     if (self && self->parent && !tree.isRoot(*self->parent)) next = self->parent->hwnd;
     setFocus(lk, next);
   }
+  if (wasActive && input.active == 0) activateNext(lk, hwnd);
 }
 
 }  // namespace qn

@@ -1,43 +1,10 @@
 // Sending, posting and taking messages; timers; idle detection.
 #include <algorithm>
 
-#include "builtin_classes.h"
 #include "desktop.h"
 #include "errors.h"
 
 namespace qn {
-
-namespace {
-
-std::vector<WindowClass> &builtinList() {
-  static std::vector<WindowClass> list;
-  return list;
-}
-
-}  // namespace
-
-const std::vector<WindowClass> &builtinClasses() { return builtinList(); }
-
-void registerBuiltinClass(const WindowClass &windowClass) {
-  {
-    auto &list = builtinList();
-    auto it = std::find_if(list.begin(), list.end(),
-                           [&](const WindowClass &c) { return c.name == windowClass.name; });
-    if (it != list.end()) {
-      *it = windowClass;
-    } else {
-      list.push_back(windowClass);
-    }
-  }
-  Desktop &d = Desktop::current();
-  Lock lk(d.mu);
-  auto &slot = d.classes[windowClass.name];
-  if (slot) {
-    *slot = windowClass;
-  } else {
-    slot = std::make_unique<WindowClass>(windowClass);
-  }
-}
 
 MRESULT Desktop::callProcedure(Lock &lk, Window &w, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const PFNWP proc = w.proc ? w.proc : WinDefWindowProc;

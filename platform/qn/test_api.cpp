@@ -1,10 +1,12 @@
 // The interface of qn_test.h: configuration, clock, device input, idle waits
 // and the screen.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 
 #include "desktop.h"
 #include "errors.h"
+#include "oryn/oryn_test.h"
 
 namespace qn {
 
@@ -172,7 +174,7 @@ LONG y_from_top(LONG yFromTop) {
 void mouse_move(LONG x, LONG y) {
   Desktop &d = Desktop::current();
   Lock lk(d.mu);
-  d.input.pointer = POINTL{std::clamp<LONG>(x, 0, d.cfg.width - 1), std::clamp<LONG>(y, 0, d.cfg.height - 1)};
+  d.setPointerPos(x, y);
   RawInput e;
   e.kind = RawKind::MouseMove;
   e.time = d.clock.now();
@@ -306,17 +308,27 @@ bool wait_all_idle(uint32_t timeoutMs) {
   }
 }
 
-uint32_t screen_pixel(LONG x, LONG y) {
-  Desktop &d = Desktop::current();
-  std::lock_guard<std::mutex> screenLock(d.screenMu);
-  return d.screen ? d.screen->rgbAt(x, y) : 0;
+bool wait_system_idle(uint32_t timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto left = [&] {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<uint32_t>(std::max<int64_t>(0, ms.count()));
+  };
+  // Each side may hand the other more work; both idle in one look is the end.
+  for (;;) {
+    if (!wait_all_idle(left()) || !oryn::test::wait_queues_idle(left())) return false;
+    if (wait_all_idle(0) && oryn::test::wait_queues_idle(0)) return true;
+    if (left() == 0) return false;
+  }
 }
 
-bool save_screenshot(const char *path) {
-  Desktop &d = Desktop::current();
-  std::lock_guard<std::mutex> screenLock(d.screenMu);
-  return d.screen && path && d.screen->savePng(path);
+uint32_t screen_pixel(LONG x, LONG y) {
+  std::vector<uint32_t> pel;
+  return screen::copy_rgb(screen::Area{x, y, 1, 1}, pel) ? pel[0] : 0;
 }
+
+bool save_screenshot(const char *path) { return screen::save_png(path); }
 
 bool pointer_image(HPOINTER hptr, PointerImage *out) {
   Desktop &d = Desktop::current();
@@ -343,6 +355,8 @@ size_t system_shutdown() {
   });
   return posted;
 }
+
+bool desktop_built() { return Desktop::existing() != nullptr; }
 
 size_t live_window_count() {
   Desktop &d = Desktop::current();

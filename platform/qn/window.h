@@ -21,6 +21,22 @@ struct WindowClass {
   ULONG cbWindowData = 0;  // bytes, 4 per window word
 };
 
+// A window's position and size are kept within 16 bits, the window
+// system's own coordinate range: a value beyond it is clamped where it
+// enters (creation and WinSetWindowPos), so that the sums over the tree
+// (origins, screen rectangles) stay far from overflowing.
+inline constexpr LONG kMinPosition = -32768;
+inline constexpr LONG kMaxPosition = 32767;
+inline LONG clampPosition(LONG v) {
+  return v < kMinPosition ? kMinPosition : v > kMaxPosition ? kMaxPosition : v;
+}
+inline LONG clampSize(LONG v) { return v < 0 ? 0 : v > kMaxPosition ? kMaxPosition : v; }
+
+// A sum of 32-bit coordinates as the window system computes it: in 32-bit
+// two's complement, wrapping, for points callers pass in (they are not
+// clamped: a point far outside every window stays outside).
+inline LONG wrappingSum(int64_t a, int64_t b) { return static_cast<LONG>(static_cast<uint32_t>(a + b)); }
+
 struct Window {
   HWND hwnd = 0;
   Window *parent = nullptr;

@@ -7,10 +7,12 @@ namespace qn::wm {
 gfx::Surface *screenSurface() {
   Desktop &d = Desktop::current();
   Lock lk(d.mu);
-  return d.screen.get();
+  return d.screen.surface();
 }
 
-std::mutex &screenMutex() { return Desktop::current().screenMu; }
+std::mutex &screenMutex() { return Desktop::current().screen.mutex(); }
+
+void screenDamaged(const gfx::Rect &area) { Desktop::current().screen.damaged(area); }
 
 uint64_t layoutGeneration() {
   Desktop &d = Desktop::current();

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 #include "oryn/os_types.h"
 #include "region.h"
@@ -31,6 +32,43 @@ namespace qn::wm {
 // Held while pels of the screen surface are written or read, by anyone:
 // drawing, scrolling, screenshots.
 [[nodiscard]] std::mutex &screenMutex();
+// With screenMutex() held: the pels of area (screen coordinates) may have
+// changed; the screen's observers (qn_screen.h) hear of it.
+void screenDamaged(const gfx::Rect &area);
+
+// screenMutex() held for a scope. Taken for writing, it reports the area
+// its holder may change as damaged when it is released.
+class ScreenLock {
+ public:
+  ScreenLock() = default;  // holds nothing
+  [[nodiscard]] static ScreenLock reading() { return ScreenLock(gfx::Rect{}); }
+  // area: screen coordinates, the pels the holder may change.
+  [[nodiscard]] static ScreenLock writing(const gfx::Rect &area) { return ScreenLock(area); }
+  ScreenLock(ScreenLock &&other) noexcept
+      : lock_(std::move(other.lock_)), damage_(std::exchange(other.damage_, gfx::Rect{})) {}
+  ScreenLock &operator=(ScreenLock &&other) noexcept {
+    if (this != &other) {
+      release();
+      lock_ = std::move(other.lock_);
+      damage_ = std::exchange(other.damage_, gfx::Rect{});
+    }
+    return *this;
+  }
+  ~ScreenLock() { release(); }
+
+  [[nodiscard]] bool ownsLock() const { return lock_.owns_lock(); }
+  void release() {
+    if (!lock_.owns_lock()) return;
+    if (!damage_.isEmpty()) screenDamaged(damage_);
+    damage_ = gfx::Rect{};
+    lock_.unlock();
+  }
+
+ private:
+  explicit ScreenLock(const gfx::Rect &damage) : lock_(screenMutex()), damage_(damage) {}
+  std::unique_lock<std::mutex> lock_;
+  gfx::Rect damage_;
+};
 
 // Changes on every layout change; never 0.
 [[nodiscard]] uint64_t layoutGeneration();

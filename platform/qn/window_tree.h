@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "handle_table.h"
+#include "handles/handle_table.h"
 #include "rect.h"
 #include "region.h"
 #include "window.h"
@@ -76,7 +76,7 @@ class WindowTree {
  private:
   Window desktop_;
   Window object_;
-  HandleTable<Window> windows_{kKindWindow};
+  handles::HandleTable<Window> windows_{handles::Kind::Window};
   uint64_t generation_ = 1;
 };
 

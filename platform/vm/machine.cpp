@@ -17,6 +17,19 @@
 #include "oryn/oryn.h"
 #include "oryn/oryn_path.h"
 
+// Sanitizer builds with AddressSanitizer also check for leaks.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOVAI_LEAK_CHECK
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KOVAI_LEAK_CHECK
+#endif
+#ifdef KOVAI_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace vm::internal {
 
 namespace {
@@ -148,6 +161,12 @@ void shutdown() {
 void exit(int code) {
   shutdown();
   std::fflush(nullptr);
+  // _exit skips LeakSanitizer's check at the end of the process: run it
+  // here, while the threads still blocked somewhere keep what they hold
+  // reachable. It ends the process itself when it finds a leak.
+#ifdef KOVAI_LEAK_CHECK
+  __lsan_do_leak_check();
+#endif
   _exit(code);
 }
 

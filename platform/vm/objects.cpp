@@ -3,6 +3,7 @@
 // A java.lang.String is {value (char[]), offset, count}. Conversions read
 // only the part of value that exists: a damaged offset or count is cut to
 // the array, never followed outside it.
+#include <atomic>
 #include <cstring>
 
 #include "internal.h"
@@ -16,6 +17,16 @@ using namespace internal;
 namespace {
 
 Word *words_of(const HObject *obj) { return static_cast<Word *>(obj->obj); }
+
+// A field word is read and written whole, as a VM's word-sized field
+// accesses are: threads may read a field while another writes it. Relaxed:
+// the order of other memory is the monitors' business.
+Word load_word(const HObject *obj, int i) {
+  return std::atomic_ref<Word>(words_of(obj)[i]).load(std::memory_order_relaxed);
+}
+void store_word(const HObject *obj, int i, Word w) {
+  std::atomic_ref<Word>(words_of(obj)[i]).store(w, std::memory_order_relaxed);
+}
 
 // The field's word index in obj, or -1 when it cannot be used.
 int usable(const HObject *obj, const Field &f, int words) {
@@ -36,12 +47,12 @@ Field by_name(const HObject *obj, std::string_view name) {
 
 Word get_word(const HObject *obj, const Field &f) {
   const int i = usable(obj, f, 1);
-  return i < 0 ? 0 : words_of(obj)[i];
+  return i < 0 ? 0 : load_word(obj, i);
 }
 
 void set_word(HObject *obj, const Field &f, Word w) {
   const int i = usable(obj, f, 1);
-  if (i >= 0) words_of(obj)[i] = w;
+  if (i >= 0) store_word(obj, i, w);
 }
 
 int32_t get_int(const HObject *obj, const Field &f) { return static_cast<int32_t>(get_word(obj, f)); }
@@ -51,14 +62,14 @@ void set_bool(HObject *obj, const Field &f, bool v) { set_word(obj, f, v ? 1 : 0
 
 int64_t get_long(const HObject *obj, const Field &f) {
   const int i = usable(obj, f, 2);
-  return i < 0 ? 0 : long_from_words(words_of(obj)[i], words_of(obj)[i + 1]);
+  return i < 0 ? 0 : long_from_words(load_word(obj, i), load_word(obj, i + 1));
 }
 
 void set_long(HObject *obj, const Field &f, int64_t v) {
   const int i = usable(obj, f, 2);
   if (i < 0) return;
-  words_of(obj)[i] = long_low_word(v);
-  words_of(obj)[i + 1] = long_high_word(v);
+  store_word(obj, i, long_low_word(v));
+  store_word(obj, i + 1, long_high_word(v));
 }
 
 float get_float(const HObject *obj, const Field &f) { return Value(get_word(obj, f)).as_float(); }

@@ -109,6 +109,24 @@ TEST_F(DemoTest, WritesTheScreenshotAndTheEventLogOfTheSession) {
   EXPECT_THAT(events, HasSubstr("pad: KEY_ACTION key=1009"));
 }
 
+// The scripted session is the same every time, so its logs can be compared:
+// also the layouts during the border drag, one per step.
+TEST_F(DemoTest, IdenticalRunsWriteIdenticalEventLogs) {
+  std::string logs[2];
+  for (int k = 0; k < 2; ++k) {
+    const fs::path out = dir / ("run" + std::to_string(k));
+    const DemoRun r = runDemo("--out '" + out.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    logs[k] = readText(out / "events.log");
+  }
+  EXPECT_EQ(logs[0], logs[1]);
+  size_t layouts = 0;
+  for (size_t at = logs[0].find("frame laid out at"); at != std::string::npos;
+       at = logs[0].find("frame laid out at", at + 1))
+    ++layouts;
+  EXPECT_GE(layouts, 5u) << logs[0];
+}
+
 TEST_F(DemoTest, ScreenSizeAndDepthAreChosenOnTheCommandLine) {
   const DemoRun r = runDemo("--out '" + dir.string() + "' --screen 640x480x8");
   ASSERT_EQ(r.status, 0) << r.output;

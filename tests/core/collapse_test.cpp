@@ -182,6 +182,35 @@ TEST_F(CallBackQueue, IssuingTracesTheRequestWithUnusedWordsAsZero) {
   EXPECT_EQ(rest(), (std::vector<std::string>{"lineUp(42)"}));
 }
 
+TEST_F(CallBackQueue, IssuingTracesJavaIntsAs32BitWordsAndReferencesWhole) {
+  struct Case {
+    const char *method, *sig;
+    std::vector<intptr_t> words;
+    const char *shown;
+  };
+  const Case cases[] = {
+      {"handleRepaint", "(IIII)V", {-5, 2, -1, INT32_MAX}, "4,xfffffffb,x2,xffffffff,x7fffffff,x0,x0,x0]"},
+      {"handleMouseDown",
+       "(JIIIII)V",
+       {-2, -1, 0, -3, 4, 1, 0},
+       "7,xfffffffe,xffffffff,x0,xfffffffd,x4,x1,x0]"},
+      {"action", "(Z)V", {1}, "1,x1,x0,x0,x0,x0,x0,x0]"},
+      {"handleRef",
+       "([ILjava/lang/Object;I)V",
+       {-1, -2, -3},
+       "3,xffffffffffffffff,xfffffffffffffffe,xfffffffd,"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.method);
+    kovaz::test::Capture capture(AWT_MASK_SERVICE);
+    CallBackData *cd = newCallBack(a, c.method, c.sig, c.words);
+    IssueCallBack(cd);
+    const std::string expected = std::string(c.method) + "," + c.sig + "," + c.shown;
+    EXPECT_TRUE(capture.contains(expected)) << expected << "\n" << capture.text();
+    rest();
+  }
+}
+
 TEST_F(CallBackQueue, ARequestThatCannotBeQueuedIsReleasedAndLost) {
   oryn::fault::fail_next("DosWriteQueue", ERROR_QUE_NO_MEMORY);
   issue(a, "action", "()V", {});

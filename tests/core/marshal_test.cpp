@@ -152,7 +152,7 @@ TEST_F(Marshal, AFullServerQueueMakesThePostFailAndRetry) {
   oryn::fault::fail_next("DosSleep", ERROR_INTERRUPT);
   vm::Thread caller = vm::Thread::start("caller", [this] { vm::call(peer, "nextFocus", "()V"); });
   ASSERT_TRUE(capture.wait_for("WinPostMsg (Sync) failure: velk_awt_oryn_MComponentPeer_nextFocus"));
-  ASSERT_TRUE(capture.wait_for("*Error* File:awt_if_fncs Line:"));
+  ASSERT_TRUE(capture.wait_for("*Error* File:awt_marshal Line:"));
   // The failed sleep sends the caller straight into a second try, which
   // the still full queue refuses too.
   ASSERT_TRUE(capture.wait_for("WinPostMsg (Sync) failure: velk_awt_oryn_MComponentPeer_nextFocus",
@@ -230,7 +230,7 @@ TEST_F(Marshal, ASemaphoreThatCannotBeResetIsNotWaitedOn) {
           vm::pending_exception().value_or(vm::PendingException{}).class_name == "java/lang/InternalError";
     });
     oryn::fault::clear();
-    hit = capture.contains("*Error* File:awt_if_fncs Line:");
+    hit = capture.contains("*Error* File:awt_marshal Line:");
     if (hit) {
       EXPECT_TRUE(internalError);
       EXPECT_EQ(countEntries(capture, kNextFocusI), 0u);
@@ -250,7 +250,7 @@ TEST_F(Marshal, AFailedWaitIsReportedAndWaitedAgain) {
       EXPECT_FALSE(vm::exception_pending());
     });
     oryn::fault::clear();
-    hit = capture.contains("*Error* File:awt_if_fncs Line:");
+    hit = capture.contains("*Error* File:awt_marshal Line:");
   }
   EXPECT_TRUE(hit);
 }

@@ -16,10 +16,16 @@ namespace {
 
 using kovaz::test::Capture;
 
-// Constructing the toolkit returns even when the event loop fails.
-void constructToolkit() {
+// Constructing the toolkit after a failed start-up raises the event loop's
+// exception on the constructing thread and records no toolkit.
+void constructToolkitFailsWith(const char *cls, const char *message) {
   vm::construct(velk::awt::oryn::kMToolkitClass, "()V");
-  ASSERT_FALSE(vm::exception_pending());
+  const std::optional<vm::PendingException> e = vm::pending_exception();
+  vm::clear_exception();
+  ASSERT_TRUE(e.has_value()) << "a failed start-up was reported as success";
+  EXPECT_EQ(e->class_name, cls);
+  EXPECT_EQ(e->message.value_or(""), message ? message : "");
+  EXPECT_EQ(velk::awt::oryn::toolkit(), nullptr);
 }
 
 void expectMarshalledCallRaisesInternalError() {
@@ -34,7 +40,7 @@ TEST(FailedStartUp, NoMemoryForTheServerRecordNotifiesNobodyAndLeavesNoRecord) {
   if (WServer != nullptr) GTEST_SKIP() << "the server record exists already in this process";
   Capture capture(AWT_MASK_NATIVE);
   awtAllocFailAt(1);
-  constructToolkit();
+  constructToolkitFailsWith("java/lang/OutOfMemoryError", nullptr);
   EXPECT_EQ(WServer, nullptr);
   EXPECT_TRUE(capture.contains("*Exception*: java/lang/OutOfMemoryError")) << capture.text();
   EXPECT_FALSE(capture.contains("WinInitialize hab="));
@@ -44,7 +50,7 @@ TEST(FailedStartUp, NoMemoryForTheServerRecordNotifiesNobodyAndLeavesNoRecord) {
 TEST(FailedStartUp, NoMessageQueue) {
   Capture capture(AWT_MASK_NATIVE);
   oryn::fault::fail_next("WinCreateMsgQueue", ERROR_NOT_ENOUGH_MEMORY);
-  constructToolkit();
+  constructToolkitFailsWith("java/lang/InternalError", "WinCreateMsgQueue failed, use 'kovaqn'");
   oryn::fault::clear();
   ASSERT_NE(WServer, nullptr);
   EXPECT_EQ(WServer->hmq, NULLHANDLE);
@@ -58,7 +64,7 @@ TEST(FailedStartUp, NoMessageQueue) {
 TEST(FailedStartUp, NoObjectWindow) {
   Capture capture(AWT_MASK_NATIVE);
   oryn::fault::fail_next("WinCreateWindow", ERROR_NOT_ENOUGH_MEMORY);
-  constructToolkit();
+  constructToolkitFailsWith("java/lang/InternalError", "QN initialisation failed, use 'kovaqn'");
   oryn::fault::clear();
   ASSERT_NE(WServer, nullptr);
   EXPECT_EQ(WServer->hwndObject, NULLHANDLE);
@@ -67,6 +73,56 @@ TEST(FailedStartUp, NoObjectWindow) {
   EXPECT_FALSE(capture.contains("Entering QN Get/Dispatch loop..."));
   // The server record has the toolkit but no object window to post to.
   expectMarshalledCallRaisesInternalError();
+}
+
+TEST(FailedStartUp, NoAnchorBlock) {
+  // Without an anchor block the queue cannot be made either: the later
+  // exception is the one pending when the loop returns.
+  oryn::fault::fail_next("WinInitialize", ERROR_NOT_ENOUGH_MEMORY);
+  constructToolkitFailsWith("java/lang/InternalError", "WinCreateMsgQueue failed, use 'kovaqn'");
+  oryn::fault::clear();
+}
+
+TEST(FailedStartUp, NoCallbackQueueStartsNoServerThread) {
+  Capture capture(AWT_MASK_NATIVE);
+  oryn::fault::fail_next("DosCreateQueue", ERROR_NOT_ENOUGH_MEMORY);
+  constructToolkitFailsWith("java/lang/InternalError", "DosCreateQueue failed");
+  oryn::fault::clear();
+  EXPECT_FALSE(capture.contains("hawt=")) << capture.text();
+}
+
+// Each cause of a failed start, then a second construction in the same
+// process that starts the toolkit and serves requests.
+class StartAgain : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(StartAgain, AfterAFailedStartTheToolkitStartsAndServes) {
+  oryn::fault::fail_next(GetParam(), ERROR_NOT_ENOUGH_MEMORY);
+  vm::construct(velk::awt::oryn::kMToolkitClass, "()V");
+  oryn::fault::clear();
+  ASSERT_TRUE(vm::exception_pending());
+  vm::clear_exception();
+  ASSERT_EQ(velk::awt::oryn::toolkit(), nullptr);
+
+  HObject *tk = vm::construct(velk::awt::oryn::kMToolkitClass, "()V");
+  ASSERT_FALSE(vm::exception_pending());
+  ASSERT_EQ(velk::awt::oryn::toolkit(), tk);
+  core_test::runOnJavaThread([tk] {
+    EXPECT_GT(vm::call(tk, "getScreenWidth", "()I").as_int(), 0);
+    EXPECT_FALSE(vm::exception_pending());
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, StartAgain,
+                         ::testing::Values("WinInitialize", "WinCreateMsgQueue", "WinCreateWindow",
+                                           "DosCreateQueue"));
+
+TEST(FailedStartUp, NoMemoryForTheServerRecordThenAStart) {
+  if (WServer != nullptr) GTEST_SKIP() << "the server record exists already in this process";
+  awtAllocFailAt(1);
+  constructToolkitFailsWith("java/lang/OutOfMemoryError", nullptr);
+  HObject *tk = vm::construct(velk::awt::oryn::kMToolkitClass, "()V");
+  ASSERT_FALSE(vm::exception_pending());
+  EXPECT_EQ(velk::awt::oryn::toolkit(), tk);
 }
 
 }  // namespace

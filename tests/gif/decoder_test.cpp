@@ -5,6 +5,7 @@
 #include "gif_test_support.hpp"
 #include "java/awt/image/IndexColorModel.hpp"
 #include "java/io/InputStream.hpp"
+#include "qn/qn_test.h"
 
 namespace {
 
@@ -142,6 +143,13 @@ TEST(GifDecoder, FileStreams) {
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->class_name, "java/io/FileNotFoundException");
   vm::clear_exception();
+}
+
+// Nothing in these tests opens a window, and decoding needs no window system.
+TEST(GifDecoder, DecodingBuildsNoDesktop) {
+  const auto d = gif_test::decodeBytes(smallAnimation());
+  ASSERT_EQ(d.result.status, DecodeStatus::Ok) << d.result.message;
+  EXPECT_FALSE(qn::test::desktop_built());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
 
 namespace gif_fixtures {
 
@@ -113,18 +114,26 @@ std::optional<std::vector<uint8_t>> encode(const GifSpec &recipe) {
   int error = 0;
   GifFileType *gif = EGifOpen(&out, writeToVector, &error);
   if (gif == nullptr) return std::nullopt;
-  EGifSetGifVersion(gif, true);
+  EGifSetGifVersion(gif, recipe.version == GifVersion::Gif89a);
   bool ok = true;
   const int sw = recipe.screenWidth > 0 ? recipe.screenWidth : recipe.frames.at(0).image.width;
   const int sh = recipe.screenHeight > 0 ? recipe.screenHeight : recipe.frames.at(0).image.height;
   ColorMapObject *global = recipe.globalBits > 0 ? colourMap(recipe.globalBits) : nullptr;
   ok = EGifPutScreenDesc(gif, sw, sh, recipe.globalBits > 0 ? recipe.globalBits : 8, 0, global) == GIF_OK;
+  if (ok && recipe.loopCount >= 0) {
+    const char application[] = "NETSCAPE2.0";
+    const GifByteType loop[3] = {1, static_cast<GifByteType>(recipe.loopCount),
+                                 static_cast<GifByteType>(recipe.loopCount >> 8)};
+    ok = EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif, 11, application) == GIF_OK &&
+         EGifPutExtensionBlock(gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+  }
   if (ok && !recipe.comment.empty()) ok = EGifPutComment(gif, recipe.comment.c_str()) == GIF_OK;
   for (const Frame &f : recipe.frames) {
     if (!ok) break;
-    if (f.transparent >= 0 || f.delay > 0) {
+    if (f.transparent >= 0 || f.delay > 0 || f.disposal > 0) {
       GraphicsControlBlock gcb{};
-      gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+      gcb.DisposalMode = f.disposal;
       gcb.DelayTime = f.delay;
       gcb.TransparentColor = f.transparent >= 0 ? f.transparent : NO_TRANSPARENT_COLOR;
       GifByteType ext[4];
@@ -135,26 +144,64 @@ std::optional<std::vector<uint8_t>> encode(const GifSpec &recipe) {
     ok = ok &&
          EGifPutImageDesc(gif, f.left, f.top, f.image.width, f.image.height, f.interlaced, local) == GIF_OK;
     if (local != nullptr) GifFreeMapObject(local);
-    // EGifPutLine takes the rows in file order: interlaced ones by pass.
-    std::vector<int> order;
-    if (f.interlaced) {
-      const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-      for (int p = 0; p < 4; ++p)
-        for (int y = start[p]; y < f.image.height; y += step[p]) order.push_back(y);
-    } else {
-      for (int y = 0; y < f.image.height; ++y) order.push_back(y);
-    }
-    for (int y : order) {
-      if (!ok) break;
-      std::vector<uint8_t> row(f.image.pixels.begin() + static_cast<ptrdiff_t>(y) * f.image.width,
-                               f.image.pixels.begin() + static_cast<ptrdiff_t>(y + 1) * f.image.width);
-      ok = EGifPutLine(gif, row.data(), f.image.width) == GIF_OK;
-    }
+    // EGifPutLine takes the rows in file order.
+    std::vector<uint8_t> rows = fileOrder(f.image, f.interlaced);
+    for (int y = 0; ok && y < f.image.height; ++y)
+      ok = EGifPutLine(gif, rows.data() + static_cast<ptrdiff_t>(y) * f.image.width, f.image.width) == GIF_OK;
   }
   if (global != nullptr) GifFreeMapObject(global);
   if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
   if (!ok) return std::nullopt;
   return out;
+}
+
+std::vector<uint8_t> fileOrder(const Indexed &image, bool interlaced) {
+  std::vector<int> order;
+  if (interlaced) {
+    const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    for (int p = 0; p < 4; ++p)
+      for (int y = start[p]; y < image.height; y += step[p]) order.push_back(y);
+  } else {
+    for (int y = 0; y < image.height; ++y) order.push_back(y);
+  }
+  std::vector<uint8_t> out;
+  out.reserve(image.pixels.size());
+  for (int y : order) {
+    const auto row = image.pixels.begin() + static_cast<ptrdiff_t>(y) * image.width;
+    out.insert(out.end(), row, row + image.width);
+  }
+  return out;
+}
+
+std::vector<int> lzwCodes(const std::vector<uint8_t> &indices, int minCodeSize) {
+  const int clear = 1 << minCodeSize;
+  // The string table as (prefix code, next index) -> code.
+  std::unordered_map<uint32_t, int> table;
+  auto key = [](int prefix, uint8_t index) { return static_cast<uint32_t>(prefix) << 8 | index; };
+  int next = clear + 2;
+  std::vector<int> codes{clear};
+  int current = -1;
+  for (uint8_t index : indices) {
+    if (current < 0) {
+      current = index;
+      continue;
+    }
+    if (auto it = table.find(key(current, index)); it != table.end()) {
+      current = it->second;
+      continue;
+    }
+    codes.push_back(current);
+    table.emplace(key(current, index), next++);
+    current = index;
+    if (next == 4096) {
+      codes.push_back(clear);
+      table.clear();
+      next = clear + 2;
+    }
+  }
+  if (current >= 0) codes.push_back(current);
+  codes.push_back(clear + 1);
+  return codes;
 }
 
 std::vector<uint8_t> packCodes(const CodeStream &s) {
@@ -203,7 +250,7 @@ std::vector<uint8_t> gifWithCodes(const CodeStream &s) {
   std::vector<uint8_t> f = {'G', 'I', 'F', '8', '9', 'a'};
   le(f, s.width);
   le(f, s.height);
-  const int bits = std::min(std::max(s.minCodeSize, 1), 8);
+  const int bits = s.tableBits > 0 ? std::min(s.tableBits, 8) : std::min(std::max(s.minCodeSize, 1), 8);
   f.push_back(static_cast<uint8_t>(0x80 | (bits - 1)));
   f.push_back(0);
   f.push_back(0);

@@ -32,13 +32,18 @@ struct Frame {
   bool localTable = false;  // write a local table of 2^bits colours
   int transparent = -1;     // graphic control extension with this index, -1 for none
   int delay = 0;
+  int disposal = 0;  // the graphic control extension's disposal method (0-3)
 };
+
+enum class GifVersion { Gif87a, Gif89a };
 
 struct GifSpec {
   int screenWidth = 0, screenHeight = 0;  // 0: the first frame's size
   int globalBits = 8;                     // 0: no global table
   std::vector<Frame> frames;
   std::string comment;  // written as a comment extension when not empty
+  GifVersion version = GifVersion::Gif89a;
+  int loopCount = -1;  // >= 0: a NETSCAPE2.0 application extension with this loop count
 };
 
 // The colour table the encoder writes for 2^bits entries (a fixed ramp).
@@ -46,6 +51,14 @@ std::vector<uint32_t> palette(int bits);
 
 // Encodes with giflib's EGif API; nothing when giflib refuses.
 std::optional<std::vector<uint8_t>> encode(const GifSpec &recipe);
+
+// The image's indices in the order a file holds its rows: by interlace
+// pass when interlaced.
+std::vector<uint8_t> fileOrder(const Indexed &image, bool interlaced);
+
+// A plain LZW encoder's codes for the indices: a clear code first, a clear
+// code again whenever the string table is full, the end code last.
+std::vector<int> lzwCodes(const std::vector<uint8_t> &indices, int minCodeSize);
 
 // A GIF with one image whose data is exactly the given LZW codes, packed
 // least significant bit first with the code width a decoder uses, in
@@ -58,6 +71,7 @@ struct CodeStream {
   int subBlock = 255;
   bool terminator = true;  // the zero-length block after the data
   bool trailer = true;
+  int tableBits = 0;  // global table of 2^tableBits colours; 0: as many as the minimum code size has
 };
 // The image data alone: minimum code size byte excluded, sub-blocks and
 // (if asked) the terminator included.

@@ -133,4 +133,34 @@ TEST_F(GifdecodeTool, MemoryStaysBoundedWhateverTheHeaderClaims) {
   RecordProperty("peak_rss_kib_small", static_cast<int>(rs.maxRssKb));
 }
 
+// The PNG covers what was decoded, not what the header claims: its rows,
+// and so its time and size, follow the input.
+uint32_t pngHeight(const std::vector<uint8_t> &png) {
+  // The signature (8), IHDR's length and type (8), its width (4), then the height.
+  if (png.size() < 24) return 0;
+  return uint32_t{png[20]} << 24 | uint32_t{png[21]} << 16 | uint32_t{png[22]} << 8 | png[23];
+}
+
+TEST_F(GifdecodeTool, ThePngHasOnlyTheRowsDecoded) {
+  const auto claim =
+      write("claim.gif", gif_fixtures::gifWithCodes(
+                             {.width = 100, .height = 40000, .minCodeSize = 2, .codes = {4, 1, 2, 3, 5}}));
+  const fs::path png = dir_ / "claim.png";
+  const auto r = runTool({claim, dir_.string(), "--png", png.string()});
+  EXPECT_EQ(r.status, 2) << r.output;
+  ASSERT_TRUE(fs::exists(png)) << r.output;
+  EXPECT_EQ(pngHeight(gif_fixtures::readFile(png.string())), 1u);
+}
+
+TEST_F(GifdecodeTool, NoRowDecodedWritesNoPngAndSaysSo) {
+  const auto none =
+      write("none.gif",
+            gif_fixtures::gifWithCodes({.width = 100, .height = 40000, .minCodeSize = 2, .codes = {4, 5}}));
+  const fs::path png = dir_ / "none.png";
+  const auto r = runTool({none, dir_.string(), "--png", png.string()});
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("no row decoded"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(png));
+}
+
 }  // namespace

@@ -1,10 +1,17 @@
 // Our decoding against giflib's: files written by giflib's encoder over a
-// range of sizes, depths and layouts, and the GIF files installed on the
-// machine. For every file giflib accepts, every image's indices are equal.
+// range of sizes, depths and layouts, the corpus written at build time, and
+// (in an optional run) the GIF files installed on the machine. For every
+// file giflib accepts, every image's indices are equal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
+
+#include "gif_corpus.hpp"
 
 #include "gif_test_support.hpp"
 
@@ -86,19 +93,61 @@ TEST(GiflibComparison, FilesWrittenByGiflib) {
   }
 }
 
+TEST(GiflibComparison, BuildTimeCorpus) {
+  const std::filesystem::path dir = KOVAW_GIF_CORPUS;
+  std::ifstream list(dir / gif_fixtures::kCorpusManifest);
+  ASSERT_TRUE(list) << "no corpus list in " << dir << " (the build writes it)";
+  std::vector<std::string> names;
+  for (std::string name; std::getline(list, name);)
+    if (!name.empty()) names.push_back(name);
+  // The files on disk are the corpus as the fixtures make it now.
+  const auto made = gif_fixtures::corpus();
+  ASSERT_EQ(names.size(), made.size()) << "the corpus in " << dir << " is stale: rebuild";
+  size_t images = 0;
+  for (size_t i = 0; i < made.size(); ++i) {
+    const auto bytes = gif_fixtures::readFile((dir / names[i]).string());
+    ASSERT_EQ(names[i], made[i].name);
+    ASSERT_TRUE(bytes == made[i].bytes) << names[i] << " is stale: rebuild";
+    const auto ref = gif_fixtures::decodeWithGiflib(bytes);
+    ASSERT_TRUE(ref.accepted) << names[i];
+    images += ref.images.size();
+    expectSameAsGiflib(bytes, names[i]);
+  }
+  RecordProperty("files", static_cast<int>(names.size()));
+  RecordProperty("images", static_cast<int>(images));
+}
+
+// The optional extra run: KOVAW_GIF_SEARCH_DIRS names folders (separated by
+// colons) whose GIF files are compared too, at most 300 distinct ones.
 TEST(GiflibComparison, InstalledGifFiles) {
-  std::set<std::string> seen;
+  const char *dirs = std::getenv("KOVAW_GIF_SEARCH_DIRS");
+  if (dirs == nullptr || *dirs == '\0')
+    GTEST_SKIP()
+        << "set KOVAW_GIF_SEARCH_DIRS (for example /usr/share:/usr/lib) to compare installed GIF files";
+  namespace fs = std::filesystem;
+  std::vector<fs::path> paths;
+  std::stringstream folders(dirs);
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+      std::string ext = it->path().extension().string();
+      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (ext == ".gif" && it->is_regular_file(ec)) paths.push_back(it->path());
+    }
+  }
+  std::sort(paths.begin(), paths.end());
+  std::set<std::vector<uint8_t>> seen;
   int compared = 0;
-  std::ifstream list(KOVAW_INSTALLED_GIFS);
-  std::string path;
-  while (std::getline(list, path) && compared < 300) {
-    if (path.empty()) continue;
-    const auto bytes = gif_fixtures::readFile(path);
-    if (bytes.empty() || !seen.insert(std::string(bytes.begin(), bytes.end())).second) continue;
-    expectSameAsGiflib(bytes, path);  // the same file installed twice is compared once
+  for (const fs::path &path : paths) {
+    if (compared == 300) break;
+    const auto bytes = gif_fixtures::readFile(path.string());
+    if (bytes.empty() || !seen.insert(bytes).second)
+      continue;  // the same file installed twice is compared once
+    expectSameAsGiflib(bytes, path.string());
     ++compared;
   }
-  if (compared == 0) GTEST_SKIP() << "no installed GIF files under " << KOVAW_GIF_SEARCH_DIRS;
+  if (compared == 0) GTEST_SKIP() << "no GIF files under " << dirs;
   RecordProperty("files", compared);
 }
 

@@ -114,6 +114,23 @@ TEST_F(Context, XorModeSwapsTheForegroundAndTheAlternationColour) {
   vm::call(g, "dispose", "()V");
 }
 
+TEST_F(Context, ClearRectPaintsTheBackgroundInXorModeToo) {
+  HObject *g = redGraphics();
+  vm::call(g, "fillRect", "(IIII)V", 0, 0, 8, 4);
+  vm::call(g, "setXORMode", "(Ljava/awt/Color;)V", newColor(kWhite));
+  // Over red and over the background alike: the background, not an XOR.
+  vm::call(g, "clearRect", "(IIII)V", 2, 1, 8, 2);
+  EXPECT_EQ(canvas_->picture(0, 0, 11, 4, kRed),
+            (std::vector<std::string>{"########...", "##.........", "##.........", "########..."}));
+  EXPECT_EQ(canvas_->pixel(3, 1), TestCanvas::kBackground);
+  EXPECT_EQ(canvas_->pixel(9, 2), TestCanvas::kBackground);
+  EXPECT_EQ(canvas_->countOf(TestCanvas::kBackground), 120u * 80u - 20u);
+  // The mode and its colour stay: a fill still swaps red and white.
+  vm::call(g, "fillRect", "(IIII)V", 0, 0, 1, 1);
+  EXPECT_EQ(canvas_->pixel(0, 0), kWhite);
+  vm::call(g, "dispose", "()V");
+}
+
 TEST_F(Context, EveryPrimitiveDrawnTwiceInXorModeRestoresThePels) {
   HObject *g = redGraphics();
   vm::call(g, "setFont", "(Ljava/awt/Font;)V", newFont("Helvetica", 0, 14));

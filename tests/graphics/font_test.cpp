@@ -157,7 +157,7 @@ TEST_F(Fonts, MetricsComeFromTheFontWithALeadingOfOne) {
   auto widths = vm::int_elements(vm::get_ref(fm, "widths"));
   ASSERT_EQ(widths.size(), 256u);
   EXPECT_EQ(widths['i'], widths['W']);
-  EXPECT_EQ(get("maxAdvance") + 1, widths['W']);
+  EXPECT_EQ(get("maxAdvance"), widths['W']);
   auto *fd = static_cast<FontData *>(vm::get_ptr(font, "pData"));
   for (int c = 0; c < 256; ++c) EXPECT_EQ(widths[static_cast<size_t>(c)], fd->widths[c]) << c;
   // One metrics object per font.

@@ -9,6 +9,7 @@
 #include "oryn/fault.h"
 #include "oryn/oryn_test.h"
 #include "peers_fixture.hpp"
+#include "velk/awt_diag.h"
 #include "velk/awt_memory.h"
 
 namespace peers_test {
@@ -86,6 +87,28 @@ TEST_F(CanvasTest, DraggingOutReportsExitAtOnceAndDragsUntilTheButtonIsReleased)
   EXPECT_THAT(lines("c: mouse"), ElementsAre("c: mouseUp 260,50 mods=0"));
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
   EXPECT_EQ(c.record()->buttonsDown, 0u);
+}
+
+TEST_F(CanvasTest, ADragLeftOfTheCanvasIsTracedWithItsIntsAs32Bits) {
+  TestCanvas &c = canvas("c", 20, 30, 200, 100);
+  settle();
+  moveTo(c.hwnd, 10, 10);
+  press(1);
+  settle();
+  kovaz::test::Capture capture(AWT_MASK_SERVICE);
+  moveTo(c.hwnd, -5, 10);
+  settle();
+  release(1);
+  settle();
+  EXPECT_THAT(lines("c: mouseDrag"), ElementsAre("c: mouseDrag -5,10 mods=0"));
+  // "when" (two words), data, x, y, modifiers.
+  bool traced = false;
+  for (const std::string &m : capture.messages())
+    if (m.find("handleMouseDrag,(JIIII)V,6,") != std::string::npos) {
+      traced = true;
+      EXPECT_NE(m.find(",x0,xfffffffb,xa,x0,x0]"), std::string::npos) << m;
+    }
+  EXPECT_TRUE(traced) << capture.text();
 }
 
 TEST_F(CanvasTest, ClicksWithinTheDoubleClickTimeCountUpAndAKeyPressStartsAgain) {
@@ -183,6 +206,13 @@ TEST_F(CanvasTest, ResizingACanvasWritesItsSizeIntoTheJavaCanvas) {
   settle();
   EXPECT_EQ(vm::get_int(c.canvas, "width"), 150);
   EXPECT_EQ(vm::get_int(c.canvas, "height"), 80);
+  // A Java reshape to the size before is not lost.
+  vm::call(c.canvas, "reshape", "(IIII)V", 20, 30, 200, 100);
+  settle();
+  SWP swp{};
+  ASSERT_TRUE(WinQueryWindowPos(c.hwnd, &swp));
+  EXPECT_EQ(swp.cx, 200);
+  EXPECT_EQ(swp.cy, 100);
 }
 
 TEST_F(CanvasTest, TheCanvasOfAFrameLeavesTheSizeToTheFrame) {
@@ -230,6 +260,9 @@ TEST_F(CanvasTest, CreationNeedsAParentWithARecord) {
 
   PlainComponent noRecord = newPlainComponent(window(root, 0, 0, 10, 10));
   vm::set_ptr(noRecord.peer, "pData", nullptr);
+  // The record taken away from the peer is the test's to free.
+  WinSetWindowPtr(noRecord.record->hwnd, 0, nullptr);
+  awtFree(noRecord.record);
   HObject *child = vm::construct("java/awt/Canvas", "()V");
   vm::set_ref(child, "parent", noRecord.component);
   vm::construct("velk/awt/oryn/MCanvasPeer", "(Ljava/awt/Component;)V", child);

@@ -56,6 +56,7 @@ namespace qn::wm {
 
 gfx::Surface *screenSurface() { return state().screen.get(); }
 std::mutex &screenMutex() { return state().screenMutex; }
+void screenDamaged(const gfx::Rect &) {}
 uint64_t layoutGeneration() { return state().generation; }
 bool isLiveWindow(HWND hwnd) { return state().windows.count(hwnd) != 0; }
 

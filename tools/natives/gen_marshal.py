@@ -7,9 +7,10 @@ From the rows of the table that are marshalled to the server thread (the
   --header  velk/awt_requests.h: the request ids, the request block of each
             native (`D` + native name) and the prototype of its I-function
             (`I` + native name), and the object window's dispatch table;
-  --source  awt_if_fncs.cpp: the marshalled native functions, all through one
-            template of the request algorithm, and the dispatch table, which
-            routes an id only to an I-function that is built (state column).
+  --source  awt_if_fncs.cpp: the marshalled native functions, each one row
+            over the one body of the request algorithm (awtMarshal in
+            include/velk/awt_marshal.h), and the dispatch table, which routes
+            an id only to an I-function that is built (state column).
 
 Every block field is one word: a reference is an HObject *, an int, boolean
 or char a long (a char in its low 16 bits).
@@ -125,73 +126,6 @@ def write_header(requests, out):
     w("}  // extern \"C\"\n")
 
 
-TEMPLATE = r'''
-namespace {
-
-// One marshalled request, everything between the entry and the exit trace of
-// its native: the block is handed to the server thread, the caller waits,
-// and the exception the server named in the block is raised here.
-template <class Block>
-void awtMarshal(const AwtTrace &awt_trace_, ULONG requestId, Block &block,
-                void (*ifn)(std::type_identity_t<Block> *)) {
-  if (WServer == nullptr || WServer->hjava == nullptr) {
-    SignalError(nullptr, "java/lang/InternalError", nullptr);
-    return;
-  }
-  HObject *const serverLock = WServer->hjava;
-  monitorEnter(serverLock);
-  block.exception = nullptr;
-
-  const HEV sem = static_cast<HEV>(threadGetValue(1));
-  if (sem == NULLHANDLE) {
-    if (threadIsServer()) {
-      // Java code run by the server thread: served at once, out of turn.
-      if (ifn != nullptr) ifn(&block);
-    } else {
-      // No record (an OutOfMemoryError is pending) or no semaphore: this
-      // thread cannot wait for an answer, so the request is not sent, and
-      // the I-function never runs off the server thread.
-      AWT_TRACE("No event semaphore for this thread: request not sent");
-      ExecEnv *const ee = EE();
-      if (ee == nullptr || !exceptionOccurred(ee)) block.exception = "java/lang/InternalError";
-    }
-  } else if (WServer->hwndObject == NULLHANDLE) {
-    block.exception = "java/lang/InternalError";
-  } else {
-    monitorExit(serverLock);
-    ULONG postCount = 0;
-    APIRET rc = DosResetEventSem(sem, &postCount);
-    if (rc != NO_ERROR) ORYN_ERROR(rc);
-    if (rc != NO_ERROR && rc != ERROR_ALREADY_RESET) {
-      // A semaphore still posted would end the wait before the answer.
-      block.exception = "java/lang/InternalError";
-    } else {
-      while (!WinPostMsg(WServer->hwndObject, requestId, MPFROMP(&block),
-                         reinterpret_cast<MPARAM>(static_cast<uintptr_t>(sem)))) {
-        AWT_TRACE("WinPostMsg (Sync) failure: %s", awt_trace_.function);
-        rc = DosSleep(200);
-        if (rc != NO_ERROR) ORYN_ERROR(rc);
-      }
-      // The block is the server's until the semaphore is posted.
-      while ((rc = WaitForServer(sem)) != NO_ERROR) ORYN_ERROR(rc);
-    }
-    monitorEnter(serverLock);
-  }
-
-  if (block.exception != nullptr) {
-    AWT_TRACE("%s", block.exception);
-    SignalError(nullptr, block.exception, nullptr);
-  }
-  monitorExit(serverLock);
-}
-
-template <class Block, void (*F)(Block *)>
-void dispatchTo(void *block) {
-  F(static_cast<Block *>(block));
-}
-
-}  // namespace
-'''
 
 
 def write_source(requests, out):
@@ -199,11 +133,9 @@ def write_source(requests, out):
     w(BANNER)
     w("//\n// The marshalled natives: each packs its arguments into its request block\n")
     w("// and hands it to the server thread through awtMarshal.\n")
-    w("#include <cstdint>\n#include <type_traits>\n\n")
-    for inc in ("kovai/kovai.h", "oryn/oryn.h", "qn/qn.h", "velk/awt_diag.h", "velk/awt_misc.h",
-                "velk/awt_requests.h", "velk/libstubs.h"):
+    w("#include <cstdint>\n\n")
+    for inc in ("velk/awt_diag.h", "velk/awt_marshal.h", "velk/awt_requests.h", "velk/libstubs.h"):
         w(f"#include \"{inc}\"\n")
-    w(TEMPLATE)
     w("\nextern \"C\" {\n")
     for q in requests:
         ret = "void" if q.result is None else q.result.ctype.strip()

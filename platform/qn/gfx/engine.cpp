@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include "gpi_internal.h"
 #include "palette.h"
 #include "window_bridge.h"
 
@@ -104,7 +105,7 @@ void Engine::pageSize(PresentationSpace &ps, SIZEL &out) {
   }
 }
 
-bool Engine::target(PresentationSpace &ps, Target &out) {
+bool Engine::target(PresentationSpace &ps, Target &out, Use use) {
   if (ps.windowGone) {
     setError(QNERR_DEVICE_GONE);
     return false;
@@ -139,7 +140,7 @@ bool Engine::target(PresentationSpace &ps, Target &out) {
     out.origin = ps.origin;
     out.clip = ps.clipCache.rectangles();
     out.window = ps.clipCache.extents().translated(-ps.origin.x, -ps.origin.y);
-    out.screenLock = std::unique_lock<std::mutex>(qn::wm::screenMutex());
+    if (use == Use::Draw) out.screenLock = qn::wm::ScreenLock::writing(ps.clipCache.extents());
     return true;
   }
   Bitmap *b = bitmaps.get(ps.bitmap);
@@ -177,6 +178,13 @@ bool Engine::rgbOfColor(const PresentationSpace &ps, LONG color, uint32_t &rgb) 
   if (ps.rgbMode) {
     if (color > 0xFFFFFF) return false;
     rgb = static_cast<uint32_t>(color);
+    return true;
+  }
+  // Index mode on an 8-bit display: past the default colours (the
+  // palette's first sixteen entries) the indexes name the other entries of
+  // the realised palette, as GpiQueryColorIndex answers them.
+  if (ps.logicalTable.empty() && color < 256 && realisedPaletteIndexes()) {
+    rgb = Palette::standard().rgb(static_cast<uint8_t>(color));
     return true;
   }
   const std::vector<uint32_t> &table = ps.logicalTable.empty() ? defaultTable_ : ps.logicalTable;

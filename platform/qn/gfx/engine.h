@@ -15,13 +15,14 @@
 #include "bitmap.h"
 #include "device_context.h"
 #include "font_catalog.h"
-#include "handle_table.h"
+#include "handles/handle_table.h"
 #include "painter.h"
 #include "presentation_space.h"
 #include "qn/qn_gpi.h"
 #include "rasterizer.h"
 #include "region.h"
 #include "surface.h"
+#include "window_bridge.h"
 
 namespace qn::gfx {
 
@@ -33,11 +34,11 @@ struct RegionObject {
 
 // Where a space draws, resolved for one primitive.
 struct Target {
-  Surface *surface = nullptr;               // null: nothing to draw into
-  std::span<const Rect> clip;               // surface coordinates
-  Point origin{0, 0};                       // world -> surface
-  Rect window;                              // the clip's extents in world coordinates
-  std::unique_lock<std::mutex> screenLock;  // held while drawing on the screen
+  Surface *surface = nullptr;     // null: nothing to draw into
+  std::span<const Rect> clip;     // surface coordinates
+  Point origin{0, 0};             // world -> surface
+  Rect window;                    // the clip's extents in world coordinates
+  qn::wm::ScreenLock screenLock;  // held while drawing on the screen
 };
 
 class Engine {
@@ -45,10 +46,10 @@ class Engine {
   static Engine &instance();
 
   std::recursive_mutex mutex;
-  HandleTable<DeviceContext> dcs{2};
-  HandleTable<PresentationSpace> spaces{1};
-  HandleTable<RegionObject> regions{3};
-  HandleTable<Bitmap> bitmaps{4};
+  handles::HandleTable<DeviceContext> dcs{handles::Kind::DeviceContext};
+  handles::HandleTable<PresentationSpace> spaces{handles::Kind::PresentationSpace};
+  handles::HandleTable<RegionObject> regions{handles::Kind::Region};
+  handles::HandleTable<Bitmap> bitmaps{handles::Kind::Bitmap};
   std::map<HWND, HDC> windowDcs;
   FontCatalog fonts;
   uint64_t regionVersions = 1;
@@ -60,7 +61,10 @@ class Engine {
   Surface *surfaceOf(PresentationSpace &ps);
   // Resolves the target of ps for a primitive: surface, composite clip and
   // origin. False (with the error set) when the space cannot draw at all.
-  bool target(PresentationSpace &ps, Target &out);
+  // Draw: the screen stays locked in out, and the clip's pels are reported
+  // changed when it is released; Measure: only the clip is wanted.
+  enum class Use { Draw, Measure };
+  bool target(PresentationSpace &ps, Target &out, Use use = Use::Draw);
   // Device size of the context of ps.
   void deviceSize(PresentationSpace &ps, int32_t &cx, int32_t &cy);
   void pageSize(PresentationSpace &ps, SIZEL &out);

@@ -347,8 +347,7 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptl, LONG lRo
     return GPI_OK;
   }
   if (!s) return GPI_OK;
-  if (sps->hwnd && !t.screenLock.owns_lock())
-    t.screenLock = std::unique_lock<std::mutex>(qn::wm::screenMutex());
+  if (sps->hwnd && !t.screenLock.ownsLock()) t.screenLock = qn::wm::ScreenLock::reading();
   PixelSource src = surfaceSource(*ps, *s, *t.surface);
   blit(*t.surface, t.clip, to, &src, from, pattern, static_cast<uint8_t>(lRop));
   return GPI_OK;

@@ -34,6 +34,8 @@ int displayBitCount() {
   return s ? s->bitCount() : 24;
 }
 
+bool realisedPaletteIndexes() { return displayBitCount() == 8; }
+
 namespace {
 
 LONG capability(const DeviceContext &dc, LONG item) {
@@ -353,6 +355,10 @@ LONG GpiQueryColorIndex(HPS hps, ULONG, LONG lRgbColor) {
     return GPI_ALTERROR;
   }
   if (ps->rgbMode) return lRgbColor;
+  // With the default table on an 8-bit display every realised palette
+  // entry has an index: the entry holding the colour, else the nearest.
+  if (ps->logicalTable.empty() && realisedPaletteIndexes())
+    return Palette::standard().indexOf(static_cast<uint32_t>(lRgbColor));
   return nearestLogicalIndex(*ps, static_cast<uint32_t>(lRgbColor));
 }
 
@@ -660,7 +666,7 @@ void scrollScreen(const Rect &src, int32_t dx, int32_t dy, const Region &clip) {
   if (!screen) return;
   Region c = clip;
   c.intersect(screen->bounds());
-  std::lock_guard<std::mutex> screenLock(qn::wm::screenMutex());
+  const qn::wm::ScreenLock screenLock = qn::wm::ScreenLock::writing(c.extents());
   PixelSource source = PixelSource::fromSurface(*screen, *screen);
   blit(*screen, c.rectangles(), src.translated(dx, dy), &source, src, 0, 0xCC);
 }

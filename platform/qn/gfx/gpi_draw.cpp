@@ -24,7 +24,7 @@ bool paintSpans(PresentationSpace &ps, std::span<const Span> spans, LONG color, 
 
 Rect drawWindow(PresentationSpace &ps) {
   Target t;
-  if (!Engine::instance().target(ps, t) || !t.surface) return Rect{};
+  if (!Engine::instance().target(ps, t, Engine::Use::Measure) || !t.surface) return Rect{};
   return t.window;
 }
 

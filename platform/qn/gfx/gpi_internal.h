@@ -56,5 +56,11 @@ bool validBitmapHeader(const BITMAPINFOHEADER2 *h);
 LONG nearestLogicalIndex(const PresentationSpace &ps, uint32_t rgb);
 // The bit depth of the display (what bitmaps are stored in).
 int displayBitCount();
+// Whether index-mode colours of spaces with the default table reach past
+// the sixteen default colours to every entry of the realised palette (an
+// 8-bit display): GpiQueryColorIndex answers the palette entry holding a
+// colour (the lowest such), else the nearest entry; 0..15 stay the default
+// colours, which are the palette's first sixteen entries.
+bool realisedPaletteIndexes();
 
 }  // namespace qn::gfx

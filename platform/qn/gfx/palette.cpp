@@ -63,11 +63,17 @@ Palette::Palette() {
       exactValues_[slot] = static_cast<uint8_t>(i);
     }
   }
-  for (uint32_t q = 0; q < 32768; ++q) {
-    uint32_t r = (q >> 10) & 31, g = (q >> 5) & 31, b = q & 31;
-    uint32_t rgb = (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2);
-    nearest_[q] = nearestByFullSearch(rgb);
-  }
+}
+
+void Palette::buildNearestTable() const {
+  std::call_once(nearestOnce_, [this] {
+    for (uint32_t q = 0; q < 32768; ++q) {
+      uint32_t r = (q >> 10) & 31, g = (q >> 5) & 31, b = q & 31;
+      uint32_t rgb = (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2);
+      nearest_[q] = nearestByFullSearch(rgb);
+    }
+    nearestBuilt_.store(true, std::memory_order_release);
+  });
 }
 
 uint8_t Palette::nearestByFullSearch(uint32_t rgb) const {
@@ -91,6 +97,7 @@ uint8_t Palette::indexOf(uint32_t rgb) const {
     if (exactKeys_[slot] == key) return exactValues_[slot];
     if (exactKeys_[slot] == 0) break;
   }
+  if (!nearestBuilt_.load(std::memory_order_acquire)) buildNearestTable();
   uint32_t q = ((rgb >> 19) & 31) << 10 | ((rgb >> 11) & 31) << 5 | ((rgb >> 3) & 31);
   return nearest_[q];
 }

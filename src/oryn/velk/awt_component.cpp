@@ -307,7 +307,7 @@ void Ivelk_awt_oryn_MComponentPeer_setFont(Dvelk_awt_oryn_MComponentPeer_setFont
   }
   Classjava_awt_Font *font = unhandAs<Classjava_awt_Font>(block->f);
   if (font->pData == 0) block->exception = InternalCreateFont(block->f);
-  const FontData *fd = reinterpret_cast<const FontData *>(font->pData);
+  const FontData *fd = reinterpret_cast<const FontData *>(font->pData.load());
   ComponentData *cd = windowRecordOf(block->self, awt_trace_.mask);
   if (cd != nullptr && fd != nullptr && fd->fontNameSize != nullptr) {
     // Room for the whole text, so that a long one can be found equal too.
@@ -346,8 +346,9 @@ void Ivelk_awt_oryn_MComponentPeer_requestFocus(Dvelk_awt_oryn_MComponentPeer_re
 
 void ForgetPeerRecord(ComponentData *cd) {
   AWT_ENTRY(AWT_MASK_NATIVE, "cd=%p", static_cast<void *>(cd));
-  HObject *peer =
-      cd != nullptr && cd->hjava != nullptr ? unhandAs<Classjava_awt_Component>(cd->hjava)->peer : nullptr;
+  HObject *peer = cd != nullptr && cd->hjava != nullptr
+                      ? unhandAs<Classjava_awt_Component>(cd->hjava)->peer.load()
+                      : nullptr;
   if (peer != nullptr && recordOfPeer(peer) == cd) {
     AWT_TRACE("Peer %p loses its record", static_cast<void *>(peer));
     peerFields(peer)->pData = 0;

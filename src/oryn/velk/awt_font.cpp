@@ -229,7 +229,8 @@ BOOL Map2GraphicsFont(HPS hps, FontData *fontData) {
   if (!GpiSetCp(hps, JAVA_CODEPAGE)) QN_ERROR();
   SELECT_GRAPHICS_FONT(hps, fontData);
 
-  // The width of each code is its advance plus one pel.
+  // The width of each code is the advance the window system reports, so
+  // that text placed by this table is spaced as the system spaces it.
   FONTMETRICS fm{};
   if (!GpiQueryFontMetrics(hps, sizeof fm, &fm)) QN_ERROR();
   std::memset(fontData->widths, 0, sizeof fontData->widths);
@@ -240,7 +241,7 @@ BOOL Map2GraphicsFont(HPS hps, FontData *fontData) {
     const char ch = static_cast<char>(c);
     POINTL pos[2] = {};
     if (!GpiQueryCharStringPos(hps, 0, 1, &ch, nullptr, pos)) QN_ERROR();
-    fontData->widths[c] = pos[1].x - pos[0].x + 1;
+    fontData->widths[c] = pos[1].x - pos[0].x;
   }
   AWT_EXIT(1, "rc=%lu", (unsigned long)result);
   return result;

@@ -29,7 +29,7 @@ Classvelk_awt_oryn_OrynFontMetrics *fieldsOf(HObject *self) {
 FontData *fontDataOf(HObject *self) {
   HObject *font = fieldsOf(self)->font;
   if (font == nullptr) return nullptr;
-  return reinterpret_cast<FontData *>(unhandAs<Classjava_awt_Font>(font)->pData);
+  return reinterpret_cast<FontData *>(unhandAs<Classjava_awt_Font>(font)->pData.load());
 }
 
 enum class ArrayKind { Chars, Bytes };

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "kovai/kovai.h"
 #include "oryn/oryn.h"
@@ -18,6 +19,7 @@
 #include "velk/awt_diag.h"
 #include "velk/awt_font.h"
 #include "velk/awt_graphics.h"
+#include "velk/awt_image.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
 #include "velk/awt_peer_lookup.h"
@@ -46,6 +48,8 @@ LONG rgbOf(HObject *color) {
 
 // A Java int computed in a wider type, back to 32 bits as Java wraps it.
 LONG javaInt(long v) { return static_cast<LONG>(static_cast<uint32_t>(v)); }
+
+LONG pastEnd(LONG v) { return v == std::numeric_limits<LONG>::max() ? v : v + 1; }
 
 // Java angles as FIXED degrees: the integer part is the angle's low 16 bits.
 FIXED fixedDegrees(long angle) {
@@ -95,7 +99,8 @@ const char *createWindowGraphics(HObject *self, HObject *canvas) {
     AWT_EXIT(2, "reply=%s", kNullPointer);
     return kNullPointer;
   }
-  auto *xc = reinterpret_cast<ComponentData *>(unhandAs<Classvelk_awt_oryn_MComponentPeer>(canvas)->pData);
+  auto *xc =
+      reinterpret_cast<ComponentData *>(unhandAs<Classvelk_awt_oryn_MComponentPeer>(canvas)->pData.load());
   const HWND window = getClient(xc);
   GraphicRecord *rec = newRecord(self);
   if (rec == nullptr) {
@@ -166,9 +171,15 @@ POINTL psPoint(HObject *self, GraphicData *gd, long x, long y) {
 
 // ---- rectangles, arcs, polygons, text (the drawing primitives) ---------------
 
+// How a plain filled rectangle meets the pels under it: as the graphics'
+// mode says (XORed in XOR mode), or always painted over (clearRect, which
+// puts the background back whatever the mode).
+enum class FillMix { FollowMode, Overpaint };
+
 // Every rectangle kind; control DRO_OUTLINE or DRO_OUTLINEFILL. Java's
 // rectangles: an outline of width w covers w + 1 columns, a fill w columns.
-void rectangle(HObject *self, long x, long y, long w, long h, long arcWidth, long arcHeight, LONG control) {
+void rectangle(HObject *self, long x, long y, long w, long h, long arcWidth, long arcHeight, LONG control,
+               FillMix mix) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li,arcWidth=%li,arcHeight=%li,control=%li",
             P(self), x, y, w, h, arcWidth, arcHeight, (long)control);
   GraphicRecord *rec = graphicRecordOf(self);
@@ -194,10 +205,12 @@ void rectangle(HObject *self, long x, long y, long w, long h, long arcWidth, lon
     pts[0] = POINTL{std::min(p1.x, p2.x), std::min(p1.y, p2.y)};
     pts[1] = POINTL{std::max(p1.x, p2.x), std::max(p1.y, p2.y)};
     pts[2] = pts[0];
-    pts[3] = POINTL{pts[1].x + 1, pts[1].y + 1};
+    // The blit's far corner is exclusive; at the very end of the range
+    // the last pel is left out rather than the corner wrapped around.
+    pts[3] = POINTL{pastEnd(pts[1].x), pastEnd(pts[1].y)};
     // A blit does not go through the mix: in XOR mode the pattern is
     // XORed in, as every other primitive is drawn then.
-    const LONG rop = gd->xorMode ? ROP_PATINVERT : ROP_PATCOPY;
+    const LONG rop = gd->xorMode && mix == FillMix::FollowMode ? ROP_PATINVERT : ROP_PATCOPY;
     if (GpiWCBitBlt(gd->hps, NULLHANDLE, 4, pts, rop, BBO_OR) == GPI_ERROR) QN_ERROR();
   } else {
     if (!GpiMove(gd->hps, &p1)) QN_ERROR();
@@ -436,7 +449,7 @@ extern "C" {
 
 GraphicRecord *graphicRecordOf(HObject *self) {
   if (self == nullptr) return nullptr;
-  return reinterpret_cast<GraphicRecord *>(fieldsOf(self)->pData);
+  return reinterpret_cast<GraphicRecord *>(fieldsOf(self)->pData.load());
 }
 
 // ---- coordinates ------------------------------------------------------------------
@@ -558,10 +571,7 @@ void Ivelk_awt_oryn_OrynGraphics_createFromGraphics(Dvelk_awt_oryn_OrynGraphics_
     // A graphics on an image: the copy draws into the same image PS.
     block->exception = createImageGraphics(self, src->gd.hps);
   } else if (src->cd.objectType == OBJTYPE_IMAGE) {
-    // FIXME: a graphics made straight from an image record needs the image
-    // record (AwtImage) of the image module, which does not exist yet;
-    // until then self gets no record.
-    AWT_TRACE("Image record as source: not supported yet");
+    block->exception = createImageGraphics(self, reinterpret_cast<ImageRecord *>(src)->image.hps);
   }
   GraphicRecord *rec = graphicRecordOf(self);
   if (rec == nullptr) {
@@ -580,6 +590,29 @@ void Ivelk_awt_oryn_OrynGraphics_createFromGraphics(Dvelk_awt_oryn_OrynGraphics_
   if (!GpiSetColor(gd->hps, GpiQueryColor(src->gd.hps))) QN_ERROR();
   gd->font = src->gd.font;
   if (gd->font != nullptr) SELECT_GRAPHICS_FONT(gd->hps, gd->font);
+  AWT_EXIT_VOID(1);
+}
+
+// Image graphics on an off-screen image (calling thread, no server lock).
+// An image without a record gets a graphics without one, which draws
+// nothing.
+void velk_awt_oryn_OrynGraphics_imageCreate(HObject *self, HObject *ir) {
+  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,ir=%p", P(self), P(ir));
+  if (self == nullptr || ir == nullptr) {
+    AwtSignal(kNullPointer, nullptr);
+    AWT_EXIT_VOID(2);
+    return;
+  }
+  const intptr_t pData = unhandAs<Classvelk_awt_image_ImageRepresentation>(ir)->pData;
+  if (pData == 0) {
+    AWT_EXIT_VOID(3);
+    return;
+  }
+  if (const char *e = createImageGraphics(self, reinterpret_cast<ImageRecord *>(pData)->image.hps)) {
+    AwtSignal(e, nullptr);
+    AWT_EXIT_VOID(4);
+    return;
+  }
   AWT_EXIT_VOID(1);
 }
 
@@ -605,7 +638,7 @@ void velk_awt_oryn_OrynGraphics_pSetFont(HObject *self, HObject *font) {
     }
   }
   if (GraphicRecord *rec = graphicRecordOf(self)) {
-    auto *fd = reinterpret_cast<FontData *>(unhandAs<Classjava_awt_Font>(font)->pData);
+    auto *fd = reinterpret_cast<FontData *>(unhandAs<Classjava_awt_Font>(font)->pData.load());
     SELECT_GRAPHICS_FONT(rec->gd.hps, fd);
     rec->gd.font = fd;
   }
@@ -838,14 +871,14 @@ void velk_awt_oryn_OrynGraphics_drawLine(HObject *self, long x1, long y1, long x
 void velk_awt_oryn_OrynGraphics_drawRect(HObject *self, long x, long y, long w, long h) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li", P(self), x, y, w, h);
   AwtServerLock lock;
-  if (lock.held()) rectangle(self, x, y, w, h, 0, 0, DRO_OUTLINE);
+  if (lock.held()) rectangle(self, x, y, w, h, 0, 0, DRO_OUTLINE, FillMix::FollowMode);
   AWT_EXIT_VOID(1);
 }
 
 void velk_awt_oryn_OrynGraphics_fillRect(HObject *self, long x, long y, long w, long h) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li", P(self), x, y, w, h);
   AwtServerLock lock;
-  if (lock.held()) rectangle(self, x, y, w, h, 0, 0, DRO_OUTLINEFILL);
+  if (lock.held()) rectangle(self, x, y, w, h, 0, 0, DRO_OUTLINEFILL, FillMix::FollowMode);
   AWT_EXIT_VOID(1);
 }
 
@@ -858,7 +891,7 @@ void velk_awt_oryn_OrynGraphics_clearRect(HObject *self, long x, long y, long w,
   const LONG saved = GpiQueryColor(hps);
   // Image graphics and windows without the parameter clear to black.
   if (!GpiSetColor(hps, backgroundOf(rec->gd.hwndParent))) QN_ERROR();
-  rectangle(self, x, y, w, h, 0, 0, DRO_OUTLINEFILL);
+  rectangle(self, x, y, w, h, 0, 0, DRO_OUTLINEFILL, FillMix::Overpaint);
   if (!GpiSetColor(hps, saved)) QN_ERROR();
   AWT_EXIT_VOID(1);
 }
@@ -868,7 +901,7 @@ void velk_awt_oryn_OrynGraphics_drawRoundRect(HObject *self, long x, long y, lon
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li,arcWidth=%li,arcHeight=%li", P(self), x, y, w,
             h, arcWidth, arcHeight);
   AwtServerLock lock;
-  if (lock.held()) rectangle(self, x, y, w, h, arcWidth, arcHeight, DRO_OUTLINE);
+  if (lock.held()) rectangle(self, x, y, w, h, arcWidth, arcHeight, DRO_OUTLINE, FillMix::FollowMode);
   AWT_EXIT_VOID(1);
 }
 
@@ -877,7 +910,7 @@ void velk_awt_oryn_OrynGraphics_fillRoundRect(HObject *self, long x, long y, lon
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li,arcWidth=%li,arcHeight=%li", P(self), x, y, w,
             h, arcWidth, arcHeight);
   AwtServerLock lock;
-  if (lock.held()) rectangle(self, x, y, w, h, arcWidth, arcHeight, DRO_OUTLINEFILL);
+  if (lock.held()) rectangle(self, x, y, w, h, arcWidth, arcHeight, DRO_OUTLINEFILL, FillMix::FollowMode);
   AWT_EXIT_VOID(1);
 }
 

@@ -24,15 +24,43 @@ constexpr const char *kQueueName = "\\QUEUES\\ORVIKAWT";
 constexpr ULONG kTimerThreadStack = 8192;
 constexpr ULONG kTickIntervalMs = 200;
 
-// The argument words of cd, 0 beyond parmCount, for the request trace.
+// How the request trace shows an argument word: a Java int, boolean or
+// char (or one half of a long) as the 32 bits Java has of it; a reference,
+// or a word the signature does not describe, whole.
+enum class WordShape { Int32, Whole };
+
+// The shape of each argument word by the method's signature.
+void wordShapes(const char *sig, WordShape (&shapes)[7]) {
+  for (WordShape &s : shapes) s = WordShape::Whole;
+  if (sig == nullptr || *sig != '(') return;
+  ULONG word = 0;
+  for (const char *p = sig + 1; *p != '\0' && *p != ')' && word < 7; ++p) {
+    if (*p == 'L' || *p == '[') {  // a reference: one whole word
+      while (*p == '[') ++p;
+      if (*p == 'L') p = std::strchr(p, ';');
+      if (p == nullptr || *p == '\0') return;
+      ++word;
+    } else {  // a long or a double takes two words, low word first
+      const int words = *p == 'J' || *p == 'D' ? 2 : 1;
+      for (int i = 0; i < words && word < 7; ++i) shapes[word++] = WordShape::Int32;
+    }
+  }
+}
+
+// The argument words of cd as the request trace shows them, 0 beyond
+// parmCount.
 struct ShownWords {
   unsigned long p[7];
 };
 
 ShownWords shownWords(const CallBackData *cd) {
   const intptr_t words[7] = {cd->p1, cd->p2, cd->p3, cd->p4, cd->p5, cd->p6, cd->p7};
+  WordShape shapes[7];
+  wordShapes(cd->methodSig, shapes);
   ShownWords shown{};
-  for (ULONG i = 0; i < 7; ++i) shown.p[i] = i < cd->parmCount ? (unsigned long)words[i] : 0;
+  for (ULONG i = 0; i < 7 && i < cd->parmCount; ++i)
+    shown.p[i] = shapes[i] == WordShape::Int32 ? static_cast<unsigned long>(static_cast<uint32_t>(words[i]))
+                                               : static_cast<unsigned long>(words[i]);
   return shown;
 }
 
@@ -145,7 +173,13 @@ void CallBackThreadQ(void) {
   std::snprintf(name, sizeof name, "%s-%lu", kQueueName,
                 (unsigned long)(ppib != nullptr ? ppib->pib_ulpid : 0));
   rc = DosCreateQueue(&callBackQueue, QUE_FIFO, name);
-  if (rc != NO_ERROR) ORYN_ERROR(rc);
+  if (rc != NO_ERROR) {
+    // No queue to open; init reports the failed start.
+    ORYN_ERROR(rc);
+    callBackQueue = NULLHANDLE;
+    AWT_EXIT_VOID(3);
+    return;
+  }
   PID owner = 0;
   rc = DosOpenQueue(&owner, &callBackQueue, name);
   if (rc != NO_ERROR) ORYN_ERROR(rc);
@@ -202,7 +236,8 @@ CallBackData *Collapse(CallBackData *cd) {
 void MakeCallBack(ExecEnv *ee, CallBackData *cd) {
   AWT_ENTRY(AWT_MASK_CALLBACK, "ptr=%p", static_cast<void *>(cd));
   traceRequest(awt_trace_.mask, cd);
-  HObject *receiver = cd->jhnd != nullptr ? unhandAs<Classjava_awt_Component>(cd->jhnd)->peer : nullptr;
+  HObject *receiver =
+      cd->jhnd != nullptr ? unhandAs<Classjava_awt_Component>(cd->jhnd)->peer.load() : nullptr;
   if (receiver == nullptr) {
     AWT_EXIT_VOID(2);
     return;

@@ -4,7 +4,9 @@
 // the server's message queue). These functions bridge both.
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
+#include "kovai/java_int.h"
 #include "oryn/oryn.h"
 #include "qn/qn.h"
 #include "qn/qn_gpi.h"
@@ -30,6 +32,9 @@ LONG heightOf(HWND hwnd) {
   return swp.cy;
 }
 
+// What the code-page translation gives a character the destination lacks.
+constexpr UCHAR kSubstitute = 0x1A;
+
 // The control bytes BS, TAB, LF, FF and CR end a run and are never translated.
 bool endsRun(char c) { return c == '\0' || c == 8 || c == 9 || c == 10 || c == 12 || c == 13; }
 
@@ -42,6 +47,20 @@ ULONG queueCodePage() {
     qnCodePage.store(cp, std::memory_order_relaxed);
   }
   return cp;
+}
+
+// One character between two code pages. ASCII is common to every code page
+// of the system and stays as it is. Null when the destination lacks the
+// character; a failed translation is reported and keeps the character.
+std::optional<UCHAR> translateChar(UCHAR ch, ULONG sCp, ULONG dCp) {
+  if (ch < 0x80 || sCp == dCp) return ch;
+  const UCHAR translated = WinCpTranslateChar(serverHab(), sCp, ch, dCp);
+  if (translated == 0) {
+    QN_ERROR();
+    return ch;
+  }
+  if (translated == kSubstitute) return std::nullopt;
+  return translated;
 }
 
 }  // namespace
@@ -58,14 +77,14 @@ LONG cnvY(HWND hwnd, LONG y) {
     AWT_EXIT(2, "reply=%li", 0L);
     return 0;
   }
-  const LONG reply = heightOf(parent) - heightOf(hwnd) - y;
+  const LONG reply = jint::sub(jint::sub(heightOf(parent), heightOf(hwnd)), y);
   AWT_EXIT(1, "reply=%li", (long)reply);
   return reply;
 }
 
 LONG grpY(HWND hwnd, LONG y) {
   AWT_ENTRY(AWT_MASK_SERVICE, "hwnd=%p,y=%li", asPointer(hwnd), (long)y);
-  const LONG reply = heightOf(hwnd) - y - 1;
+  const LONG reply = jint::sub(jint::sub(heightOf(hwnd), y), 1);
   AWT_EXIT(1, "reply=%li", (long)reply);
   return reply;
 }
@@ -93,8 +112,8 @@ void TopLevelOriginFixup(HWND hwnd, LONG *x, LONG *y) {
   }
   const FrameData *fd = frameDataOf(frame);
   AWT_TRACE("Origin before (%li,%li)", (long)*x, (long)*y);
-  *x -= static_cast<LONG>(fd->left);
-  *y -= static_cast<LONG>(fd->top);
+  *x = jint::sub(*x, static_cast<LONG>(fd->left));
+  *y = jint::sub(*y, static_cast<LONG>(fd->top));
   AWT_TRACE("Origin after (%li,%li)", (long)*x, (long)*y);
   AWT_EXIT_VOID(1);
 }
@@ -162,6 +181,30 @@ char *qn2java(char *string) {
   char *reply = translate(string, queueCodePage(), JAVA_CODEPAGE);
   AWT_EXIT(1, "reply=%p", static_cast<void *>(reply));
   return reply;
+}
+
+USHORT keyCharToJava(UCHAR ch) {
+  AWT_ENTRY(AWT_MASK_SERVICE, "ch=%x", (unsigned)ch);
+  const std::optional<UCHAR> java = translateChar(ch, queueCodePage(), JAVA_CODEPAGE);
+  const USHORT reply = java.has_value() ? *java : 0;
+  AWT_EXIT(1, "reply=%x", (unsigned)reply);
+  return reply;
+}
+
+UCHAR keyCharToQN(UCHAR ch) {
+  AWT_ENTRY(AWT_MASK_SERVICE, "ch=%x", (unsigned)ch);
+  const UCHAR reply = translateChar(ch, JAVA_CODEPAGE, queueCodePage()).value_or(kSubstitute);
+  AWT_EXIT(1, "reply=%x", (unsigned)reply);
+  return reply;
+}
+
+char *windowTextOf(HObject *string) {
+  const int length = string == nullptr ? 0 : javaStringLength(string);
+  const size_t size = static_cast<size_t>(length < 0 ? 0 : length) + 1;
+  char *text = static_cast<char *>(awtAlloc(size));
+  if (text == nullptr) return nullptr;
+  if (string != nullptr) javaString2CString(string, text, static_cast<int>(size));
+  return java2qn(text);
 }
 
 }  // extern "C"

@@ -158,6 +158,13 @@ void velk_awt_oryn_MToolkit_init(HObject *self, HObject *parent) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,parent=%p", static_cast<void *>(self), static_cast<void *>(parent));
   CheckProcessType();
   CallBackThreadQ();
+  // Without the queue no event could reach Java: the start-up ends here,
+  // and a later init tries again.
+  if (callBackQueue == NULLHANDLE) {
+    AwtSignal("java/lang/InternalError", "DosCreateQueue failed");
+    AWT_EXIT_VOID(2);
+    return;
+  }
   AWT_EXIT_VOID(1);
 }
 

@@ -81,7 +81,12 @@ void paintArea(vm::Call &c, const char *method) {
   // to paint.
   if (target == nullptr || vm::get_word(self, "pData") == 0) return;
   HObject *g = vm::call(self, "getGraphics", "()Ljava/awt/Graphics;").as_ref();
-  if (vm::exception_pending()) return;
+  if (vm::exception_pending()) {
+    // Disposed by another thread since the test above: nothing to paint,
+    // as if the area had come a moment later.
+    if (vm::get_word(self, "pData") == 0) vm::clear_exception();
+    return;
+  }
   if (g != nullptr) {
     vm::call(g, "clipRect", "(IIII)V", c.int_arg(0), c.int_arg(1), c.int_arg(2), c.int_arg(3));
     if (vm::exception_pending()) return;
@@ -118,6 +123,41 @@ void initialize(vm::Call &c) {
 }
 
 }  // namespace
+
+void abandonPeer(HObject *peer, HObject *target) {
+  vm::set_ref(target, "peer", nullptr);
+  if (vm::get_word(peer, "pData") == 0) return;
+  // What the native side did make goes again; the first failure stays the one reported.
+  const auto pending = vm::pending_exception();
+  vm::clear_exception();
+  vm::call(peer, "pDispose", "()V");
+  vm::clear_exception();
+  if (pending)
+    vm::throw_exception(pending->class_name.c_str(), pending->message ? pending->message->c_str() : nullptr);
+}
+
+void constructControlPeer(vm::Call &c, void (*configure)(HObject *self, HObject *target)) {
+  HObject *self = c.self();
+  HObject *target = c.ref_arg(0);
+  c.call_super("<init>", "(Ljava/awt/Component;)V", target);
+  if (vm::exception_pending()) return;
+  if (target == nullptr) {
+    vm::throw_exception("java/lang/NullPointerException");
+    return;
+  }
+  vm::set_ref(target, "peer", self);
+  vm::call(self, "initialize", "()V");
+  if (!vm::exception_pending() && configure != nullptr) configure(self, target);
+  if (vm::exception_pending()) abandonPeer(self, target);
+}
+
+void postAction(HObject *peer, HObject *arg) {
+  HObject *target = targetOf(peer);
+  if (target == nullptr) return;
+  HObject *e = vm::construct(ev::kEventClass, ev::kEventConstructor, target, vm::JLong{0}, ev::ACTION_EVENT,
+                             0, 0, 0, 0, arg);
+  post(target, e);
+}
 
 void addPeerCallbacks(vm::ClassBuilder &peer) {
   peer.method("handleKeyPress", "(JIIIII)V", [](vm::Call &c) { keyEvent(c, ev::KEY_PRESS); })

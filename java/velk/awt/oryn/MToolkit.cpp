@@ -2,7 +2,11 @@
 // of the native side and answers the toolkit's questions through natives.
 #include "MToolkit.hpp"
 
+#include <memory>
 #include <mutex>
+#include <optional>
+
+#include "kovai/kovai.h"
 
 namespace velk::awt::oryn {
 namespace {
@@ -13,24 +17,51 @@ vm::Thread firstServerThread;
 vm::Thread firstCallbackThread;
 std::once_flag callbackStarted;
 
+// How the server thread's event loop ended, when it did: the loop returns
+// only after a failed start-up, with the exception it raised.
+struct LoopEnd {
+  bool ended = false;
+  std::optional<vm::PendingException> cause;
+};
+
 void construct(vm::Call &c) {
   HObject *self = c.self();
   vm::call(self, "init", "(Ljava/lang/Object;)V", static_cast<HObject *>(nullptr));
   if (vm::exception_pending()) return;
 
   vm::Thread server;
+  auto end = std::make_shared<LoopEnd>();
   {
     // The loop notifies the toolkit object once it is ready (or has failed);
     // holding the monitor from before the thread starts means that
     // notification cannot come before the wait. A loop that returns (a
     // failed start-up) notifies as well, so the wait always ends.
     vm::Synchronized lock(self);
-    server = vm::Thread::start("AWT-EventLoop", [self] {
+    server = vm::Thread::start("AWT-EventLoop", [self, end] {
       vm::call(self, "eventLoop", "()V");
       vm::Synchronized done(self);
+      end->ended = true;
+      end->cause = vm::pending_exception();
+      vm::clear_exception();
       done.notify_all();
     });
     lock.wait();
+    // A failed start-up raises on the server thread before it notifies, and
+    // the loop then returns: wait for that return to take its cause. The
+    // server thread cannot touch its exception while this thread holds the
+    // monitor, and a loop that is ready raises nothing.
+    if (!end->ended && exceptionOccurred(server.env()))
+      while (!end->ended) lock.wait();
+  }
+  if (end->ended) {
+    // Reported here, on the constructing thread; a later construction may
+    // try again.
+    if (end->cause)
+      vm::throw_exception(end->cause->class_name.c_str(),
+                          end->cause->message ? end->cause->message->c_str() : nullptr);
+    else
+      vm::throw_exception("java/lang/InternalError", "the event loop ended");
+    return;
   }
   // One callback thread per process reads the one callback queue, also when
   // a toolkit is started again after a failed start.
