@@ -218,8 +218,7 @@ BOOL GpiQueryCharStringPos(HPS hps, ULONG flOptions, LONG lCount, PCSZ pchString
   int64_t x = 0;
   aptlPositions[0] = POINTL{0, 0};
   for (LONG i = 0; i < lCount; ++i) {
-    x +=
-        vector ? alXincrements[i] : (sf ? e.fonts.glyph(*sf, static_cast<uint8_t>(pchString[i])).advance : 0);
+    x += vector ? alXincrements[i] : (sf ? e.fonts.advance(*sf, static_cast<uint8_t>(pchString[i])) : 0);
     aptlPositions[i + 1] = POINTL{saturate32(x), 0};
   }
   return TRUE;
