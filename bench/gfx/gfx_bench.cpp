@@ -32,6 +32,7 @@
 #include "kovaw_test/counting_new.hpp"
 #include "qn/qn_gpi.h"
 #include "rasterizer.h"
+#include "ratio_reporter.hpp"
 
 namespace {
 
@@ -467,50 +468,13 @@ void registerAll() {
   }
 }
 
-// Collects the times and prints, after the usual report, every peer's time
-// over qn's for the same workload.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // With --benchmark_repetitions the medians count.
-    for (const Run &r : runs) {
-      if (r.error_occurred || (r.run_type != Run::RT_Iteration && r.aggregate_name != "median")) continue;
-      std::string name = r.run_name.str();
-      size_t slash = name.find('/');
-      if (slash == std::string::npos) continue;
-      std::string workload = name.substr(0, slash), painter = name.substr(slash + 1);
-      if (times_.find(workload) == times_.end()) order_.push_back(workload);
-      times_[workload][painter] = r.GetAdjustedCPUTime();
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-18s %-10s %12s %12s %10s\n", "workload", "peer", "peer (us)", "qn (us)", "peer / qn");
-    for (const std::string &w : order_) {
-      const auto &t = times_[w];
-      auto qn = t.find("qn");
-      if (qn == t.end() || qn->second == 0) continue;
-      for (const auto &[painter, time] : t)
-        if (painter != "qn")
-          std::printf("%-18s %-10s %12.1f %12.1f %10.3f\n", w.c_str(), painter.c_str(), time, qn->second,
-                      time / qn->second);
-    }
-    std::printf(
-        "(above 1: qn is faster than the peer; for memset, the share of memset's speed qn reaches)\n");
-  }
-
- private:
-  std::vector<std::string> order_;
-  std::map<std::string, std::map<std::string, double>> times_;
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
   registerAll();
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter(
+      "qn", "above 1: qn is faster than the peer; for memset, the share of memset's speed qn reaches");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
