@@ -299,7 +299,7 @@ struct Converter {
     uint32_t lut[256];  // bit 24: opaque
     if (M == Model::Index)
       for (LONG v = 0; v < rd.limit; ++v) {
-        Pixel px;
+        Pixel px{};
         (void)rd.read(v, px);
         lut[v] = (px.a >= 128 ? 1u << 24 : 0u) |
                  (px.a >= 128 ? static_cast<uint32_t>(px.r) << 16 | static_cast<uint32_t>(px.g) << 8 |
@@ -327,9 +327,9 @@ struct Converter {
                        : blackValue;
         }
         if (!(e >> 24)) {
-          setMask(sp.dx1 + i, dy, false);
+          setMask(sp.dx1 + i, dy, Coverage::Transparent);
         } else if (image->maskBuf != nullptr) {
-          setMask(sp.dx1 + i, dy, true);
+          setMask(sp.dx1 + i, dy, Coverage::Opaque);
         }
         out[0] = static_cast<BYTE>(e);
         out[1] = static_cast<BYTE>(e >> 8);
