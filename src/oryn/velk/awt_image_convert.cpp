@@ -327,9 +327,9 @@ struct Converter {
                        : blackValue;
         }
         if (!(e >> 24)) {
-          setMask(sp.dx1 + i, dy, false);
+          setMask(sp.dx1 + i, dy, Coverage::Transparent);
         } else if (image->maskBuf != nullptr) {
-          setMask(sp.dx1 + i, dy, true);
+          setMask(sp.dx1 + i, dy, Coverage::Opaque);
         }
         out[0] = static_cast<BYTE>(e);
         out[1] = static_cast<BYTE>(e >> 8);
