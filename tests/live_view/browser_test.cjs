@@ -137,6 +137,10 @@ async function main() {
     await page.mouse.down();
     await page.mouse.move(tx + dx / 2, ty + dy / 2, { steps: 4 });
     await page.mouse.move(tx + dx, ty + dy, { steps: 4 });
+    // A person holds still a moment before letting go: the window system
+    // has the pointer there (the page shows it) before the release.
+    await page.waitForFunction(([x, y]) => window.liveView.pointer[0] === x && window.liveView.pointer[1] === y,
+                               [tx + dx, ty + dy], { timeout: 10000 });
     await page.mouse.up();
     let moved = null;
     const ok = await until(page, async () => {
