@@ -24,6 +24,8 @@ function check(ok, what) {
 
 function startDemo() {
   const child = spawn(demo, ['--serve', '0', '--out', path.join(workDir, 'out')], { stdio: ['ignore', 'pipe', 'inherit'] });
+  // Whatever ends this script ends the demo too.
+  process.on('exit', () => { if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL'); });
   return new Promise((resolve, reject) => {
     let text = '';
     const timer = setTimeout(() => reject(new Error('no "serving" line from the demo within 30 s')), 30000);
