@@ -29,7 +29,9 @@
 
 #include "controls_page.hpp"
 #include "facade/awt.hpp"
+#include "form.hpp"
 #include "gallery.hpp"
+#include "images.hpp"
 #include "kovai/vm.hpp"
 #include "options.hpp"
 #include "pad.hpp"
@@ -145,7 +147,7 @@ int main(int argc, char **argv) {
 
   EventLog log;
   awt::Frame frame(kTitle);
-  demo::Scene scene{awt::Panel(), std::nullopt, awt::Canvas(), awt::Canvas()};
+  demo::Scene scene{awt::Panel(), std::nullopt, awt::Canvas(), awt::Canvas(), {}, nullptr, 0, {}};
   scene.dialogShot = std::filesystem::absolute(std::filesystem::path(o.outDir) / "dialog.png").string();
 
   // The gallery whole where the screen has room for it and the frame's
@@ -269,7 +271,17 @@ int main(int argc, char **argv) {
     finish(served ? 0 : 1);
   }
 
-  for (const std::string &note : demo::playSession(scene)) {
+  std::vector<std::string> notes = demo::playSession(scene);
+  // Then the form, in a frame of its own over the lower left of the first.
+  const std::unique_ptr<demo::Form> form = demo::showForm(
+      120, 330, [&log](awt::Component &c, const std::string &who) { logEvents(c, who, log); }, notes);
+  if (form) demo::playForm(*form, notes);
+  for (const std::string &note : notes) {
+    std::printf("awt-demo: %s\n", note.c_str());
+    log.note(note);
+  }
+
+  for (const std::string &note : demo::showImages(o.outDir)) {
     std::printf("awt-demo: %s\n", note.c_str());
     log.note(note);
   }

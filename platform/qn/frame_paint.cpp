@@ -78,9 +78,9 @@ class Painter {
 
   // A 1-pel edge just inside r: light above and left, dark below and right;
   // the other way round when sunken.
-  void bevel(const RECTL &r, uint32_t light, uint32_t dark, bool sunken) const {
-    const uint32_t upper = sunken ? dark : light;
-    const uint32_t lower = sunken ? light : dark;
+  void bevel(const RECTL &r, uint32_t light, uint32_t dark, look::Edge edge) const {
+    const uint32_t upper = edge == look::Edge::Sunken ? dark : light;
+    const uint32_t lower = edge == look::Edge::Sunken ? light : dark;
     fill(r.xLeft, r.yTop - 1, r.xRight, r.yTop, upper);
     fill(r.xLeft, r.yBottom, r.xLeft + 1, r.yTop, upper);
     fill(r.xLeft, r.yBottom, r.xRight, r.yBottom + 1, lower);
@@ -104,12 +104,12 @@ void paintBorder(const Painter &p, LONG cx, LONG cy, LONG border, const Colors &
   if (border <= 0) return;
   const RECTL all{0, 0, cx, cy};
   p.outline(all, c.outline);
-  if (border >= 3) p.bevel(inset(all, 1), c.light, c.dark, false);
+  if (border >= 3) p.bevel(inset(all, 1), c.light, c.dark, look::Edge::Raised);
 }
 
-void paintButtonFace(const Painter &p, const RECTL &r, const Colors &c, bool sunken) {
+void paintButtonFace(const Painter &p, const RECTL &r, const Colors &c, look::Edge edge) {
   p.fill(r, c.face);
-  p.bevel(r, c.light, c.dark, sunken);
+  p.bevel(r, c.light, c.dark, edge);
 }
 
 void paintMinGlyph(const Painter &p, const RECTL &r, const Colors &c, LONG shift) {
@@ -137,7 +137,7 @@ void paintMaxGlyph(const Painter &p, const RECTL &r, const Colors &c, LONG shift
 }
 
 void paintSystemMenu(HPS hps, const Painter &p, const RECTL &r, const FrameState &state, const Colors &c) {
-  paintButtonFace(p, r, c, false);
+  paintButtonFace(p, r, c, look::Edge::Raised);
   test::PointerImage image;
   if (iconImage(state.icon, std::min(widthOf(r), heightOf(r)) - 4, &image)) {
     drawImage(hps, image, inset(r, 2), c.face);
@@ -257,11 +257,11 @@ void paintFrame(HWND hwnd, const FrameState &state) {
       const bool minDown = state.pressed == Part::MinButton && state.pressedInside;
       const bool maxDown = state.pressed == Part::MaxButton && state.pressedInside;
       if (!isEmpty(l.minButton)) {
-        paintButtonFace(p, l.minButton, c, minDown);
+        paintButtonFace(p, l.minButton, c, minDown ? look::Edge::Sunken : look::Edge::Raised);
         paintMinGlyph(p, l.minButton, c, minDown ? 1 : 0);
       }
       if (!isEmpty(l.maxButton)) {
-        paintButtonFace(p, l.maxButton, c, maxDown);
+        paintButtonFace(p, l.maxButton, c, maxDown ? look::Edge::Sunken : look::Edge::Raised);
         paintMaxGlyph(p, l.maxButton, c, maxDown ? 1 : 0,
                       (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MAXIMIZED) != 0);
       }
