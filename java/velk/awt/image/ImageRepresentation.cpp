@@ -148,7 +148,7 @@ void imageComplete(vm::Call &c) {
                         : status == kSingleFrameDone ? kFrameBits
                         : status == kImageError      ? kError | kAbort
                                                      : kAbort;
-  if (flags & (kAllBits | kFrameBits)) orAvailinfo(self, flags);
+  orAvailinfo(self, flags);
   if (status != kSingleFrameDone) {
     vm::set_bool(self, "consuming", false);
     if (src != nullptr) vm::call(src, "removeConsumer", "(Ljava/awt/image/ImageConsumer;)V", self);
@@ -277,6 +277,10 @@ const vm::ClassRegistration offScreenSourceClass([] {
 HObject *repFor(HObject *img, int32_t w, int32_t h) {
   HObject *base = vm::get_ref(img, "baseRep");
   if ((w < 0 && h < 0) || vm::get_bool(img, "offscreen")) return base;
+  // The image's own size is the image itself.
+  if ((vm::get_int(base, "availinfo") & (kWidth | kHeight)) == (kWidth | kHeight) &&
+      w == vm::get_int(base, "srcW") && h == vm::get_int(base, "srcH"))
+    return base;
   Reps &r = reps();
   {
     std::lock_guard lock(r.mu);
