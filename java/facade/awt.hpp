@@ -227,7 +227,8 @@ class Graphics {
   bool draw_image(const Image &img, Rect r, Color background, const Component *observer = nullptr);
 
  private:
-  Graphics(HObject *g, bool owned) : g_(g), owned_(owned) {}
+  enum class Ownership { Borrowed, Owned };
+  Graphics(HObject *g, Ownership ownership) : g_(g), owned_(ownership == Ownership::Owned) {}
   HObject *g_ = nullptr;
   bool owned_ = false;
 };

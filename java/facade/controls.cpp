@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <unordered_map>
 
 #include "facade/internal.hpp"
 #include "java/awt/AwtSupport.hpp"
@@ -14,9 +15,11 @@ namespace {
 
 using java::awt::kVoidSig;
 
-// Dialogs hidden since the program started: wait_hidden waits on this.
+// Whether each dialog is shown, as its show and hide left it: wait_hidden
+// reads this, never the Java field that the callback thread writes.
 std::mutex visibilityMutex;
 std::condition_variable visibilityChanged;
+std::unordered_map<const HObject *, bool> dialogShown;
 
 const vm::ClassRegistration buttonClass([] {
   return handling_class(kButtonClass, "java/awt/Button")
@@ -46,9 +49,17 @@ const vm::ClassRegistration dialogClass([] {
                      c.call_super("<init>", "(Ljava/awt/Frame;Ljava/lang/String;Z)V", c.ref_arg(0),
                                   c.ref_arg(1), c.bool_arg(2));
                    })
+      .method("show", kVoidSig,
+              [](vm::Call &c) {
+                c.call_super("show", kVoidSig);
+                const bool shown = vm::get_bool(c.self(), "visible");
+                std::lock_guard lock(visibilityMutex);
+                dialogShown[c.self()] = shown;
+              })
       .method("hide", kVoidSig, [](vm::Call &c) {
         c.call_super("hide", kVoidSig);
         std::lock_guard lock(visibilityMutex);
+        dialogShown[c.self()] = false;
         visibilityChanged.notify_all();
       });
 });
@@ -79,8 +90,10 @@ void Dialog::dispose() { call(obj_, "dispose", "()V"); }
 bool Dialog::wait_hidden(uint32_t timeout_ms) const {
   if (detail::in_handler()) return false;
   std::unique_lock lock(detail::visibilityMutex);
-  return detail::visibilityChanged.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                                            [this] { return !vm::get_bool(obj_, "visible"); });
+  return detail::visibilityChanged.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] {
+    auto it = detail::dialogShown.find(obj_);
+    return it == detail::dialogShown.end() || !it->second;
+  });
 }
 
 // ---- Button, Checkbox, CheckboxGroup, Label -----------------------------------------

@@ -12,8 +12,11 @@
 #include "awt_support.hpp"
 #include "kovai/vm.hpp"
 #include "kovaw_test/device_input.hpp"
+#include "kovaw_test/subclass.hpp"
+#include "kovaz/kovaz_test.h"
 #include "qn/qn.h"
 #include "qn/qn_test.h"
+#include "velk/awt_diag.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_records.h"
 
@@ -117,6 +120,29 @@ TEST_F(ControlsTest, AButtonPressedByTheMouseOrTheSpaceBarIsOneActionWithItsLabe
   type(" ");
   settle();
   EXPECT_THAT(log().lines(), ElementsAre("ok: action 'OK'", "ok: action 'OK'"));
+}
+
+TEST_F(ControlsTest, TheParentsOwnProcedureStillSeesThePressAndTheTracesTellOfIt) {
+  awt::Panel panel;
+  panel.set_preferred_size({200, 60});
+  frame->add(panel);
+  show();
+  // Watched before the button exists, the panel's procedure is what the
+  // button peer's owner procedure passes the press on to.
+  kovaw_test::subclassWith(windowOf(panel), [](PFNWP previous, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_COMMAND && SHORT1FROMMP(mp2) == CMDSRC_PUSHBUTTON) log().add("panel: WM_COMMAND");
+    return previous(hwnd, msg, mp1, mp2);
+  });
+  awt::Button b("Traced");
+  panel.add(b);
+  panel.validate();
+  settle();
+  kovaz::test::Capture capture(AWT_MASK_WINPROC);
+  clickOn(b);
+  settle();
+  EXPECT_THAT(log().lines(), ElementsAre("panel: WM_COMMAND"));
+  EXPECT_TRUE(capture.contains("Button pushed...")) << capture.text();
+  EXPECT_TRUE(capture.contains("Found xo=")) << capture.text();
 }
 
 TEST_F(ControlsTest, APressDraggedOffTheButtonPressesNothing) {

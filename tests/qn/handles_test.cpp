@@ -409,9 +409,12 @@ TEST_F(HandleTest, ManyWindowsComeAndGoWithoutTakingTheHandleOfALiveSpace) {
   });
 }
 
+// One kind of each of the control program, the window manager and the
+// graphics engine (the table is the same for all).
 TEST(HandleTable, AMillionCyclesOfOneKindNeverReviveAStaleHandle) {
-  for (uint32_t k = 1; k <= static_cast<uint32_t>(Kind::Last); ++k) {
-    handles::HandleTable<int> table(static_cast<Kind>(k));
+  for (const Kind kind : {Kind::EventSem, Kind::Window, Kind::Region}) {
+    const auto k = static_cast<uint32_t>(kind);
+    handles::HandleTable<int> table(kind);
     const uint32_t kept = table.add(std::make_unique<int>(0));  // a live neighbour
     const uint32_t stale = table.add(std::make_unique<int>(1));
     ASSERT_NE(stale, 0u);
@@ -427,6 +430,15 @@ TEST(HandleTable, AMillionCyclesOfOneKindNeverReviveAStaleHandle) {
     }
     EXPECT_EQ(*table.get(kept), 0);
     EXPECT_EQ(table.size(), 1u);
+  }
+}
+
+TEST(HandleTable, EveryKindTagsItsHandles) {
+  for (uint32_t k = 1; k <= static_cast<uint32_t>(Kind::Last); ++k) {
+    handles::HandleTable<int> table(static_cast<Kind>(k));
+    const uint32_t h = table.add(std::make_unique<int>(1));
+    EXPECT_EQ(handles::kindBitsOf(h), k);
+    EXPECT_GE(h, 0x08000000u);
   }
 }
 

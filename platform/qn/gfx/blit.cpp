@@ -261,7 +261,13 @@ void blit(Surface &target, std::span<const Rect> clip, const Rect &dstRect, cons
     // Pattern and destination only: each clip rectangle's rows in turn.
     for (const Rect &c : clip) {
       Rect d = valid.intersected(c);
+      if (d.isEmpty()) continue;
       auto len = static_cast<size_t>(d.width());
+      if (rop == 0xF0 && target.bytesPerPixel() == 4) {  // the solid fill, the most common
+        fillRows32(target.row(d.y0) + size_t{4} * static_cast<size_t>(d.x0),
+                   static_cast<ptrdiff_t>(target.stride()), d.height(), len, patternPixel);
+        continue;
+      }
       for (int32_t y = d.y0; y < d.y1; ++y) {
         uint8_t *r = target.row(y);
         switch (target.bytesPerPixel()) {

@@ -190,7 +190,17 @@ void Ivelk_awt_oryn_MCanvasPeer_create(Dvelk_awt_oryn_MCanvasPeer_create *block)
   canvas->cd.hwnd = hwnd;
   canvas->cd.hjava = self->target;
   canvas->tracking = TRUE;
-  if (!WinSetWindowPtr(hwnd, 0, canvas)) QN_ERROR();
+  if (!WinSetWindowPtr(hwnd, 0, canvas)) {
+    // The window's destruction frees the record it finds in its window
+    // word; without it the record would be lost: end as if the window had
+    // not been made.
+    QN_ERROR();
+    WinDestroyWindow(hwnd);
+    awtFree(canvas);
+    self->pData = 0;
+    AWT_EXIT_VOID(5);
+    return;
+  }
   AWT_EXIT_VOID(1);
 }
 

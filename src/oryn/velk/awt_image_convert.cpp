@@ -236,7 +236,10 @@ struct Converter {
     }
   }
 
-  inline void setMask(LONG dx, LONG dy, bool opaque) {
+  enum class Coverage { Transparent, Opaque };
+
+  inline void setMask(LONG dx, LONG dy, Coverage coverage) {
+    const bool opaque = coverage == Coverage::Opaque;
     if (!opaque && image->maskBuf == nullptr) makeMask(dx, dy);
     if (image->maskBuf == nullptr) return;
     BYTE &byte = maskRow(dy)[dx >> 3];
@@ -400,18 +403,18 @@ struct Converter {
           LONG e;
           if (a >= 128) {
             e = a - 255;
-            setMask(dx, dy, true);
+            setMask(dx, dy, Coverage::Opaque);
           } else {
             e = a;
             a = 0;
-            setMask(dx, dy, false);
+            setMask(dx, dy, Coverage::Transparent);
           }
           distribute(&alphaErr[dx], &alphaErr[dx + 1], &alphaErr[dx + 2], e, acarry);
         } else if (a >= 128) {
-          setMask(dx, dy, true);
+          setMask(dx, dy, Coverage::Opaque);
         } else {
           a = 0;
-          setMask(dx, dy, false);
+          setMask(dx, dy, Coverage::Transparent);
         }
 
         // Colour.
