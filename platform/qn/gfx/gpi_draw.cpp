@@ -145,7 +145,7 @@ LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
     if (!t.surface) return GPI_OK;
     uint32_t pixel;
     if (!e.devicePixel(*ps, *t.surface, ps->color, pixel)) {
-      setError(QNERR_INVALID_COLOR);
+      setLastError(QNERR_INVALID_COLOR);
       return GPI_ERROR;
     }
     Painter p(*t.surface, t.clip, t.origin, pixel, mix);

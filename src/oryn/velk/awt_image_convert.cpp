@@ -308,7 +308,7 @@ struct Converter {
         out[2] = static_cast<BYTE>(u >> 16);
       }
       if (image->maskBuf != nullptr)
-        for (LONG x = sp.dx1; x < sp.dx2; ++x) setMask(x, dy, true);
+        for (LONG x = sp.dx1; x < sp.dx2; ++x) setMask(x, dy, Coverage::Opaque);
     }
     return true;
   }
@@ -348,9 +348,9 @@ struct Converter {
                        : blackValue;
         }
         if (!(e >> 24)) {
-          setMask(sp.dx1 + i, dy, false);
+          setMask(sp.dx1 + i, dy, Coverage::Transparent);
         } else if (image->maskBuf != nullptr) {
-          setMask(sp.dx1 + i, dy, true);
+          setMask(sp.dx1 + i, dy, Coverage::Opaque);
         }
         out[0] = static_cast<BYTE>(e);
         out[1] = static_cast<BYTE>(e >> 8);
