@@ -117,6 +117,23 @@ TEST(GifImages, InterlacedGifCompletes) {
   vm::call(g, "dispose", "()V");
 }
 
+TEST(GifImages, TheSameFileAtTwoSizesLoadsForBoth) {
+  TestCanvas canvas(60, 40);
+  gif_fixtures::GifSpec spec;
+  gif_fixtures::Frame f;
+  f.image = halves(10, 6, 4, 1, 3);
+  f.bits = 2;
+  spec.globalBits = 2;
+  spec.frames.push_back(f);
+  HObject *img = getImage(writeGif(spec, "two-sizes.gif"));
+  HObject *tracker = vm::construct("java/awt/MediaTracker", "(Ljava/awt/Component;)V", canvas.canvas());
+  vm::call(tracker, "addImage", "(Ljava/awt/Image;I)V", img, 0);
+  vm::call(tracker, "addImage", "(Ljava/awt/Image;III)V", img, 0, 20, 12);
+  EXPECT_TRUE(vm::call(tracker, "waitForAll", "(J)Z", vm::JLong{60000}).as_bool());
+  EXPECT_TRUE(vm::call(tracker, "checkAll", "()Z").as_bool());
+  EXPECT_EQ(takeException(), "");
+}
+
 TEST(GifImages, MissingFileFailsAndTheTrackerSaysSo) {
   TestCanvas canvas(20, 20);
   HObject *img = getImage(testing::TempDir() + "no-such-file.gif");
