@@ -144,8 +144,11 @@ BOOL WinUpdateWindow(HWND hwnd) {
   if (!call) return FALSE;
   auto &[d, lk, w] = call;
   std::vector<HWND> order;
-  d.tree.forEachInSubtree(*w, [&](Window &x) {
-    if (!x.invalid.isEmpty() && d.tree.isOnScreen(x)) order.push_back(x.hwnd);
+  // A structured binding cannot be captured by a lambda in C++20 (clang
+  // refuses it): the tree goes in by a reference of its own.
+  auto &tree = d.tree;
+  tree.forEachInSubtree(*w, [&](Window &x) {
+    if (!x.invalid.isEmpty() && tree.isOnScreen(x)) order.push_back(x.hwnd);
   });
   for (HWND h : order) {
     Window *x = d.tree.find(h);
