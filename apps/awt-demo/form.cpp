@@ -23,15 +23,13 @@ void clickAt(const awt::Component &c, int x, int y, std::vector<std::string> &no
   settle(notes);
 }
 
-// Pressed and released apart: what a control does on the press is logged
-// before the release on every run.
-void key(UCHAR scan, USHORT character, USHORT vk, std::vector<std::string> &notes) {
+// Down and up apart: what the press causes is logged before the release.
+void key(UCHAR scan, USHORT vk, std::vector<std::string> &notes, USHORT character = 0) {
   qn::input::key_down(scan, character, vk);
   settle(notes);
   qn::input::key_up(scan, character, vk);
   settle(notes);
 }
-void key(UCHAR scan, USHORT vk, std::vector<std::string> &notes) { key(scan, 0, vk, notes); }
 
 }  // namespace
 
@@ -69,7 +67,7 @@ void playForm(Form &f, std::vector<std::string> &notes) {
   clickAt(f.name, 10, 10, notes);
   qn::input::type_text("Ada");
   settle(notes);
-  key(qn::input::kScanEnter, 0x0D, VK_NEWLINE, notes);
+  key(qn::input::kScanEnter, VK_NEWLINE, notes, 0x0D);
   // A line of notes at the end of the area.
   const awt::Size area = f.notes.size();
   clickAt(f.notes, area.width / 2, area.height - 24, notes);

@@ -147,7 +147,7 @@ int main(int argc, char **argv) {
 
   EventLog log;
   awt::Frame frame(kTitle);
-  demo::Scene scene{awt::Panel(), std::nullopt, awt::Canvas(), awt::Canvas()};
+  demo::Scene scene{awt::Panel(), std::nullopt, awt::Canvas(), awt::Canvas(), {}, nullptr, 0, {}};
   scene.dialogShot = std::filesystem::absolute(std::filesystem::path(o.outDir) / "dialog.png").string();
 
   // The gallery whole where the screen has room for it and the frame's

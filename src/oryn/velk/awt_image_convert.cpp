@@ -320,7 +320,7 @@ struct Converter {
     uint32_t lut[256];  // bit 24: opaque
     if (M == Model::Index)
       for (LONG v = 0; v < rd.limit; ++v) {
-        Pixel px;
+        Pixel px{};
         (void)rd.read(v, px);
         lut[v] = (px.a >= 128 ? 1u << 24 : 0u) |
                  (px.a >= 128 ? static_cast<uint32_t>(px.r) << 16 | static_cast<uint32_t>(px.g) << 8 |
