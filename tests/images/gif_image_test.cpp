@@ -95,6 +95,28 @@ TEST(GifImages, TransparentGifShowsTheBackgroundThroughItsTransparentPixels) {
   vm::call(g, "dispose", "()V");
 }
 
+TEST(GifImages, InterlacedGifCompletes) {
+  TestCanvas canvas(40, 40);
+  gif_fixtures::GifSpec spec;
+  gif_fixtures::Frame f;
+  f.image = halves(16, 16, 8, 1, 2);
+  f.bits = 2;
+  f.interlaced = true;
+  spec.globalBits = 2;
+  spec.frames.push_back(f);
+  HObject *img = getImage(writeGif(spec, "interlaced.gif"));
+  HObject *tracker = vm::construct("java/awt/MediaTracker", "(Ljava/awt/Component;)V", canvas.canvas());
+  vm::call(tracker, "addImage", "(Ljava/awt/Image;I)V", img, 0);
+  vm::call(tracker, "waitForAll", "()V");
+  EXPECT_TRUE(vm::call(tracker, "checkAll", "()Z").as_bool());
+  EXPECT_FALSE(vm::call(tracker, "isErrorAny", "()Z").as_bool());
+  HObject *g = canvas.graphics();
+  vm::call(g, "drawImage", "(Ljava/awt/Image;IILjava/awt/image/ImageObserver;)Z", img, 0, 0, nullptr);
+  EXPECT_NE(canvas.pixel(2, 15), canvas.pixel(12, 15));
+  EXPECT_EQ(takeException(), "");
+  vm::call(g, "dispose", "()V");
+}
+
 TEST(GifImages, MissingFileFailsAndTheTrackerSaysSo) {
   TestCanvas canvas(20, 20);
   HObject *img = getImage(testing::TempDir() + "no-such-file.gif");
