@@ -48,7 +48,7 @@ bool validMask(std::string_view text) {
 }  // namespace
 
 const char *usage() {
-  return "usage: awt-demo [--out DIR] [--screen WxH[xDEPTH]] [--trace MASK] [--help]\n"
+  return "usage: awt-demo [--out DIR] [--screen WxH[xDEPTH]] [--trace MASK] [--serve [PORT]] [--help]\n"
          "\n"
          "Opens a frame whose canvas paints every drawing primitive, plays a short\n"
          "scripted session of device input (clicks, a drag, typed keys, a frame move\n"
@@ -61,6 +61,10 @@ const char *usage() {
          "                        (8, 16 or 24; default 1024x768x24)\n"
          "  --trace MASK          trace the library's categories of MASK (hex as 0x1f,\n"
          "                        decimal, or all) into DIR/trace.log\n"
+         "  --serve [PORT]        instead of the scripted session, serve the desktop live\n"
+         "                        to a browser at http://127.0.0.1:PORT/ (default 0: a\n"
+         "                        free port) on the real clock, until stopped (Ctrl+C\n"
+         "                        or the page's quit button); prints the address\n"
          "  --help                this text\n";
 }
 
@@ -100,6 +104,19 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string *error) {
         return std::nullopt;
       }
       o.trace = std::string(*v);
+    } else if (a == "--serve") {
+      o.serve = 0;
+      // The port is optional: a number right after the option.
+      if (k + 1 < argc && argv[k + 1][0] != '-') {
+        const std::string_view v = argv[++k];
+        int port = -1;
+        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), port);
+        if (ec != std::errc() || end != v.data() + v.size() || port < 0 || port > 65535) {
+          *error = "--serve " + std::string(v) + ": expected a port from 0 to 65535";
+          return std::nullopt;
+        }
+        o.serve = static_cast<uint16_t>(port);
+      }
     } else {
       *error = "unknown argument " + std::string(a);
       return std::nullopt;

@@ -15,6 +15,8 @@ struct Options {
   // --trace MASK: the trace library's categories, written to
   // <outDir>/trace.log; unset: no tracing (or KOVAZ_TRACE as it stands).
   std::optional<std::string> trace;
+  // --serve [PORT]: serve the desktop live instead of the scripted session.
+  std::optional<uint16_t> serve;
   bool help = false;
 };
 

@@ -33,8 +33,8 @@ typedef struct JHandle {
   int32_t type;    // arrays: the T_ code of the elements; objects: 0
 } HObject;
 
-#define unhand(h) ((h)->obj)
-#define obj_length(h) ((h)->length)
+#define unhand(h) (static_cast<HObject *>(h)->obj)
+#define obj_length(h) (static_cast<HObject *>(h)->length)
 #define obj_classblock(h) ((h)->cls)
 
 // Array element types (ArrayAlloc), with the element each holds.
@@ -95,6 +95,11 @@ ExecEnv *EE(void);  // the calling thread's environment
 void SignalError(ExecEnv *ee, const char *ename, const char *message);
 void exceptionDescribe(ExecEnv *ee);  // prints the pending exception to stderr
 void exceptionClear(ExecEnv *ee);
+// The class name of the exception pending on the environment
+// ("java/lang/ArithmeticException"), null when none is pending. The text
+// stays valid for the life of the process, also after the exception is
+// cleared, so that it can be raised again on another thread.
+const char *exceptionName(ExecEnv *ee);
 
 // ---- method calls ------------------------------------------------------------
 // Runs the method name/signature of obj's class on the calling thread; the

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,14 @@ ULONG process_type();
 // The version DosQuerySysInfo reports; reset_version() restores 5.40.0.
 void set_version(ULONG major, ULONG minor, ULONG revision);
 void reset_version();
+
+// ---- queues ----------------------------------------------------------------
+// Waits until every queue of the process is empty and every queue a thread
+// has read by waiting has that reader waiting on it again: all written
+// before has been taken out and handled. False when that has not happened
+// within timeout_ms (0: whether it holds now). The wait never sleeps; reads
+// that empty a queue and readers beginning to wait wake it.
+[[nodiscard]] bool wait_queues_idle(uint32_t timeout_ms = 10000);
 
 // ---- memory --------------------------------------------------------------
 // Blocks handed out by DosAllocMem and not yet freed.

@@ -273,7 +273,9 @@ LONG GpiQueryColor(HPS hps);             // CLR_ERROR on failure
 BOOL GpiSetBackColor(HPS hps, LONG lColor);
 LONG GpiQueryBackColor(HPS hps);
 // RGB mode: the colour itself; index mode: the nearest entry of the logical
-// table. GPI_ALTERROR on failure.
+// table, where the default table of an 8-bit display covers the whole
+// realised palette (see GpiQueryRealColors): the entry holding the colour
+// when there is one, else the nearest. GPI_ALTERROR on failure.
 LONG GpiQueryColorIndex(HPS hps, ULONG flOptions, LONG lRgbColor);
 // The 0x00RRGGBB the device shows for a colour value of the space (an RGB
 // value in RGB mode is rounded to what the device stores). -1 on failure.

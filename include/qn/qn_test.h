@@ -126,11 +126,30 @@ namespace test {
 [[nodiscard]] bool wait_idle(HMQ hmq, uint32_t timeoutMs = 10000);
 // The same for every queue of the desktop at once.
 [[nodiscard]] bool wait_all_idle(uint32_t timeoutMs = 10000);
+// Every queue of the desktop idle as above and, in the same look, every
+// queue of the control program idle (oryn::test::wait_queues_idle): what
+// the windows' threads handed on to a reader of such a queue has been
+// handled too, and nothing is left that could make more. A thread that
+// reads such a queue must not call it.
+[[nodiscard]] bool wait_system_idle(uint32_t timeoutMs = 10000);
 
 // The screen: a pel as 0x00RRGGBB (screen coordinates, y upward; 0 outside)
 // and the whole framebuffer as a PNG file.
 [[nodiscard]] uint32_t screen_pixel(LONG x, LONG y);
 [[nodiscard]] bool save_screenshot(const char *path);
+
+// An image for write_png: rows top first, without padding. Without a
+// palette 3 bytes a pel (red, green, blue); with one, 1 byte a pel indexing
+// its 256 entries 0xAARRGGBB (alpha 0 transparent, 255 opaque).
+struct PngImage {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  const uint8_t *pels = nullptr;
+  const uint32_t *palette = nullptr;
+};
+// Writes an 8-bit PNG file (RGB, or colour-mapped with alpha); false on
+// failure (nothing usable is left at path then).
+[[nodiscard]] bool write_png(const char *path, const PngImage &image);
 
 // The image of a pointer or icon handle (first image for icons).
 struct PointerImage {

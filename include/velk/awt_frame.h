@@ -49,6 +49,14 @@ typedef struct Classjava_awt_Window {
   JavaField<HObject *> warningString;  // java.lang.String or null
 } Classjava_awt_Window;
 
+// java.awt.Dialog: a Window, then its own fields.
+typedef struct Classjava_awt_Dialog {
+  Classjava_awt_Window window;
+  HObject *title;  // java.lang.String or null
+  intptr_t resizable;
+  intptr_t modal;
+} Classjava_awt_Dialog;
+
 // The frame record that holds fd.
 inline ComponentData *frameRecordOf(FrameData *fd) {
   return reinterpret_cast<ComponentData *>(reinterpret_cast<char *>(fd) - offsetof(FrameRecord, fd));
@@ -79,5 +87,17 @@ MRESULT FrameSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // The message loop got WM_QUIT: the newest top-level window is asked to close.
 void wm_quitReceived(void);
+
+// The requests the three top-level peers share; each answers the Java
+// exception class to raise, or null.
+// create: internalFrameCreate for self's target with these flags and type.
+const char *createTopLevel(HObject *self, HObject *parent, ULONG flCreate, ULONG objectType);
+// setInsets: recomputes the insets of self's frame record and copies them
+// into insets when it is not null.
+void setInsetsRequest(HObject *self, HObject *insets);
+// pSetTitle: the title as the frame window's text.
+const char *setTitleRequest(HObject *self, HObject *title);
+// setResizable: whether the user may change the size.
+const char *setResizableRequest(HObject *self, intptr_t resizable);
 
 }  // extern "C"

@@ -103,6 +103,16 @@ void TopLevelOriginFixup(HWND hwnd, LONG *x, LONG *y);
 char *translate(char *string, ULONG sCp, ULONG dCp);
 char *java2qn(char *string);
 char *qn2java(char *string);
+// The character of a key message, from the server queue's code page to the
+// Java character it stands for (its code page 1004 byte, which for Latin-1
+// letters is the Unicode value); 0 when Java text has no such character.
+USHORT keyCharToJava(UCHAR ch);
+// A Java character (0-255) back to the server queue's code page; the
+// substitution character 0x1A when the code page lacks it.
+UCHAR keyCharToQN(UCHAR ch);
+// A Java string as window text: a new awtAlloc block in the server queue's
+// code page ("" for a null string); null without memory.
+char *windowTextOf(HObject *string);
 // Total advance of text with the widths of the font cache entry xo (each
 // byte indexes xo->widths as an unsigned char).
 LONG StringLength(FontData *xo, const char *text);

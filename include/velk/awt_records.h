@@ -48,6 +48,8 @@ typedef struct ComponentData {
   ULONG objectType;  // OBJTYPE_...
   HWND hwnd;         // the peer's main window (the frame window for top-level windows)
   HObject *hjava;    // the target java.awt.Component; callbacks go to its current peer
+  // The bounds on the screen in Java units (after the origin fix-up): those
+  // of the last reshape, and those a user's move or resize gave the window.
   Dimensions dimensions;
   // The window procedure this window had before the peer of each control
   // type subclassed it as owner of its controls; null while not subclassed.

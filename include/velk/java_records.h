@@ -121,3 +121,51 @@ typedef struct Classjava_awt_Rectangle {
   JavaField<intptr_t> width;
   JavaField<intptr_t> height;
 } Classjava_awt_Rectangle;
+
+// java.awt.Scrollbar: the Component's fields, then its own.
+typedef struct Classjava_awt_Scrollbar {
+  Classjava_awt_Component component;
+  JavaField<intptr_t> value;
+  JavaField<intptr_t> maximum;
+  JavaField<intptr_t> minimum;
+  JavaField<intptr_t> sVisible;
+  JavaField<intptr_t> orientation;  // HORIZONTAL 0, VERTICAL 1
+  JavaField<intptr_t> lineIncrement;
+  JavaField<intptr_t> pageIncrement;
+} Classjava_awt_Scrollbar;
+
+// java.awt.Choice: the Component's fields, then its own.
+typedef struct Classjava_awt_Choice {
+  Classjava_awt_Component component;
+  JavaField<HObject *> pItems;  // java.util.Vector of the item strings
+  JavaField<intptr_t> selectedIndex;
+} Classjava_awt_Choice;
+
+// java.awt.image.IndexColorModel: ColorModel's pixel_bits, then its own.
+typedef struct Classjava_awt_image_IndexColorModel {
+  JavaField<intptr_t> pixel_bits;
+  JavaField<HObject *> red;  // byte[], indexed by pixel value
+  JavaField<HObject *> green;
+  JavaField<HObject *> blue;
+  JavaField<HObject *> alpha;  // byte[] or null (every entry opaque)
+  JavaField<intptr_t> map_size;
+  JavaField<intptr_t> transparent_index;  // -1 for none
+} Classjava_awt_image_IndexColorModel;
+
+// java.awt.image.DirectColorModel: ColorModel's pixel_bits, then each
+// component's mask, its bit offset in the pixel and its size in bits.
+typedef struct Classjava_awt_image_DirectColorModel {
+  JavaField<intptr_t> pixel_bits;
+  JavaField<intptr_t> red_mask;
+  JavaField<intptr_t> green_mask;
+  JavaField<intptr_t> blue_mask;
+  JavaField<intptr_t> alpha_mask;
+  JavaField<intptr_t> red_offset;
+  JavaField<intptr_t> green_offset;
+  JavaField<intptr_t> blue_offset;
+  JavaField<intptr_t> alpha_offset;
+  JavaField<intptr_t> red_bits;
+  JavaField<intptr_t> green_bits;
+  JavaField<intptr_t> blue_bits;
+  JavaField<intptr_t> alpha_bits;
+} Classjava_awt_image_DirectColorModel;

@@ -161,6 +161,9 @@ class FontMetrics {
 // (origin top left, y down), moved by translate(). The one a paint handler
 // gets belongs to the caller; those from create() and Component::graphics()
 // are this object's and are disposed with it.
+class Image;
+class Component;
+
 class Graphics {
  public:
   static Graphics borrow(HObject *graphics);  // not disposed by this object
@@ -214,9 +217,18 @@ class Graphics {
   // The same; answers the width drawn.
   int draw_string_width(std::string_view text, int x, int y);
   void copy_area(Rect r, int dx, int dy);
+  // The image at (x, y), at its own size or scaled to r; its transparent
+  // pixels see-through, or in background. With an observer, the component
+  // is repainted as more of the image arrives. True when the image was
+  // complete.
+  bool draw_image(const Image &img, int x, int y, const Component *observer = nullptr);
+  bool draw_image(const Image &img, int x, int y, Color background, const Component *observer = nullptr);
+  bool draw_image(const Image &img, Rect r, const Component *observer = nullptr);
+  bool draw_image(const Image &img, Rect r, Color background, const Component *observer = nullptr);
 
  private:
-  Graphics(HObject *g, bool owned) : g_(g), owned_(owned) {}
+  enum class Ownership { Borrowed, Owned };
+  Graphics(HObject *g, Ownership ownership) : g_(g), owned_(ownership == Ownership::Owned) {}
   HObject *g_ = nullptr;
   bool owned_ = false;
 };
@@ -240,6 +252,13 @@ enum class EventId : int {
   MouseEnter = 504,
   MouseExit = 505,
   MouseDrag = 506,
+  ScrollLineUp = 601,
+  ScrollLineDown = 602,
+  ScrollPageUp = 603,
+  ScrollPageDown = 604,
+  ScrollAbsolute = 605,
+  ListSelect = 701,
+  ListDeselect = 702,
   Action = 1001,
   GotFocus = 1004,
   LostFocus = 1005,
@@ -281,6 +300,10 @@ class Event {
   bool alt() const { return (modifiers() & modifier::Alt) != 0; }
   int click_count() const;
   int64_t when() const;
+  // The argument: the value of an Integer (scroll events, list events),
+  // else 0; the text of a String (action events of text and choices).
+  int int_arg() const;
+  std::string string_arg() const;
   // "MOUSE_DOWN x=10 y=20 clicks=1 mods=0", "KEY_PRESS key=97 ('a') ...".
   std::string describe() const;
 
@@ -304,6 +327,14 @@ struct FlowLayout {
 };
 
 struct BorderLayout {
+  int hgap = 0;
+  int vgap = 0;
+};
+
+// Equal cells, row by row; rows or cols 0 (not both): as many as needed.
+struct GridLayout {
+  int rows = 1;
+  int cols = 0;
   int hgap = 0;
   int vgap = 0;
 };
@@ -415,6 +446,7 @@ class Container : public Component {
   Component component(int index) const;
   void set_layout(const FlowLayout &layout);
   void set_layout(const BorderLayout &layout);
+  void set_layout(const GridLayout &layout);
   Insets insets() const;
 
  protected:
@@ -449,6 +481,73 @@ class Frame : public Container {
   void on_resize(ResizeHandler h);
 };
 
+// A top-level window with a title bar, owned by a frame. A modal dialog
+// disables its frame while it is shown; show() returns at once (modality is
+// the owner disabled, nothing waits), and a program thread that must wait
+// for the user's answer calls wait_hidden().
+class Dialog : public Container {
+ public:
+  enum class Modal : bool { No = false, Yes = true };
+  Dialog(const Frame &owner, std::string_view title, Modal modal);
+  std::string title() const;
+  void set_title(std::string_view title);
+  bool modal() const;
+  void set_resizable(bool resizable);
+  Status show();
+  Status pack();
+  void dispose();
+  // Blocks until the dialog is hidden (or disposed); true then, false when
+  // timeout_ms passed first or when called on the toolkit's callback thread
+  // (the one that runs handlers, which would then wait for itself).
+  [[nodiscard]] bool wait_hidden(uint32_t timeout_ms = 60000) const;
+};
+
+// A push button; a press is an action event (on_action) whose arg is the label.
+class Button : public Component {
+ public:
+  explicit Button(std::string_view label = {});
+  std::string label() const;
+  void set_label(std::string_view label);
+};
+
+class CheckboxGroup;
+
+// A check box, or a radio button in a CheckboxGroup (selecting one clears
+// the others); a click is an action event after the state has changed.
+class Checkbox : public Component {
+ public:
+  explicit Checkbox(std::string_view label = {}, bool state = false);
+  Checkbox(std::string_view label, const CheckboxGroup &group, bool state);
+  std::string label() const;
+  void set_label(std::string_view label);
+  bool state() const;
+  void set_state(bool state);
+  void set_group(const CheckboxGroup *group);  // null: no group
+};
+
+class CheckboxGroup {
+ public:
+  CheckboxGroup();
+  HObject *handle() const { return group_; }
+  // The member that is on, if any (a handle of it).
+  std::optional<Component> current() const;
+  void set_current(const Checkbox &box);
+
+ private:
+  HObject *group_;
+};
+
+// One line of text, aligned in its bounds.
+class Label : public Component {
+ public:
+  enum class Align : int { Left = 0, Center = 1, Right = 2 };
+  explicit Label(std::string_view text = {}, Align align = Align::Left);
+  std::string text() const;
+  void set_text(std::string_view text);
+  Align alignment() const;
+  void set_alignment(Align align);
+};
+
 // A container that stands for the whole screen: its components are
 // top-level windows of their own, placed in screen coordinates (origin top
 // left). For programs and tests that need windows but no frames.
@@ -456,6 +555,57 @@ class Desktop : public Container {
  public:
   Desktop();
   Status show();
+};
+
+// ---- images (images.cpp) ----------------------------------------------------
+
+// A java.awt.Image: pixels of a producer (a GIF file, memory), made native
+// when first drawn, or an off-screen image drawn into through graphics().
+class Image {
+ public:
+  Image() = default;
+  static Image wrap(HObject *image) { return Image(image); }
+  // Toolkit.getImage: a GIF file, decoded on a thread of its own when first
+  // asked for; an animated GIF shows its frames in turn.
+  static Image from_gif_file(const std::string &path);
+  // Pixels 0xAARRGGBB, rows top to bottom (alpha below 128: transparent).
+  static Image from_argb(int width, int height, std::span<const uint32_t> pixels);
+  // Palette indices with their colours 0x00RRGGBB and a transparent index
+  // (-1 for none).
+  static Image from_indexed(int width, int height, std::span<const uint8_t> pixels,
+                            std::span<const uint32_t> palette, int transparent = -1);
+  // Component.createImage(width, height): an off-screen image in the
+  // system window colour; empty (with the error noted) for a size <= 0 or
+  // beyond what one image may hold.
+  static Image offscreen(int width, int height);
+  explicit operator bool() const { return img_ != nullptr; }
+  HObject *handle() const { return img_; }
+  int width() const;   // -1 while not known
+  int height() const;  // -1 while not known
+  // A graphics drawing into an off-screen image; empty for other images.
+  Graphics graphics() const;
+  // Releases the native images; the pixels are asked for again when next drawn.
+  void flush();
+
+ private:
+  explicit Image(HObject *img) : img_(img) {}
+  HObject *img_ = nullptr;
+};
+
+// java.awt.MediaTracker: waits until images are loaded.
+class MediaTracker {
+ public:
+  explicit MediaTracker(const Component &target);
+  void add(const Image &img, int id = 0);
+  // The image as drawn scaled to that size.
+  void add(const Image &img, Size scaled, int id = 0);
+  // Starts loading whatever is not loaded and waits; false when the time
+  // ran out first.
+  [[nodiscard]] bool wait_for_all(uint32_t timeout_ms = 30000);
+  bool error_any() const;
+
+ private:
+  HObject *tracker_;
 };
 
 // ---- the toolkit --------------------------------------------------------------
@@ -471,6 +621,18 @@ class Toolkit {
   // callback it issued has been called, also those that callbacks caused.
   // False when that did not happen within the time.
   [[nodiscard]] static bool sync(uint32_t timeout_ms = 10000);
+
+  // Serves the desktop live to a browser (qn/qn_live_view.h) at
+  // http://127.0.0.1:PORT/ (port 0: a free one), prints one line
+  // "serving http://127.0.0.1:PORT/?token=TOKEN" on standard output and
+  // returns once the page's quit button was pressed, when quitting is
+  // Allowed; otherwise the program runs until it is stopped. Also started
+  // by start() when QN_SERVE is set ("PORT" or "ADDRESS:PORT"); a program
+  // served so keeps running at its end until it is stopped.
+  enum class Quit { Refused, Allowed };
+  static Status serve(uint16_t port = 0, Quit quit = Quit::Refused);
 };
 
 }  // namespace awt
+
+#include "facade/awt_text_lists.hpp"

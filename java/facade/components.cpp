@@ -43,7 +43,21 @@ void edit_handlers(HObject *component, const std::function<void(Handlers &)> &ed
   slot = std::move(copy);
 }
 
+namespace {
+thread_local int handlerDepth = 0;
+
+struct InHandler {
+  InHandler() { ++handlerDepth; }
+  ~InHandler() { --handlerDepth; }
+  InHandler(const InHandler &) = delete;
+  InHandler &operator=(const InHandler &) = delete;
+};
+}  // namespace
+
+bool in_handler() { return handlerDepth > 0; }
+
 bool run_event_handler(const EventHandler &h, HObject *event) {
+  const InHandler mark;
   try {
     Event e(event);
     return h(e);
@@ -54,6 +68,7 @@ bool run_event_handler(const EventHandler &h, HObject *event) {
 }
 
 void run_paint_handler(const PaintHandler &h, HObject *graphics) {
+  const InHandler mark;
   try {
     Graphics g = Graphics::borrow(graphics);
     h(g);
@@ -121,8 +136,10 @@ void overrideSize(vm::ClassBuilder &b, const char *name, std::optional<Size> Han
   });
 }
 
+}  // namespace
+
 // Every handler method of a façade class.
-vm::ClassBuilder handlingClass(const char *name, const char *superclass) {
+vm::ClassBuilder handling_class(const char *name, const char *superclass) {
   vm::ClassBuilder b(name);
   b.extends(superclass);
   b.method("handleEvent", kEventSig, [](vm::Call &c) {
@@ -150,21 +167,23 @@ vm::ClassBuilder handlingClass(const char *name, const char *superclass) {
   return b;
 }
 
+namespace {
+
 const vm::ClassRegistration canvasClass([] {
-  return handlingClass(kCanvasClass, "java/awt/Canvas").constructor("()V", [](vm::Call &c) {
+  return handling_class(kCanvasClass, "java/awt/Canvas").constructor("()V", [](vm::Call &c) {
     c.call_super("<init>", kVoidSig);
   });
 });
 
 const vm::ClassRegistration panelClass([] {
-  return handlingClass(kPanelClass, "java/awt/Panel").constructor("()V", [](vm::Call &c) {
+  return handling_class(kPanelClass, "java/awt/Panel").constructor("()V", [](vm::Call &c) {
     c.call_super("<init>", kVoidSig);
   });
 });
 
 // A frame also reports the sizes it is laid out at.
 const vm::ClassRegistration frameClass([] {
-  return handlingClass(kFrameClass, "java/awt/Frame")
+  return handling_class(kFrameClass, "java/awt/Frame")
       .constructor("()V", [](vm::Call &c) { c.call_super("<init>", kVoidSig); })
       .constructor("(Ljava/lang/String;)V",
                    [](vm::Call &c) { c.call_super("<init>", "(Ljava/lang/String;)V", c.ref_arg(0)); })
@@ -186,6 +205,7 @@ const vm::ClassRegistration frameClass([] {
 });
 
 }  // namespace
+
 }  // namespace detail
 
 // ---- Component ------------------------------------------------------------------
@@ -367,6 +387,12 @@ void Container::set_layout(const BorderLayout &layout) {
   if (l != nullptr) call(obj_, "setLayout", "(Ljava/awt/LayoutManager;)V", l);
 }
 
+void Container::set_layout(const GridLayout &layout) {
+  HObject *l =
+      detail::construct("java/awt/GridLayout", "(IIII)V", layout.rows, layout.cols, layout.hgap, layout.vgap);
+  if (l != nullptr) call(obj_, "setLayout", "(Ljava/awt/LayoutManager;)V", l);
+}
+
 Insets Container::insets() const {
   const java::awt::Edges e = java::awt::insetsOf(obj_);
   detail::note_exception();
@@ -383,16 +409,19 @@ HObject *newFrame(std::string_view title) {
   return detail::construct(detail::kFrameClass, "(Ljava/lang/String;)V", vm::make_string(title));
 }
 
-// Runs a method that makes peers, as a Status.
-Status withPeers(HObject *obj, const char *method, const char *what) {
-  if (Status s = detail::ensure_toolkit(); !s) return s;
+}  // namespace
+
+namespace detail {
+
+Status with_peers(HObject *obj, const char *method, const char *what) {
+  if (Status s = ensure_toolkit(); !s) return s;
   vm::call(obj, method, kVoid);
-  if (Status s = detail::status_of_pending(what); !s) return s;
+  if (Status s = status_of_pending(what); !s) return s;
   if (vm::get_ref(obj, "peer") == nullptr) return {false, std::string(what) + ": no peer was made"};
   return {};
 }
 
-}  // namespace
+}  // namespace detail
 
 Frame::Frame(std::string_view title) : Container(newFrame(title)) {}
 
@@ -403,8 +432,8 @@ void Frame::set_title(std::string_view title) {
 void Frame::set_resizable(bool resizable) { call(obj_, "setResizable", "(Z)V", resizable); }
 bool Frame::resizable() const { return vm::get_bool(obj_, "resizable"); }
 void Frame::set_cursor(Cursor c) { call(obj_, "setCursor", "(I)V", static_cast<int32_t>(c)); }
-Status Frame::show() { return withPeers(obj_, "show", "Frame.show"); }
-Status Frame::pack() { return withPeers(obj_, "pack", "Frame.pack"); }
+Status Frame::show() { return detail::with_peers(obj_, "show", "Frame.show"); }
+Status Frame::pack() { return detail::with_peers(obj_, "pack", "Frame.pack"); }
 void Frame::dispose() { call(obj_, "dispose", kVoid); }
 
 void Frame::on_resize(ResizeHandler h) {
@@ -414,7 +443,7 @@ void Frame::on_resize(ResizeHandler h) {
 Desktop::Desktop() : Container(detail::construct(detail::kDesktopClass, kVoid)) {}
 
 Status Desktop::show() {
-  if (Status s = withPeers(obj_, "addNotify", "Desktop.show"); !s) return s;
+  if (Status s = detail::with_peers(obj_, "addNotify", "Desktop.show"); !s) return s;
   vm::set_bool(obj_, "visible", true);
   validate();
   return detail::status_of_pending("Desktop.show");

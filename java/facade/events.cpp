@@ -37,6 +37,20 @@ std::string_view name_of(EventId id) {
       return "MOUSE_EXIT";
     case EventId::MouseDrag:
       return "MOUSE_DRAG";
+    case EventId::ScrollLineUp:
+      return "SCROLL_LINE_UP";
+    case EventId::ScrollLineDown:
+      return "SCROLL_LINE_DOWN";
+    case EventId::ScrollPageUp:
+      return "SCROLL_PAGE_UP";
+    case EventId::ScrollPageDown:
+      return "SCROLL_PAGE_DOWN";
+    case EventId::ScrollAbsolute:
+      return "SCROLL_ABSOLUTE";
+    case EventId::ListSelect:
+      return "LIST_SELECT";
+    case EventId::ListDeselect:
+      return "LIST_DESELECT";
     case EventId::Action:
       return "ACTION_EVENT";
     case EventId::GotFocus:
@@ -57,6 +71,17 @@ void Event::set_key(int key) { vm::set_int(e_, "key", key); }
 int Event::modifiers() const { return vm::get_int(e_, "modifiers"); }
 int Event::click_count() const { return vm::get_int(e_, "clickCount"); }
 int64_t Event::when() const { return vm::get_long(e_, "when"); }
+
+int Event::int_arg() const {
+  HObject *arg = vm::get_ref(e_, "arg");
+  return arg != nullptr && vm::is_instance_of(arg, "java/lang/Integer") ? vm::get_int(arg, "value") : 0;
+}
+
+std::string Event::string_arg() const {
+  HObject *arg = vm::get_ref(e_, "arg");
+  return arg != nullptr && vm::is_instance_of(arg, "java/lang/String") ? vm::to_std_string(arg)
+                                                                       : std::string();
+}
 
 std::string Event::describe() const {
   char text[160];
@@ -89,6 +114,28 @@ std::string Event::describe() const {
     case EventId::KeyActionRelease:
       std::snprintf(text, sizeof text, "%s key=%d mods=%d", label.c_str(), key(), modifiers());
       break;
+    case EventId::ScrollLineUp:
+    case EventId::ScrollLineDown:
+    case EventId::ScrollPageUp:
+    case EventId::ScrollPageDown:
+    case EventId::ScrollAbsolute:
+    case EventId::ListSelect:
+    case EventId::ListDeselect:
+      std::snprintf(text, sizeof text, "%s arg=%d", label.c_str(), int_arg());
+      break;
+    case EventId::Action:
+      // A check box's state; a button's (or a list's) label.
+      if (HObject *arg = vm::get_ref(e_, "arg");
+          arg != nullptr && vm::is_instance_of(arg, "java/lang/Boolean")) {
+        std::snprintf(text, sizeof text, "%s arg=%s", label.c_str(),
+                      vm::get_bool(arg, "value") ? "true" : "false");
+        break;
+      }
+      if (const std::string arg = string_arg(); !arg.empty()) {
+        std::snprintf(text, sizeof text, "%s arg=\"%.100s\"", label.c_str(), arg.c_str());
+        break;
+      }
+      [[fallthrough]];
     default:
       std::snprintf(text, sizeof text, "%s", label.c_str());
       break;

@@ -16,6 +16,18 @@ inline constexpr const char *kCanvasClass = "facade/Canvas";
 inline constexpr const char *kPanelClass = "facade/Panel";
 inline constexpr const char *kFrameClass = "facade/Frame";
 inline constexpr const char *kDesktopClass = "facade/Desktop";
+inline constexpr const char *kDialogClass = "facade/Dialog";
+inline constexpr const char *kButtonClass = "facade/Button";
+inline constexpr const char *kCheckboxClass = "facade/Checkbox";
+inline constexpr const char *kLabelClass = "facade/Label";
+
+// Every handler method of a façade class, overridden to ask the
+// component's Handlers first (components.cpp).
+vm::ClassBuilder handling_class(const char *name, const char *superclass);
+// True on a thread that is running a handler (the toolkit's callback thread).
+bool in_handler();
+// Runs a method that makes peers, as a Status.
+Status with_peers(HObject *obj, const char *method, const char *what);
 
 // Moves an exception the last Java call left pending into the thread's
 // last error (take_error) and clears it; true when there was one.
@@ -60,5 +72,7 @@ void run_paint_handler(const PaintHandler &h, HObject *graphics);
 
 // Makes sure the toolkit runs (Toolkit::start's work without the VM start).
 Status ensure_toolkit();
+// Starts the live view when QN_SERVE asks for it (once per process).
+Status serve_from_environment();
 
 }  // namespace awt::detail

@@ -1,26 +1,17 @@
 // The toolkit of the façade: start-up, the screen, waiting until the system
 // is idle, and the desktop container.
 //
-// Two peers of the façade's own carry a native record made here,
-// zero-filled like the library's:
-//  - the desktop's peer, whose record names a window of the façade that
-//    covers the screen behind every other window and paints the desktop's
-//    colour, so that the components in it become windows of their own
-//    placed in screen coordinates;
-//  - the sync peer, whose record only serves repaint requests: a repaint
-//    request is queued behind every callback issued before it, so its
-//    arrival shows that the callback thread has called all of those.
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
+// The desktop's peer, a peer of the façade's own, carries a native record
+// made here, zero-filled like the library's: it names a window of the façade
+// that covers the screen behind every other window and paints the desktop's
+// colour, so that the components in it become windows of their own placed
+// in screen coordinates.
 #include <future>
-#include <mutex>
 #include <thread>
 
 #include "facade/internal.hpp"
 #include "java/awt/AwtSupport.hpp"
 #include "java/awt/Toolkit.hpp"
-#include "oryn/oryn.h"
 #include "qn/qn.h"
 #include "qn/qn_gpi.h"
 #include "qn/qn_test.h"
@@ -34,7 +25,6 @@ namespace {
 using namespace java::awt;
 
 constexpr const char *kDesktopPeerClass = "facade/DesktopPeer";
-constexpr const char *kSyncPeerClass = "facade/SyncPeer";
 constexpr const char *kComponentPeerClass = "velk/awt/oryn/MComponentPeer";
 constexpr const char *kPeerCtorSig = "(Ljava/awt/Component;)V";
 
@@ -159,97 +149,6 @@ const vm::ClassRegistration desktopClass([] {
 
 // ---- sync ----------------------------------------------------------------------
 
-// Whether a callback request (not a timer tick) waits in the callback queue.
-bool callbackWaiting() {
-  // Opening the queue by name answers the handle of the queue itself,
-  // which must stay open: the callback thread reads through it.
-  static const HQUEUE hq = [] {
-    PTIB tib = nullptr;
-    PPIB pib = nullptr;
-    if (DosGetInfoBlocks(&tib, &pib) != NO_ERROR || pib == nullptr) return HQUEUE{NULLHANDLE};
-    char name[64];
-    std::snprintf(name, sizeof name, "\\QUEUES\\ORVIKAWT-%lu", static_cast<unsigned long>(pib->pib_ulpid));
-    PID owner = 0;
-    HQUEUE opened = NULLHANDLE;
-    return DosOpenQueue(&owner, &opened, name) == NO_ERROR ? opened : HQUEUE{NULLHANDLE};
-  }();
-  if (hq == NULLHANDLE) return false;
-  ULONG element = 0;
-  for (;;) {
-    REQUESTDATA request{};
-    if (DosPeekQueue(hq, &request, nullptr, nullptr, &element, DCWW_NOWAIT, nullptr, NULLHANDLE) != NO_ERROR)
-      return false;
-    if (request.ulData == CALLBACK_REQUEST) return true;
-  }
-}
-
-// Never destroyed: the callback thread may still notify it while a
-// program returning from main runs the static destructors.
-struct SyncState {
-  std::mutex m;
-  std::condition_variable arrived;
-  uint64_t count = 0;
-  bool quietAtLast = false;
-};
-SyncState &syncState() {
-  static auto *state = new SyncState;
-  return *state;
-}
-
-// The sync request's callback. While it runs the callback thread runs
-// nothing else and every callback queued before it has been called: if no
-// other callback waits now and the window system is idle, nothing is left
-// that could make more.
-const vm::ClassRegistration syncPeerClass([] {
-  return windowlessPeer(kSyncPeerClass)
-      .constructor("()V", [](vm::Call &) {})
-      .method("handleRepaint", "(IIII)V", [](vm::Call &) {
-        const bool quiet = !callbackWaiting() && qn::test::wait_all_idle(0);
-        {
-          std::lock_guard lock(syncState().m);
-          ++syncState().count;
-          syncState().quietAtLast = quiet;
-        }
-        syncState().arrived.notify_all();
-      });
-});
-
-HObject *syncPeer() {
-  static HObject *peer = [] {
-    HObject *target = vm::construct(kComponentClass, "()V");
-    HObject *p = vm::construct(kSyncPeerClass, "()V");
-    if (target == nullptr || p == nullptr) return static_cast<HObject *>(nullptr);
-    vm::set_ref(p, "target", target);
-    vm::set_ref(target, "peer", p);
-    auto *record = new ComponentData{};
-    record->objectType = OBJTYPE_CANVAS;
-    record->hjava = target;
-    vm::set_ptr(p, "pData", record);
-    return p;
-  }();
-  return peer;
-}
-
-enum class Round { TimedOut, Busy, Quiet };
-
-// Queues a sync request and waits for its callback.
-Round syncRound(std::chrono::steady_clock::time_point deadline) {
-  HObject *peer = syncPeer();
-  if (peer == nullptr) return Round::TimedOut;
-  uint64_t wanted;
-  {
-    std::lock_guard lock(syncState().m);
-    wanted = syncState().count + 1;
-  }
-  vm::call(peer, "pRepaint", kReshapeSig, 0, 0, 1, 1);
-  if (note_exception()) return Round::TimedOut;
-  SyncState &state = syncState();
-  std::unique_lock lock(state.m);
-  if (!state.arrived.wait_until(lock, deadline, [&] { return state.count >= wanted; }))
-    return Round::TimedOut;
-  return state.quietAtLast ? Round::Quiet : Round::Busy;
-}
-
 bool onCallbackThread() {
   const vm::Thread callbacks = velk::awt::oryn::callbackThread();
   const vm::Thread self = vm::Thread::current();
@@ -271,7 +170,8 @@ Status Toolkit::start() {
     const vm::Status started = vm::start();
     if (!started) return {false, "the VM did not start: " + started.error};
   }
-  return detail::ensure_toolkit();
+  if (Status s = detail::ensure_toolkit(); !s) return s;
+  return detail::serve_from_environment();
 }
 
 bool Toolkit::running() { return velk::awt::oryn::toolkit() != nullptr; }
@@ -286,22 +186,7 @@ Size Toolkit::screen_size() {
 bool Toolkit::sync(uint32_t timeout_ms) {
   // A handler waiting for the callback thread would wait for itself.
   if (!running() || detail::onCallbackThread()) return false;
-  static std::mutex oneAtATime;
-  std::lock_guard lock(oneAtATime);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !qn::test::wait_all_idle(static_cast<uint32_t>(left.count()))) return false;
-    switch (detail::syncRound(deadline)) {
-      case detail::Round::Quiet:
-        return true;
-      case detail::Round::TimedOut:
-        return false;
-      case detail::Round::Busy:
-        break;
-    }
-  }
+  return qn::test::wait_system_idle(timeout_ms);
 }
 
 }  // namespace awt

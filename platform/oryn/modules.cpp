@@ -32,7 +32,7 @@ std::mutex &module_lock() {
 }
 
 HandleTable<Module> &modules() {
-  static auto *table = new HandleTable<Module>;
+  static auto *table = new HandleTable<Module>(handles::Kind::Module);
   return *table;
 }
 

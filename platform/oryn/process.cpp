@@ -13,21 +13,11 @@
 #include <thread>
 #include <unordered_set>
 
-#include "handle_table.h"
 #include "internal.h"
 #include "oryn/oryn_test.h"
 #include "oryn/thread.h"
 
 namespace oryn::detail {
-
-ULONG next_handle() noexcept {
-  static std::atomic<ULONG> counter{0};
-  ULONG handle;
-  do {
-    handle = counter.fetch_add(1, std::memory_order_relaxed) + 1;
-  } while (handle == 0);
-  return handle;
-}
 
 std::string upper(std::string_view text) {
   std::string result(text);

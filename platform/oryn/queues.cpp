@@ -6,17 +6,24 @@
 // reader walk the queue with DosPeekQueue and take entries out of the middle
 // with DosReadQueue while writers append: a peek "after element E" means the
 // first entry whose code follows E, whether or not E is still there.
+//
+// For tests, a queue is idle while it is empty and, once a thread has read
+// it by waiting, while that reader waits on it again: then everything
+// written to it has been taken out and handled.
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "handle_table.h"
 #include "internal.h"
+#include "oryn/oryn_test.h"
 
 namespace oryn::detail {
 namespace {
@@ -41,10 +48,59 @@ struct Queue {
   HEV notify = 0;  // posted by the next write after a no-wait miss
   bool closed = false;
   std::string name;
+  bool read_by_waiting = false;  // some DosReadQueue waited or was ready to
+  ULONG waiting_readers = 0;     // threads blocked in DosReadQueue now
 };
 
+// Every queue, for tests that wait until all are idle, and a count of the
+// changes that may have made them so. A queue's lock may be held while the
+// watch's is taken, never the other way round.
+struct QueueWatch {
+  std::mutex mutex;
+  std::condition_variable changed;
+  uint64_t changes = 0;
+  std::vector<std::weak_ptr<Queue>> queues;
+};
+
+QueueWatch &queue_watch() {
+  static auto *instance = new QueueWatch;
+  return *instance;
+}
+
+void watch_queue(const std::shared_ptr<Queue> &queue) {
+  QueueWatch &watch = queue_watch();
+  std::lock_guard lock(watch.mutex);
+  std::erase_if(watch.queues, [](const std::weak_ptr<Queue> &q) { return q.expired(); });
+  watch.queues.push_back(queue);
+}
+
+void note_change() {
+  QueueWatch &watch = queue_watch();
+  {
+    std::lock_guard lock(watch.mutex);
+    ++watch.changes;
+  }
+  watch.changed.notify_all();
+}
+
+bool all_queues_idle() {
+  std::vector<std::shared_ptr<Queue>> live;
+  {
+    QueueWatch &watch = queue_watch();
+    std::lock_guard lock(watch.mutex);
+    for (const auto &w : watch.queues)
+      if (auto q = w.lock()) live.push_back(std::move(q));
+  }
+  for (const auto &q : live) {
+    std::lock_guard lock(q->mutex);
+    if (q->closed) continue;
+    if (!q->entries.empty() || (q->read_by_waiting && q->waiting_readers == 0)) return false;
+  }
+  return true;
+}
+
 HandleTable<Queue> &queues() {
-  static auto *table = new HandleTable<Queue>;
+  static auto *table = new HandleTable<Queue>(handles::Kind::Queue);
   return *table;
 }
 
@@ -115,6 +171,7 @@ APIRET DosCreateQueue(HQUEUE *phq, ULONG ulPriority, PCSZ pszName) {
     return ERROR_INVALID_PARAMETER;
   }
   auto queue = std::make_shared<Queue>();
+  oryn::detail::watch_queue(queue);
   if (pszName != nullptr) {
     queue->name = oryn::detail::upper(pszName);
     if (!queue->name.starts_with(oryn::detail::kQueuePrefix) ||
@@ -127,11 +184,12 @@ APIRET DosCreateQueue(HQUEUE *phq, ULONG ulPriority, PCSZ pszName) {
       return ERROR_QUE_DUPLICATE;
     }
     *phq = queues().insert(queue);
+    if (*phq == 0) return ERROR_QUE_NO_MEMORY;  // the table is full
     names.handles.emplace(queue->name, *phq);
     return NO_ERROR;
   }
   *phq = queues().insert(queue);
-  return NO_ERROR;
+  return *phq == 0 ? ERROR_QUE_NO_MEMORY : NO_ERROR;
 }
 
 APIRET DosOpenQueue(PID *ppid, HQUEUE *phq, PCSZ pszName) {
@@ -167,6 +225,7 @@ APIRET DosCloseQueue(HQUEUE hq) {
     queue->entries.clear();
   }
   queue->written.notify_all();
+  oryn::detail::note_change();
   return NO_ERROR;
 }
 
@@ -205,10 +264,13 @@ APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppb
                     BOOL fWait, PBYTE pbPriority, HEV hev) {
   ORYN_FAULT_POINT();
   auto queue = queues().find(hq);
-  if (!queue) {
+  if (!queue || (hev != 0 && !oryn::detail::event_exists(hev))) {
     return ERROR_INVALID_HANDLE;
   }
   std::unique_lock lock(queue->mutex);
+  if (fWait == DCWW_WAIT) {
+    queue->read_by_waiting = true;
+  }
   for (;;) {
     if (queue->closed) {
       return ERROR_INVALID_HANDLE;
@@ -224,13 +286,19 @@ APIRET DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppb
     if (it != entries.end()) {
       oryn::detail::hand_out(*it, pRequest, pcbData, ppbuf, pbPriority);
       entries.erase(it);
+      if (entries.empty()) {
+        oryn::detail::note_change();
+      }
       return NO_ERROR;
     }
     if (fWait != DCWW_WAIT) {
       queue->notify = hev;
       return ERROR_QUE_EMPTY;
     }
+    ++queue->waiting_readers;
+    oryn::detail::note_change();
     queue->written.wait(lock);
+    --queue->waiting_readers;
   }
 }
 
@@ -241,7 +309,7 @@ APIRET DosPeekQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppb
     return ERROR_INVALID_PARAMETER;
   }
   auto queue = queues().find(hq);
-  if (!queue) {
+  if (!queue || (hev != 0 && !oryn::detail::event_exists(hev))) {
     return ERROR_INVALID_HANDLE;
   }
   const ULONG after = *pulElement;
@@ -278,3 +346,27 @@ APIRET DosQueryQueue(HQUEUE hq, PULONG pcEntries) {
 }
 
 }  // extern "C"
+
+namespace oryn::test {
+
+bool wait_queues_idle(uint32_t timeout_ms) {
+  auto &watch = oryn::detail::queue_watch();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    uint64_t seen;
+    {
+      std::lock_guard lock(watch.mutex);
+      seen = watch.changes;
+    }
+    if (oryn::detail::all_queues_idle()) {
+      return true;
+    }
+    std::unique_lock lock(watch.mutex);
+    if (!watch.changed.wait_until(lock, deadline, [&] { return watch.changes != seen; })) {
+      lock.unlock();
+      return oryn::detail::all_queues_idle();
+    }
+  }
+}
+
+}  // namespace oryn::test

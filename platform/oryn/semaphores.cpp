@@ -31,12 +31,12 @@ struct MutexSem {
 };
 
 HandleTable<EventSem> &events() {
-  static auto *table = new HandleTable<EventSem>;
+  static auto *table = new HandleTable<EventSem>(handles::Kind::EventSem);
   return *table;
 }
 
 HandleTable<MutexSem> &mutexes() {
-  static auto *table = new HandleTable<MutexSem>;
+  static auto *table = new HandleTable<MutexSem>(handles::Kind::MutexSem);
   return *table;
 }
 
@@ -122,6 +122,10 @@ APIRET DosCreateEventSem(PCSZ pszName, HEV *phev, ULONG flAttr, BOOL fPosted) {
     return ERROR_DUPLICATE_NAME;
   }
   *phev = events().insert(sem);
+  if (*phev == 0) {  // the table is full
+    oryn::detail::release_name(sem->name);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
   return NO_ERROR;
 }
 
@@ -214,6 +218,10 @@ APIRET DosCreateMutexSem(PCSZ pszName, HMTX *phmtx, ULONG flAttr, BOOL fOwned) {
     return ERROR_DUPLICATE_NAME;
   }
   *phmtx = mutexes().insert(sem);
+  if (*phmtx == 0) {  // the table is full
+    oryn::detail::release_name(sem->name);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
   return NO_ERROR;
 }
 

@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
-#include "handle_table.h"
+#include "handles/handle_table.h"
 #include "internal.h"
 
 namespace oryn::detail {
@@ -23,29 +23,29 @@ struct Timer {
 
 class TimerService {
  public:
-  // 0 when the service thread could not be started.
-  HTIMER start(ULONG msec, HEV hev) {
+  APIRET start(ULONG msec, HEV hev, HTIMER *out) {
     std::lock_guard lock(mutex_);
     if (!running_) {
       try {
         std::thread([this] { run(); }).detach();
       } catch (const std::system_error &) {
-        return 0;
+        return ERROR_MAX_THRDS_REACHED;
       }
       running_ = true;
     }
-    const HTIMER handle = next_handle();
     const auto interval = std::chrono::milliseconds(msec);
-    timers_.emplace(handle, Timer{interval, Clock::now() + interval, hev});
+    const HTIMER handle = timers_.add(std::make_unique<Timer>(Timer{interval, Clock::now() + interval, hev}));
+    if (handle == 0) return ERROR_NOT_ENOUGH_MEMORY;  // the table is full
     changed_.notify_one();
-    return handle;
+    *out = handle;
+    return NO_ERROR;
   }
 
   // Once stopped, a timer posts no more: a post already under way is
   // waited for.
   bool stop(HTIMER handle) {
     std::unique_lock lock(mutex_);
-    if (timers_.erase(handle) == 0) {
+    if (!timers_.remove(handle)) {
       return false;
     }
     posted_.wait(lock, [&] { return posting_ != handle; });
@@ -56,26 +56,28 @@ class TimerService {
   [[noreturn]] void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      if (timers_.empty()) {
+      if (timers_.size() == 0) {
         changed_.wait(lock);
         continue;
       }
-      auto next = timers_.begin();
-      for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-        if (it->second.due < next->second.due) {
-          next = it;
+      HTIMER next = 0;
+      Clock::time_point due{};
+      timers_.forEach([&](HTIMER handle, const Timer &t) {
+        if (next == 0 || t.due < due) {
+          next = handle;
+          due = t.due;
         }
-      }
-      if (const Clock::time_point due = next->second.due; Clock::now() < due) {
+      });
+      if (Clock::now() < due) {
         changed_.wait_until(lock, due);  // by value: the timer may be stopped meanwhile
         continue;                        // the set may have changed meanwhile
       }
-      Timer &timer = next->second;
+      Timer &timer = *timers_.get(next);
       // A late tick is not made up with a burst: the next one is an interval
       // from now.
       timer.due = std::max(timer.due + timer.interval, Clock::now());
       const HEV hev = timer.hev;
-      const HTIMER handle = next->first;
+      const HTIMER handle = next;
       posting_ = handle;
       lock.unlock();
       const bool posted = post_event_internal(hev);
@@ -83,7 +85,7 @@ class TimerService {
       posting_ = 0;
       posted_.notify_all();
       if (!posted) {
-        timers_.erase(handle);
+        timers_.remove(handle);
       }
     }
   }
@@ -91,7 +93,7 @@ class TimerService {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::condition_variable posted_;
-  std::map<HTIMER, Timer> timers_;
+  handles::HandleTable<Timer> timers_{handles::Kind::Timer};
   HTIMER posting_ = 0;  // the timer whose semaphore is being posted
   bool running_ = false;
 };
@@ -115,12 +117,7 @@ APIRET DosStartTimer(ULONG msec, HEV hev, HTIMER *phtimer) {
   if (!oryn::detail::event_exists(hev)) {
     return ERROR_INVALID_HANDLE;
   }
-  const HTIMER timer = oryn::detail::timer_service().start(msec, hev);
-  if (timer == 0) {
-    return ERROR_MAX_THRDS_REACHED;
-  }
-  *phtimer = timer;
-  return NO_ERROR;
+  return oryn::detail::timer_service().start(msec, hev, phtimer);
 }
 
 APIRET DosStopTimer(HTIMER htimer) {

@@ -91,7 +91,7 @@ BOOL WinSetActiveWindow(HWND, HWND hwnd) {
   if (injectedFault("WinSetActiveWindow")) return FALSE;
   Desktop &d = Desktop::current();
   Lock lk(d.mu);
-  return d.setActive(lk, hwnd, true) ? TRUE : FALSE;
+  return d.setActive(lk, hwnd, AndFocus::Yes) ? TRUE : FALSE;
 }
 
 HWND WinQueryActiveWindow(HWND) {
@@ -318,6 +318,10 @@ BOOL WinTranslateAccel(HAB, HWND hwnd, HACCEL haccel, PQMSG pqmsg) {
   Lock lk(d.mu);
   Window *w = d.window(hwnd);
   if (!w || !pqmsg) return FALSE;
+  if (haccel && !d.accelTables.get(haccel)) {
+    setLastError(QNERR_INVALID_HACCEL);
+    return FALSE;
+  }
   return d.translateAccel(hwnd, haccel, w->queue, pqmsg) ? TRUE : FALSE;
 }
 

@@ -58,6 +58,26 @@ MessageQueue *queueOrCurrent(Desktop &d, HMQ hmq) {
   return q;
 }
 
+// The queue a timer of hwnd, or of the thread of hab when hwnd is 0, goes to;
+// null with the error set.
+MessageQueue *timerQueue(Desktop &d, HAB hab, HWND hwnd) {
+  MessageQueue *q = nullptr;
+  if (hwnd) {
+    Window *w = d.window(hwnd);
+    if (!w) return nullptr;
+    q = w->queue;
+  } else {
+    AnchorBlock *ab = d.anchorBlock(hab);
+    if (!ab) {
+      setLastError(QNERR_INVALID_HAB);
+      return nullptr;
+    }
+    q = d.queueOf(ab->hmq);
+  }
+  if (!q) setLastError(QNERR_NO_MSG_QUEUE);
+  return q;
+}
+
 }  // namespace
 
 extern "C" {
@@ -247,11 +267,10 @@ MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
 }
 
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (injectedFault("WinPostMsg")) return FALSE;
-  Desktop &d = Desktop::current();
-  Lock lk(d.mu);
-  Window *w = d.window(hwnd);
-  if (!w) return FALSE;
+  WindowCall call("WinPostMsg", hwnd);
+  if (!call) return FALSE;
+  Desktop &d = call.d;
+  Window *w = call.w;
   if (!w->queue) {
     setLastError(QNERR_NO_MSG_QUEUE);
     return FALSE;
@@ -318,19 +337,8 @@ ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
   if (injectedFault("WinStartTimer")) return 0;
   Desktop &d = Desktop::current();
   Lock lk(d.mu);
-  MessageQueue *q = nullptr;
-  if (hwnd) {
-    Window *w = d.window(hwnd);
-    if (!w) return 0;
-    q = w->queue;
-  } else {
-    AnchorBlock *ab = d.anchorBlock(hab);
-    q = ab ? d.queueOf(ab->hmq) : nullptr;
-  }
-  if (!q) {
-    setLastError(QNERR_NO_MSG_QUEUE);
-    return 0;
-  }
+  MessageQueue *q = timerQueue(d, hab, hwnd);
+  if (!q) return 0;
   if (hwnd && (idTimer == 0 || idTimer > 0xFFFF)) {
     setLastError(QNERR_INVALID_PARAMETER);
     return 0;
@@ -342,19 +350,8 @@ BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer) {
   if (injectedFault("WinStopTimer")) return FALSE;
   Desktop &d = Desktop::current();
   Lock lk(d.mu);
-  MessageQueue *q = nullptr;
-  if (hwnd) {
-    Window *w = d.window(hwnd);
-    if (!w) return FALSE;
-    q = w->queue;
-  } else {
-    AnchorBlock *ab = d.anchorBlock(hab);
-    q = ab ? d.queueOf(ab->hmq) : nullptr;
-  }
-  if (!q) {
-    setLastError(QNERR_NO_MSG_QUEUE);
-    return FALSE;
-  }
+  MessageQueue *q = timerQueue(d, hab, hwnd);
+  if (!q) return FALSE;
   return d.stopTimer(*q, hwnd, idTimer) ? TRUE : FALSE;
 }
 

@@ -6,6 +6,13 @@ const std::vector<WindowClass> &builtinClasses() {
   static const std::vector<WindowClass> classes{
       frameWindowClass(),
       frameIconClass(),
+      buttonControlClass(),
+      staticControlClass(),
+      scrollBarClass(),
+      entryFieldClass(),
+      listBoxClass(),
+      multiLineEditClass(),
+      comboBoxClass(),
   };
   return classes;
 }

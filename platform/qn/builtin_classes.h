@@ -11,8 +11,15 @@
 
 namespace qn {
 
-[[nodiscard]] WindowClass frameWindowClass();  // frame_window.cpp
-[[nodiscard]] WindowClass frameIconClass();    // frame_icon.cpp
+[[nodiscard]] WindowClass frameWindowClass();    // frame_window.cpp
+[[nodiscard]] WindowClass frameIconClass();      // frame_icon.cpp
+[[nodiscard]] WindowClass buttonControlClass();  // WC_BUTTON, button_control.cpp
+[[nodiscard]] WindowClass staticControlClass();  // WC_STATIC, static_control.cpp
+[[nodiscard]] WindowClass scrollBarClass();      // WC_SCROLLBAR, scroll_bar.cpp
+[[nodiscard]] WindowClass entryFieldClass();     // WC_ENTRYFIELD, entry_field.cpp
+[[nodiscard]] WindowClass listBoxClass();        // WC_LISTBOX, list_box.cpp
+[[nodiscard]] WindowClass multiLineEditClass();  // WC_MLE, multi_line_edit.cpp
+[[nodiscard]] WindowClass comboBoxClass();       // WC_COMBOBOX, combo_box.cpp
 
 [[nodiscard]] const std::vector<WindowClass> &builtinClasses();
 

@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "clock.h"
-#include "handle_table.h"
+#include "errors.h"
+#include "handles/handle_table.h"
 #include "input_state.h"
 #include "message_queue.h"
 #include "qn/qn_test.h"
@@ -49,6 +50,10 @@ struct Enumeration {
 
 enum class Remove : bool { No = false, Yes = true };
 enum class Wait : bool { No = false, Yes = true };
+// After a layout change: repaint only what became visible, or the whole window.
+enum class Repaint : bool { Uncovered = false, Whole = true };
+// Activation that moves the focus into the window too.
+enum class AndFocus : bool { No = false, Yes = true };
 
 class Desktop {
  public:
@@ -66,16 +71,16 @@ class Desktop {
   Screen screen;  // its lock is taken after mu, never before it
 
   std::map<std::string, std::unique_ptr<WindowClass>> classes;
-  HandleTable<AnchorBlock> anchorBlocks{kKindAnchorBlock};
+  handles::HandleTable<AnchorBlock> anchorBlocks{handles::Kind::AnchorBlock};
   std::unordered_map<std::thread::id, HAB> anchorOfThread;
-  HandleTable<MessageQueue> queues{kKindQueue};
+  handles::HandleTable<MessageQueue> queues{handles::Kind::MessageQueue};
   std::unordered_map<std::thread::id, MessageQueue *> queueOfThread;
   InputState input;
-  HandleTable<AccelTable> accelTables{kKindAccelTable};
+  handles::HandleTable<AccelTable> accelTables{handles::Kind::AccelTable};
   HACCEL systemAccel = 0;
-  HandleTable<PointerShape> pointers{kKindPointer};
+  handles::HandleTable<PointerShape> pointers{handles::Kind::Pointer};
   std::vector<HPOINTER> systemPointers;  // index SPTR_
-  HandleTable<Enumeration> enumerations{kKindEnum};
+  handles::HandleTable<Enumeration> enumerations{handles::Kind::Enumeration};
   std::vector<LONG> sysValues;
 
   // ---- set-up ------------------------------------------------------------
@@ -137,17 +142,19 @@ class Desktop {
 
   // ---- painting ----------------------------------------------------------
   // Adds region (window coordinates) to w's invalid region; the children
-  // get their parts when includeChildren or when w does not clip them.
-  void invalidate(Window &w, const gfx::Region &region, bool includeChildren);
-  void invalidateAll(Window &w) { invalidate(w, gfx::Region(gfx::Rect{0, 0, w.cx, w.cy}), true); }
+  // get their parts with IncludeChildren::Yes or when w does not clip them.
+  void invalidate(Window &w, const gfx::Region &region, IncludeChildren children);
+  void invalidateAll(Window &w) {
+    invalidate(w, gfx::Region(gfx::Rect{0, 0, w.cx, w.cy}), IncludeChildren::Yes);
+  }
   void setInvalid(Window &w, gfx::Region region);
   // Layout changes: the screen area w covered before the change, and the
-  // repaint after it. everything: the whole of w is repainted (moved,
-  // sized, shown); otherwise only what became visible.
+  // repaint after it: Repaint::Whole when w moved, sized or was shown,
+  // else only what became visible.
   [[nodiscard]] gfx::Region coveredArea(const Window &w) const {
     return tree.visibleRegion(w, IncludeChildren::Yes);
   }
-  void afterLayoutChange(Window &w, const gfx::Region &before, bool everything);
+  void afterLayoutChange(Window &w, const gfx::Region &before, Repaint repaint);
   // Paints the bare desktop where nothing covers it within area (screen).
   void paintDesktop(const gfx::Region &area);
 
@@ -168,9 +175,14 @@ class Desktop {
   void setPointerShape(HPOINTER hptr);
 
   bool setFocus(Lock &lk, HWND hwndNew);
-  bool setActive(Lock &lk, HWND hwnd, bool setFocusToo);
-  // Focus, capture and activation leave a window that goes away.
+  bool setActive(Lock &lk, HWND hwnd, AndFocus focus);
+  // Focus, capture and activation leave a window that goes away; the next
+  // top-level window is activated when it was the active one.
   void forgetInputWindow(Lock &lk, Window &w);
+  // The active top-level window `gone` is hidden, minimised or going: its
+  // owner, else the frontmost other shown and enabled frame, becomes active,
+  // so that the keyboard keeps working. Nothing changes when there is none.
+  void activateNext(Lock &lk, HWND gone);
 
   // ---- accelerators (accelerators.cpp) -----------------------------------
   HACCEL makeSystemAccelTable();
@@ -186,6 +198,24 @@ class Desktop {
   bool takePaintMessage(MessageQueue &q, QMSG *out, const MessageFilter &f);
   bool filterTakesWindow(const MessageFilter &f, HWND hwnd);
   [[nodiscard]] bool hasWork(const MessageQueue &q, const MessageFilter &f) const;
+};
+
+// The entry of a Win call on one window: the fault check under the call's
+// own name, the desktop's lock, and the look-up of hwnd (QNERR_INVALID_HWND
+// when it fails). False: answer the call's error value.
+struct WindowCall {
+  enum class Roots { Refused, Accepted };  // Accepted: HWND_DESKTOP and HWND_OBJECT too
+  WindowCall(const char *name, HWND hwnd, Roots roots = Roots::Refused)
+      : d(Desktop::current()),
+        lk(d.mu),
+        w(injectedFault(name)        ? nullptr
+          : roots == Roots::Accepted ? d.windowOrRoot(hwnd)
+                                     : d.window(hwnd)) {}
+  explicit operator bool() const { return w != nullptr; }
+
+  Desktop &d;
+  Lock lk;
+  Window *w;
 };
 
 // Reads an environment variable configuration (qn_test.h).

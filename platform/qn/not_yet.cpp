@@ -18,9 +18,4 @@ __attribute__((weak)) HWND WinFileDlg(HWND, HWND, PFILEDLG pfild) {
   return 0;
 }
 
-__attribute__((weak)) LONG WinDrawText(HPS, LONG, PCSZ, PRECTL, LONG, LONG, ULONG) {
-  setLastError(QNERR_NOT_IMPLEMENTED);
-  return 0;
-}
-
 }  // extern "C"

@@ -1,6 +1,9 @@
 // Pending exceptions: one per thread, a class name and an optional message,
 // raised by SignalError and seen by whoever checks the environment next.
 #include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "internal.h"
 
@@ -52,6 +55,16 @@ void exceptionDescribe(ExecEnv *ee) {
   else
     std::fprintf(stderr, "Exception in thread \"%s\" %s\n", r->name.c_str(), dotted.c_str());
   std::fflush(stderr);
+}
+
+const char *exceptionName(ExecEnv *ee) {
+  vm::Thread::Record *r = vm::internal::record_of(ee);
+  if (r->ee.exceptionKind <= 0) return nullptr;
+  // Class names are few: each is kept once, for good.
+  static std::mutex mu;
+  static auto *names = new std::set<std::string>;
+  std::lock_guard lock(mu);
+  return names->insert(r->exception_class).first->c_str();
 }
 
 void exceptionClear(ExecEnv *ee) {

@@ -126,8 +126,8 @@ TEST_P(ExtremeDrawing, DrawsNothingWrongAndTheNextDrawingIsRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExtremeDrawing, ::testing::ValuesIn(kDrawings),
-                         [](const ::testing::TestParamInfo<Drawing> &info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Drawing> &test) {
+                           return std::string(test.param.name);
                          });
 
 // Placing components at the ends of the range, then back where they can be

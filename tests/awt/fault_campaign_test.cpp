@@ -202,8 +202,8 @@ TEST_P(FaultCampaign, EveryPlatformCallFailingOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, FaultCampaign, ::testing::ValuesIn(kScenarios),
-                         [](const ::testing::TestParamInfo<Scenario> &info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Scenario> &test) {
+                           return std::string(test.param.name);
                          });
 
 }  // namespace

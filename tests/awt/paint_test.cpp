@@ -95,6 +95,25 @@ TEST_F(PaintTest, RepaintGoesThroughUpdateWhichClearsBeforePainting) {
   EXPECT_EQ(pixel(c, 155, 55), 0x0000FFu);
 }
 
+TEST_F(PaintTest, SyncWaitsForRepaintsThatPaintingAskedFor) {
+  // Each paint asks for the next one, up to five: the callbacks make work
+  // for the window system and it makes callbacks again.
+  std::atomic<int> paints{0};
+  awt::Canvas *made = nullptr;
+  awt::Canvas &c = canvas({100, 100, 200, 100}, [&](awt::Canvas &m) {
+    made = &m;
+    m.on_paint([&](awt::Graphics &g) {
+      const int n = ++paints;
+      g.set_color(awt::Color::red);
+      g.fill_rect({10 * n, 10, 10, 10});
+      if (n < 5) made->repaint();
+    });
+  });
+  ASSERT_TRUE(awt::Toolkit::sync());
+  EXPECT_EQ(paints.load(), 5);
+  EXPECT_EQ(pixel(c, 55, 15), 0xFF0000u);
+}
+
 TEST_F(PaintTest, AnAreaUncoveredAgainIsPaintedAgain) {
   awt::Canvas &below = canvas({100, 100, 200, 100}, [](awt::Canvas &made) {
     made.on_paint([](awt::Graphics &g) {

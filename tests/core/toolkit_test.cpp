@@ -116,14 +116,14 @@ TEST_F(Toolkit, RequestIdsWithoutABuiltFunctionAreAnsweredButRunNothing) {
   Capture capture(AWT_MASK_WINPROC);
   HEV sem = NULLHANDLE;
   ASSERT_EQ(DosCreateEventSem(nullptr, &sem, 0, FALSE), NO_ERROR);
-  Dvelk_awt_oryn_MButtonPeer_create block{};
-  ASSERT_TRUE(WinPostMsg(WServer->hwndObject, AWT_REQUEST_velk_awt_oryn_MButtonPeer_create, &block,
+  Dvelk_awt_oryn_MFileDialogPeer_pHide block{};
+  ASSERT_TRUE(WinPostMsg(WServer->hwndObject, AWT_REQUEST_velk_awt_oryn_MFileDialogPeer_pHide, &block,
                          reinterpret_cast<MPARAM>(static_cast<uintptr_t>(sem))));
   EXPECT_EQ(DosWaitEventSem(sem, 30000), NO_ERROR);
-  EXPECT_TRUE(capture.contains("No request function for id 0x1064")) << capture.text();
+  EXPECT_TRUE(capture.contains("No request function for id 0x1080")) << capture.text();
   EXPECT_EQ(block.exception, nullptr);
   DosCloseEventSem(sem);
-  EXPECT_EQ(awtRequestDispatch[AWT_REQUEST_velk_awt_oryn_MButtonPeer_create - AWT_REQUEST_FIRST], nullptr);
+  EXPECT_EQ(awtRequestDispatch[AWT_REQUEST_velk_awt_oryn_MFileDialogPeer_pHide - AWT_REQUEST_FIRST], nullptr);
   EXPECT_NE(awtRequestDispatch[AWT_REQUEST_velk_awt_oryn_MComponentPeer_nextFocus - AWT_REQUEST_FIRST],
             nullptr);
 }

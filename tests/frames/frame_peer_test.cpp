@@ -211,6 +211,39 @@ TEST_F(FrameTrackingTest, SizingByTheBorderReportsTheNewSizeAndLaysTheCanvasOut)
   EXPECT_THAT(lines("f: handleMoved"), ::testing::Contains("f: handleMoved 80,80"));
 }
 
+TEST_F(FrameTrackingTest, AJavaReshapeToTheBoundsBeforeAUserMoveOrResizeIsNotLost) {
+  TestFrame &f = frame("f", {.title = "Put me back"});
+  showAt(f, 100, 80, 320, 240);
+  const LONG screenHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  // The frame's bounds as Java counts them, from what is on the screen.
+  auto onScreen = [&] {
+    const SWP swp = positionOf(f.hwnd());
+    return std::vector<LONG>{swp.x, screenHeight - swp.y - swp.cy, swp.cx, swp.cy};
+  };
+  const POINTL title = centreOf(f.hwnd(), layoutOf(f.hwnd()).titleBar);
+  drag(title, POINTL{title.x + 30, title.y - 20});
+  settle();
+  ASSERT_EQ(onScreen(), (std::vector<LONG>{130, 100, 320, 240}));
+  vm::call(f.frame, "reshape", "(IIII)V", 100, 80, 320, 240);
+  settle();
+  EXPECT_EQ(onScreen(), (std::vector<LONG>{100, 80, 320, 240}));
+  EXPECT_EQ(f.x(), 100);
+  EXPECT_EQ(f.y(), 80);
+
+  pause();
+  drag(screenOf(f.hwnd(), POINTL{318, 1}), screenOf(f.hwnd(), POINTL{358, -29}));
+  settle();
+  ASSERT_EQ(onScreen(), (std::vector<LONG>{100, 80, 360, 270}));
+  eventLog().clear();
+  vm::call(f.frame, "resize", "(II)V", 320, 240);
+  settle();
+  EXPECT_EQ(onScreen(), (std::vector<LONG>{100, 80, 320, 240}));
+  EXPECT_EQ(f.width(), 320);
+  EXPECT_EQ(f.height(), 240);
+  // Java's own change is not reported back to it.
+  EXPECT_THAT(lines("f: handle"), IsEmpty());
+}
+
 TEST_F(FrameTrackingTest, ANonResizableFrameCannotBeSizedButMoves) {
   TestFrame &f = frame("f", {.title = "Fixed"});
   showAt(f, 100, 80, 320, 240);
@@ -521,28 +554,7 @@ TEST_F(FrameSettingsTest, WithoutMemoryForItsRecordAFrameMakesNoWindows) {
 
 // ---- the warning strip ------------------------------------------------------------------------------
 
-// A static text control for frames with a warning string, when the window
-// system has none yet: it paints its background colour.
-MRESULT standInStaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_PAINT) {
-    RECTL r{};
-    const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
-    BYTE bgr[4] = {};
-    ULONG found = 0;
-    WinQueryPresParam(hwnd, PP_BACKGROUNDCOLOR, 0, &found, 3, bgr, 0);
-    GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
-    WinFillRect(hps, &r, (LONG{bgr[2]} << 16) | (LONG{bgr[1]} << 8) | bgr[0]);
-    WinEndPaint(hps);
-    return nullptr;
-  }
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
 TEST_F(FrameSettingsTest, AWarningStringSitsInAYellowStripAlongTheBottom) {
-  CLASSINFO info{};
-  if (!WinQueryClassInfo(0, WC_STATIC, &info)) {
-    ASSERT_TRUE(WinRegisterClass(0, WC_STATIC, standInStaticProc, 0, 4));
-  }
   TestFrame &f = frame("f", {.title = "Applet", .warning = "Warning: Applet Window"});
   ASSERT_EQ(takeException(), "");
   showAt(f, 100, 80, 320, 240);
@@ -565,6 +577,14 @@ TEST_F(FrameSettingsTest, AWarningStringSitsInAYellowStripAlongTheBottom) {
   EXPECT_EQ(canvas.cx, client.cx);
   const POINTL bottom = screenOf(f.client(), POINTL{client.cx / 2, 0});
   EXPECT_EQ(qn::test::screen_pixel(bottom.x, bottom.y), 0xFFFF00u);
+  // The text shows in the middle of the strip, in the window text colour.
+  size_t ink = 0;
+  for (LONG x = 0; x < strip.cx; ++x)
+    for (LONG y = 0; y < strip.cy; ++y) {
+      const POINTL p = screenOf(warning, POINTL{x, y});
+      ink += qn::test::screen_pixel(p.x, p.y) == 0x000000u;
+    }
+  EXPECT_GT(ink, 20u);
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "oryn/oryn.h"
+#include "oryn/oryn_test.h"
 
 namespace {
 
@@ -205,6 +208,46 @@ TEST_F(QueueTest, WalkAndTakeOutWhileAnotherThreadWrites) {
   EXPECT_TRUE(std::is_sorted(odd.begin(), odd.end()));
   EXPECT_TRUE(std::is_sorted(even.begin(), even.end()));
   EXPECT_EQ(entries(), 0u);
+}
+
+TEST_F(QueueTest, AQueueIsIdleForTestsOnceItsReaderHandledAllAndWaitsAgain) {
+  // A reader that reads by waiting and handles each entry behind a gate.
+  std::mutex m;
+  std::condition_variable cv;
+  bool gateOpen = false;
+  int handled = 0;
+  std::thread reader([&] {
+    for (;;) {
+      REQUESTDATA request{};
+      if (DosReadQueue(hq_, &request, nullptr, nullptr, 0, DCWW_WAIT, nullptr, 0) != NO_ERROR) return;
+      if (request.ulData == 0) return;
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return gateOpen; });
+      ++handled;
+    }
+  });
+  EXPECT_TRUE(oryn::test::wait_queues_idle());
+  write(1);
+  // Taken out or not yet, the entry is not handled: not idle.
+  EXPECT_FALSE(oryn::test::wait_queues_idle(0));
+  {
+    std::lock_guard lock(m);
+    gateOpen = true;
+  }
+  cv.notify_all();
+  EXPECT_TRUE(oryn::test::wait_queues_idle());
+  {
+    std::lock_guard lock(m);
+    EXPECT_EQ(handled, 1);
+  }
+  write(0);
+  reader.join();
+  // Without its reader the queue is not idle; closed, it no longer counts.
+  write(1);
+  EXPECT_FALSE(oryn::test::wait_queues_idle(0));
+  ASSERT_EQ(DosCloseQueue(hq_), NO_ERROR);
+  hq_ = 0;
+  EXPECT_TRUE(oryn::test::wait_queues_idle(0));
 }
 
 TEST(NamedQueue, OpenByNameInAnyCase) {

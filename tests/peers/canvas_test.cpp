@@ -206,6 +206,13 @@ TEST_F(CanvasTest, ResizingACanvasWritesItsSizeIntoTheJavaCanvas) {
   settle();
   EXPECT_EQ(vm::get_int(c.canvas, "width"), 150);
   EXPECT_EQ(vm::get_int(c.canvas, "height"), 80);
+  // A Java reshape to the size before is not lost.
+  vm::call(c.canvas, "reshape", "(IIII)V", 20, 30, 200, 100);
+  settle();
+  SWP swp{};
+  ASSERT_TRUE(WinQueryWindowPos(c.hwnd, &swp));
+  EXPECT_EQ(swp.cx, 200);
+  EXPECT_EQ(swp.cy, 100);
 }
 
 TEST_F(CanvasTest, TheCanvasOfAFrameLeavesTheSizeToTheFrame) {

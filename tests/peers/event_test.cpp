@@ -13,6 +13,7 @@
 #include "peers_fixture.hpp"
 #include "velk/awt_event.h"
 #include "velk/awt_memory.h"
+#include "velk/awt_misc.h"
 
 namespace peers_test {
 namespace {
@@ -128,6 +129,72 @@ TEST_F(EventTest, AKeyJavaChangesReachesTheControlChanged) {
   });
   typeKey(in::scan_code_of('a'), 'a');
   EXPECT_THAT(lines("c: control"), ElementsAre(control('X', 0, kDown), control('a', 0, kDown | KC_KEYUP)));
+}
+
+// Characters beyond ASCII by the code page of the server's queue (850 by
+// default; the suite runs again on a queue of code page 437): the byte the
+// keyboard gives there and the Java character it types.
+struct TypedCharacter {
+  const char *name;
+  int java;
+  int cp850, cp437;  // -1: not in that code page
+};
+constexpr TypedCharacter kTypedCharacters[] = {
+    {"e acute", 0xE9, 0x82, 0x82}, {"u diaeresis", 0xFC, 0x81, 0x81}, {"n tilde", 0xF1, 0xA4, 0xA4},
+    {"pound", 0xA3, 0x9C, 0x9C},   {"yen", 0xA5, 0xBE, 0x9D},         {"O stroke", 0xD8, 0x9D, -1},
+};
+constexpr UCHAR kScanOem102 = 0x56;  // the extra key of European keyboards
+
+int byteOnQueue(const TypedCharacter &t) {
+  switch (WinQueryCp(WServer->hmq)) {
+    case 850:
+      return t.cp850;
+    case 437:
+      return t.cp437;
+    default:
+      break;
+  }
+  return -1;
+}
+
+TEST_F(EventTest, CharactersBeyondAsciiReachJavaAsJavaCharactersAndTheControlAsTyped) {
+  ASSERT_TRUE(WinQueryCp(WServer->hmq) == 850 || WinQueryCp(WServer->hmq) == 437);
+  for (const TypedCharacter &t : kTypedCharacters) {
+    const int typed = byteOnQueue(t);
+    if (typed < 0) continue;
+    SCOPED_TRACE(t.name);
+    eventLog().clear();
+    typeKey(kScanOem102, static_cast<USHORT>(typed));
+    const std::string key = std::to_string(t.java);
+    EXPECT_THAT(keys(), ElementsAre("c: keyDown id=401 key=" + key + " mods=0",
+                                    control(static_cast<USHORT>(typed), 0, kDown),
+                                    "c: keyUp id=402 key=" + key + " mods=0",
+                                    control(static_cast<USHORT>(typed), 0, kDown | KC_KEYUP)));
+  }
+}
+
+TEST_F(EventTest, AKeyJavaChangesBeyondAsciiReachesTheControlInTheQueuesCodePage) {
+  for (const TypedCharacter &t : kTypedCharacters) {
+    const int expected = byteOnQueue(t);
+    SCOPED_TRACE(t.name);
+    const int java = t.java;
+    setKeyPolicy([java](HObject *e) {
+      vm::set_int(e, "key", java);
+      return false;
+    });
+    eventLog().clear();
+    typeKey(in::scan_code_of('e'), 'e');
+    // A character the code page lacks arrives as the substitution character.
+    EXPECT_THAT(lines("c: control"),
+                ElementsAre(control(static_cast<USHORT>(expected < 0 ? 0x1A : expected), 0, kDown),
+                            control('e', 0, kDown | KC_KEYUP)));
+  }
+}
+
+TEST_F(EventTest, ACharacterJavaTextLacksGoesToTheControlUnreported) {
+  // A box-drawing line, in 850 and 437 alike; Java's code page has none.
+  typeKey(kScanOem102, 0xC4);
+  EXPECT_THAT(keys(), ElementsAre(control(0xC4, 0, kDown), control(0xC4, 0, kDown | KC_KEYUP)));
 }
 
 TEST_F(EventTest, AKeyJavaTakesNeverReachesTheControlAndIsReleased) {

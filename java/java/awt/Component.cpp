@@ -1,6 +1,7 @@
 // java.awt.Component: the fields the native peers read and write, in the
 // order the natives expect them.
 #include "java/awt/ComponentEvents.hpp"
+#include "java/awt/ComponentImages.hpp"
 #include "java/awt/ComponentState.hpp"
 #include "kovai/vm.hpp"
 
@@ -26,6 +27,7 @@ const vm::ClassRegistration componentClass([] {
                            });
   java::awt::addComponentEventMethods(b);
   java::awt::addComponentStateMethods(b);
+  java::awt::addComponentImageMethods(b);
   return b;
 });
 

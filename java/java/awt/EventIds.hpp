@@ -24,6 +24,15 @@ inline constexpr int32_t MOUSE_ENTER = 504;
 inline constexpr int32_t MOUSE_EXIT = 505;
 inline constexpr int32_t MOUSE_DRAG = 506;
 
+inline constexpr int32_t SCROLL_LINE_UP = 601;
+inline constexpr int32_t SCROLL_LINE_DOWN = 602;
+inline constexpr int32_t SCROLL_PAGE_UP = 603;
+inline constexpr int32_t SCROLL_PAGE_DOWN = 604;
+inline constexpr int32_t SCROLL_ABSOLUTE = 605;
+
+inline constexpr int32_t LIST_SELECT = 701;
+inline constexpr int32_t LIST_DESELECT = 702;
+
 inline constexpr int32_t ACTION_EVENT = 1001;
 inline constexpr int32_t GOT_FOCUS = 1004;
 inline constexpr int32_t LOST_FOCUS = 1005;

@@ -187,6 +187,12 @@ void PixelSource::readRow(int32_t y, int32_t x0, int32_t n, std::span<const int3
     }
     case Kind::Bits24: {
       const uint8_t *r = bits_ + static_cast<size_t>(y) * stride_;
+      if (target_->bitCount() == 24 && xs.empty()) {
+        // True-colour targets store the colour itself.
+        const uint8_t *p = r + static_cast<size_t>(x0) * 3;
+        for (int32_t i = 0; i < n; ++i, p += 3) out[i] = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+        return;
+      }
       for (int32_t i = 0; i < n; ++i) {
         const uint8_t *p = r + static_cast<size_t>(xAt(i)) * 3;
         out[i] = target_->pixelFromRgb(uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
@@ -255,7 +261,13 @@ void blit(Surface &target, std::span<const Rect> clip, const Rect &dstRect, cons
     // Pattern and destination only: each clip rectangle's rows in turn.
     for (const Rect &c : clip) {
       Rect d = valid.intersected(c);
+      if (d.isEmpty()) continue;
       auto len = static_cast<size_t>(d.width());
+      if (rop == 0xF0 && target.bytesPerPixel() == 4) {  // the solid fill, the most common
+        fillRows32(target.row(d.y0) + size_t{4} * static_cast<size_t>(d.x0),
+                   static_cast<ptrdiff_t>(target.stride()), d.height(), len, patternPixel);
+        continue;
+      }
       for (int32_t y = d.y0; y < d.y1; ++y) {
         uint8_t *r = target.row(y);
         switch (target.bytesPerPixel()) {

@@ -1,19 +1,13 @@
 #include "engine.h"
 
+#include "errors.h"
+#include "gpi_internal.h"
 #include "palette.h"
 #include "window_bridge.h"
-
-namespace qn {
-// The window manager's WinGetLastError code (platform/qn/errors.h); weak so
-// that the engine also links without the window manager (its tests do).
-__attribute__((weak)) void setLastError(ERRORID code);
-}  // namespace qn
 
 namespace qn::gfx {
 
 namespace {
-thread_local ULONG tLastError = 0;
-
 constexpr uint32_t kSystemColorDefaults[] = {
     // SYSCLR_DISABLEDTEXT (-118) up to SYSCLR_WINDOW (-100)
     0x808080,  // DISABLEDTEXT
@@ -38,13 +32,6 @@ constexpr uint32_t kSystemColorDefaults[] = {
 };
 static_assert(std::size(kSystemColorDefaults) == SYSCLR_LAST - SYSCLR_FIRST + 1);
 }  // namespace
-
-void setError(ULONG code) {
-  tLastError = code;
-  if (qn::setLastError) qn::setLastError(code);
-}
-
-ULONG lastError() { return tLastError; }
 
 Mix mixOf(LONG fm) {
   switch (fm) {
@@ -106,7 +93,7 @@ void Engine::pageSize(PresentationSpace &ps, SIZEL &out) {
 
 bool Engine::target(PresentationSpace &ps, Target &out, Use use) {
   if (ps.windowGone) {
-    setError(QNERR_DEVICE_GONE);
+    setLastError(QNERR_DEVICE_GONE);
     return false;
   }
   RegionObject *clip = regions.get(ps.clipRegion);
@@ -119,7 +106,7 @@ bool Engine::target(PresentationSpace &ps, Target &out, Use use) {
       qn::wm::WindowDrawInfo info;
       if (!qn::wm::windowDrawInfo(ps.hwnd, &info)) {
         ps.windowGone = true;
-        setError(QNERR_DEVICE_GONE);
+        setLastError(QNERR_DEVICE_GONE);
         return false;
       }
       Region r = std::move(info.visible);
@@ -177,6 +164,13 @@ bool Engine::rgbOfColor(const PresentationSpace &ps, LONG color, uint32_t &rgb) 
   if (ps.rgbMode) {
     if (color > 0xFFFFFF) return false;
     rgb = static_cast<uint32_t>(color);
+    return true;
+  }
+  // Index mode on an 8-bit display: past the default colours (the
+  // palette's first sixteen entries) the indexes name the other entries of
+  // the realised palette, as GpiQueryColorIndex answers them.
+  if (ps.logicalTable.empty() && color < 256 && realisedPaletteIndexes()) {
+    rgb = Palette::standard().rgb(static_cast<uint8_t>(color));
     return true;
   }
   const std::vector<uint32_t> &table = ps.logicalTable.empty() ? defaultTable_ : ps.logicalTable;

@@ -15,7 +15,7 @@
 #include "bitmap.h"
 #include "device_context.h"
 #include "font_catalog.h"
-#include "handle_table.h"
+#include "handles/handle_table.h"
 #include "painter.h"
 #include "presentation_space.h"
 #include "qn/qn_gpi.h"
@@ -46,10 +46,10 @@ class Engine {
   static Engine &instance();
 
   std::recursive_mutex mutex;
-  HandleTable<DeviceContext> dcs{2};
-  HandleTable<PresentationSpace> spaces{1};
-  HandleTable<RegionObject> regions{3};
-  HandleTable<Bitmap> bitmaps{4};
+  handles::HandleTable<DeviceContext> dcs{handles::Kind::DeviceContext};
+  handles::HandleTable<PresentationSpace> spaces{handles::Kind::PresentationSpace};
+  handles::HandleTable<RegionObject> regions{handles::Kind::Region};
+  handles::HandleTable<Bitmap> bitmaps{handles::Kind::Bitmap};
   std::map<HWND, HDC> windowDcs;
   FontCatalog fonts;
   uint64_t regionVersions = 1;
@@ -78,11 +78,6 @@ class Engine {
   Engine();
   std::vector<uint32_t> defaultTable_;
 };
-
-// The thread's last error: set by every failing call (and handed to the
-// window manager for WinGetLastError).
-void setError(ULONG code);
-[[nodiscard]] ULONG lastError();  // reading does not clear
 
 [[nodiscard]] Mix mixOf(LONG fm);
 

@@ -145,6 +145,9 @@ void positionChanged(HWND hwnd, MPARAM mp1, ULONG mask) {
   if (swp->cx != target->width || swp->cy != target->height) {
     target->width = swp->cx;
     target->height = swp->cy;
+    // As on the screen, so that a reshape to the former size is not dropped.
+    cd->dimensions.w = swp->cx;
+    cd->dimensions.h = swp->cy;
     AWT_TRACE_MASK(mask, "nW=%li,nH=%li", (long)swp->cx, (long)swp->cy);
   }
 }

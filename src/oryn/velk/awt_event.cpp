@@ -124,7 +124,9 @@ struct JavaKey {
 JavaKey javaKeyOfPress(const KeyMessage &k) {
   if (const KeyMapping *m = mappingOfVirtualKey(k.virtualKey))
     return {m->javaKey, m->action ? "handleActionKey" : "handleKeyPress"};
-  return {static_cast<LONG>(k.character & 0xFF), "handleKeyPress"};
+  // Java characters are not the queue's: a key beyond ASCII is reported as
+  // the Java character it types (0, unreported, when Java has none).
+  return {static_cast<LONG>(keyCharToJava(static_cast<UCHAR>(k.character & 0xFF))), "handleKeyPress"};
 }
 
 // A release carries no character of its own in every case: it is the one
@@ -156,6 +158,7 @@ JavaKey javaKeyOfRelease(const KeyMessage &k, ULONG mask) {
     key = k.character & 0xFF;
     AWT_TRACE_MASK(mask, "Recovered %x from p2", (unsigned)key);
   }
+  key = keyCharToJava(static_cast<UCHAR>(key & 0xFF));
   if (k.fs & KC_CTRL) key = controlCharacterOf(key);
   return {key, "handleKeyRelease"};
 }
@@ -320,7 +323,8 @@ BYTE JavaChar2QN(LONG key) {
       return static_cast<BYTE>(m.virtualKey);
     }
   }
-  const BYTE reply = static_cast<BYTE>(key & 0xFF);
+  // A character goes back to the queue's code page, which the control reads.
+  const BYTE reply = keyCharToQN(static_cast<UCHAR>(key & 0xFF));
   AWT_TRACE("ordinary char [%c]", reply);
   AWT_EXIT(2, "rc=%lu", (unsigned long)reply);
   return reply;

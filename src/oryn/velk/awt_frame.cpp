@@ -219,6 +219,10 @@ void positionChanged(HWND hwnd, ComponentData *cd, const SWP *swp, ULONG mask) {
     if (nX != target->x || nY != target->y) {
       target->x = nX;
       target->y = nY;
+      // The record keeps what is on the screen as well, so that a reshape
+      // back to the bounds before the user's move is not taken for none.
+      cd->dimensions.x = nX;
+      cd->dimensions.y = nY;
       AWT_TRACE_MASK(mask, "nX=%li,nY=%li", (long)nX, (long)nY);
       report(cd, "handleMoved", "(II)V", {nX, nY});
     }
@@ -235,6 +239,7 @@ void positionChanged(HWND hwnd, ComponentData *cd, const SWP *swp, ULONG mask) {
       AWT_TRACE_MASK(mask, "nX=%li,nY=%li", (long)nX, (long)nY);
       target->width = now.cx;
       target->height = now.cy;
+      cd->dimensions = {nX, nY, now.cx, now.cy};
       AWT_TRACE_MASK(mask, "nW=%li,nH=%li", (long)now.cx, (long)now.cy);
       report(cd, "handleResize", "(II)V", {now.cx, now.cy});
     }
@@ -299,18 +304,6 @@ void clientSized(HWND hwnd, MPARAM mp1, ULONG mask) {
   if (fd->hwndCanvas != NULLHANDLE && !WinSetWindowPos(fd->hwndCanvas, NULLHANDLE, 0, warningCy, client.cx,
                                                        client.cy - warningCy, SWP_SIZE | SWP_MOVE))
     QN_ERROR();
-}
-
-// ---- the request blocks' common parts -----------------------------------------------------------
-
-// The text of a Java string in the window system's code page, allocated;
-// null without memory.
-char *windowText(HObject *string) {
-  const int length = javaStringLength(string);
-  char *text = static_cast<char *>(awtAlloc(static_cast<size_t>(length < 0 ? 0 : length) + 1));
-  if (text == nullptr) return nullptr;
-  javaString2CString(string, text, length + 1);
-  return java2qn(text);
 }
 
 }  // namespace
@@ -541,39 +534,80 @@ void wm_quitReceived(void) {
 
 // ---- the requests of MFramePeer ------------------------------------------------------------------
 
-void Ivelk_awt_oryn_MFramePeer_create(Dvelk_awt_oryn_MFramePeer_create *block) {
-  AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
-  Classvelk_awt_oryn_MComponentPeer *self = peerFields(block->self);
-  if (self->target == nullptr) {
-    block->exception = "java/lang/NullPointerException";
+const char *createTopLevel(HObject *self, HObject *parent, ULONG flCreate, ULONG objectType) {
+  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,parent=%p,flCreate=%lx", P(self), P(parent), (unsigned long)flCreate);
+  Classvelk_awt_oryn_MComponentPeer *peer = peerFields(self);
+  if (peer->target == nullptr) {
     AWT_EXIT_VOID(2);
-    return;
+    return "java/lang/NullPointerException";
   }
   FrameCreateData p{};
-  p.parent = block->parent;
-  p.target = self->target;
-  p.flCreate = AWT_FRAME_CREATE_FLAGS;
-  p.ppData = &self->pData;
-  p.warningString = unhandAs<Classjava_awt_Window>(self->target)->warningString;
-  p.objectType = OBJTYPE_FRAME;
+  p.parent = parent;
+  p.target = peer->target;
+  p.flCreate = flCreate;
+  p.ppData = &peer->pData;
+  p.warningString = unhandAs<Classjava_awt_Window>(peer->target)->warningString;
+  p.objectType = objectType;
   internalFrameCreate(&p);
-  block->exception = p.exception;
   AWT_EXIT_VOID(1);
+  return p.exception;
 }
 
-void Ivelk_awt_oryn_MFramePeer_setInsets(Dvelk_awt_oryn_MFramePeer_setInsets *block) {
-  AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
-  if (ComponentData *cd = frameRecordOfPeer(block->self)) {
+void setInsetsRequest(HObject *self, HObject *insets) {
+  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,insets=%p", P(self), P(insets));
+  if (ComponentData *cd = frameRecordOfPeer(self)) {
     setInsets(cd);
-    if (block->insets != nullptr) {
+    if (insets != nullptr) {
       const FrameData *fd = frameDataOf(cd);
-      Classjava_awt_Insets *i = unhandAs<Classjava_awt_Insets>(block->insets);
+      Classjava_awt_Insets *i = unhandAs<Classjava_awt_Insets>(insets);
       i->top = static_cast<LONG>(fd->top);
       i->left = static_cast<LONG>(fd->left);
       i->bottom = static_cast<LONG>(fd->bottom);
       i->right = static_cast<LONG>(fd->right);
     }
   }
+  AWT_EXIT_VOID(1);
+}
+
+const char *setTitleRequest(HObject *self, HObject *title) {
+  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,title=%p", P(self), P(title));
+  if (self == nullptr || title == nullptr) {
+    AWT_EXIT_VOID(2);
+    return "java/lang/NullPointerException";
+  }
+  char *text = windowTextOf(title);
+  if (text == nullptr) {
+    AWT_EXIT_VOID(3);
+    return "java/lang/OutOfMemoryError";
+  }
+  AWT_TRACE("new title=%s", text);
+  if (ComponentData *cd = frameRecordOfPeer(self))
+    if (!WinSetWindowText(cd->hwnd, text)) QN_ERROR();
+  awtFree(text);
+  AWT_EXIT_VOID(1);
+  return nullptr;
+}
+
+const char *setResizableRequest(HObject *self, intptr_t resizable) {
+  AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,resizable=%li", P(self), (long)resizable);
+  if (self == nullptr) {
+    AWT_EXIT_VOID(2);
+    return "java/lang/NullPointerException";
+  }
+  if (ComponentData *cd = frameRecordOfPeer(self)) frameDataOf(cd)->resizable = resizable ? TRUE : FALSE;
+  AWT_EXIT_VOID(1);
+  return nullptr;
+}
+
+void Ivelk_awt_oryn_MFramePeer_create(Dvelk_awt_oryn_MFramePeer_create *block) {
+  AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
+  block->exception = createTopLevel(block->self, block->parent, AWT_FRAME_CREATE_FLAGS, OBJTYPE_FRAME);
+  AWT_EXIT_VOID(1);
+}
+
+void Ivelk_awt_oryn_MFramePeer_setInsets(Dvelk_awt_oryn_MFramePeer_setInsets *block) {
+  AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
+  setInsetsRequest(block->self, block->insets);
   AWT_EXIT_VOID(1);
 }
 
@@ -585,13 +619,7 @@ void Ivelk_awt_oryn_MFramePeer_pSetIconImage(Dvelk_awt_oryn_MFramePeer_pSetIconI
 
 void Ivelk_awt_oryn_MFramePeer_setResizable(Dvelk_awt_oryn_MFramePeer_setResizable *block) {
   AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
-  if (block->self == nullptr) {
-    block->exception = "java/lang/NullPointerException";
-    AWT_EXIT_VOID(2);
-    return;
-  }
-  if (ComponentData *cd = frameRecordOfPeer(block->self))
-    frameDataOf(cd)->resizable = block->resizable ? TRUE : FALSE;
+  block->exception = setResizableRequest(block->self, block->resizable);
   AWT_EXIT_VOID(1);
 }
 
@@ -613,21 +641,7 @@ void Ivelk_awt_oryn_MFramePeer_setMenuBar(Dvelk_awt_oryn_MFramePeer_setMenuBar *
 
 void Ivelk_awt_oryn_MFramePeer_pSetTitle(Dvelk_awt_oryn_MFramePeer_pSetTitle *block) {
   AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
-  if (block->self == nullptr || block->title == nullptr) {
-    block->exception = "java/lang/NullPointerException";
-    AWT_EXIT_VOID(2);
-    return;
-  }
-  char *text = windowText(block->title);
-  if (text == nullptr) {
-    block->exception = "java/lang/OutOfMemoryError";
-    AWT_EXIT_VOID(3);
-    return;
-  }
-  AWT_TRACE("new title=%s", text);
-  if (ComponentData *cd = frameRecordOfPeer(block->self))
-    if (!WinSetWindowText(cd->hwnd, text)) QN_ERROR();
-  awtFree(text);
+  block->exception = setTitleRequest(block->self, block->title);
   AWT_EXIT_VOID(1);
 }
 

@@ -4,6 +4,7 @@
 // the server's message queue). These functions bridge both.
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "kovai/java_int.h"
 #include "oryn/oryn.h"
@@ -31,6 +32,9 @@ LONG heightOf(HWND hwnd) {
   return swp.cy;
 }
 
+// What the code-page translation gives a character the destination lacks.
+constexpr UCHAR kSubstitute = 0x1A;
+
 // The control bytes BS, TAB, LF, FF and CR end a run and are never translated.
 bool endsRun(char c) { return c == '\0' || c == 8 || c == 9 || c == 10 || c == 12 || c == 13; }
 
@@ -43,6 +47,20 @@ ULONG queueCodePage() {
     qnCodePage.store(cp, std::memory_order_relaxed);
   }
   return cp;
+}
+
+// One character between two code pages. ASCII is common to every code page
+// of the system and stays as it is. Null when the destination lacks the
+// character; a failed translation is reported and keeps the character.
+std::optional<UCHAR> translateChar(UCHAR ch, ULONG sCp, ULONG dCp) {
+  if (ch < 0x80 || sCp == dCp) return ch;
+  const UCHAR translated = WinCpTranslateChar(serverHab(), sCp, ch, dCp);
+  if (translated == 0) {
+    QN_ERROR();
+    return ch;
+  }
+  if (translated == kSubstitute) return std::nullopt;
+  return translated;
 }
 
 }  // namespace
@@ -163,6 +181,30 @@ char *qn2java(char *string) {
   char *reply = translate(string, queueCodePage(), JAVA_CODEPAGE);
   AWT_EXIT(1, "reply=%p", static_cast<void *>(reply));
   return reply;
+}
+
+USHORT keyCharToJava(UCHAR ch) {
+  AWT_ENTRY(AWT_MASK_SERVICE, "ch=%x", (unsigned)ch);
+  const std::optional<UCHAR> java = translateChar(ch, queueCodePage(), JAVA_CODEPAGE);
+  const USHORT reply = java.has_value() ? *java : 0;
+  AWT_EXIT(1, "reply=%x", (unsigned)reply);
+  return reply;
+}
+
+UCHAR keyCharToQN(UCHAR ch) {
+  AWT_ENTRY(AWT_MASK_SERVICE, "ch=%x", (unsigned)ch);
+  const UCHAR reply = translateChar(ch, JAVA_CODEPAGE, queueCodePage()).value_or(kSubstitute);
+  AWT_EXIT(1, "reply=%x", (unsigned)reply);
+  return reply;
+}
+
+char *windowTextOf(HObject *string) {
+  const int length = string == nullptr ? 0 : javaStringLength(string);
+  const size_t size = static_cast<size_t>(length < 0 ? 0 : length) + 1;
+  char *text = static_cast<char *>(awtAlloc(size));
+  if (text == nullptr) return nullptr;
+  if (string != nullptr) javaString2CString(string, text, static_cast<int>(size));
+  return java2qn(text);
 }
 
 }  // extern "C"

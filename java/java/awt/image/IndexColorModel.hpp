@@ -20,17 +20,8 @@
 #include <span>
 
 #include "kovai/kovai.h"
+#include "velk/java_records.h"  // Classjava_awt_image_IndexColorModel
 
-// The object's fields as a record: ColorModel's, then IndexColorModel's.
-typedef struct Classjava_awt_image_IndexColorModel {
-  intptr_t pixel_bits;
-  HObject *red;
-  HObject *green;
-  HObject *blue;
-  HObject *alpha;
-  intptr_t map_size;
-  intptr_t transparent_index;
-} Classjava_awt_image_IndexColorModel;
 
 namespace java_awt_image {
 

@@ -124,6 +124,49 @@ void initialize(vm::Call &c) {
 
 }  // namespace
 
+void abandonPeer(HObject *peer, HObject *target) {
+  vm::set_ref(target, "peer", nullptr);
+  if (vm::get_word(peer, "pData") == 0) return;
+  // What the native side did make goes again; the first failure stays the one reported.
+  const auto pending = vm::pending_exception();
+  vm::clear_exception();
+  vm::call(peer, "pDispose", "()V");
+  vm::clear_exception();
+  if (pending)
+    vm::throw_exception(pending->class_name.c_str(), pending->message ? pending->message->c_str() : nullptr);
+}
+
+void constructControlPeer(vm::Call &c, void (*configure)(HObject *self, HObject *target)) {
+  HObject *self = c.self();
+  HObject *target = c.ref_arg(0);
+  c.call_super("<init>", "(Ljava/awt/Component;)V", target);
+  if (vm::exception_pending()) return;
+  if (target == nullptr) {
+    vm::throw_exception("java/lang/NullPointerException");
+    return;
+  }
+  vm::set_ref(target, "peer", self);
+  vm::call(self, "initialize", "()V");
+  // A control without a font of its own shows the one its sizes are
+  // measured in: its parent's, or Dialog 12.
+  if (!vm::exception_pending() && vm::get_ref(target, "font") == nullptr) {
+    HObject *font = vm::call(target, "getFont", "()Ljava/awt/Font;").as_ref();
+    if (font == nullptr && !vm::exception_pending())
+      font = vm::construct("java/awt/Font", "(Ljava/lang/String;II)V", vm::make_string("Dialog"), 0, 12);
+    if (font != nullptr && !vm::exception_pending()) vm::call(self, "setFont", "(Ljava/awt/Font;)V", font);
+  }
+  if (!vm::exception_pending() && configure != nullptr) configure(self, target);
+  if (vm::exception_pending()) abandonPeer(self, target);
+}
+
+void postAction(HObject *peer, HObject *arg) {
+  HObject *target = targetOf(peer);
+  if (target == nullptr) return;
+  HObject *e = vm::construct(ev::kEventClass, ev::kEventConstructor, target, vm::JLong{0}, ev::ACTION_EVENT,
+                             0, 0, 0, 0, arg);
+  post(target, e);
+}
+
 void addPeerCallbacks(vm::ClassBuilder &peer) {
   peer.method("handleKeyPress", "(JIIIII)V", [](vm::Call &c) { keyEvent(c, ev::KEY_PRESS); })
       .method("handleKeyRelease", "(JIIIII)V", [](vm::Call &c) { keyEvent(c, ev::KEY_RELEASE); })

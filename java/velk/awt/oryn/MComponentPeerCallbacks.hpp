@@ -18,4 +18,18 @@ namespace velk::awt::oryn {
 // colours and font, its bounds, and pShow when the target is visible.
 void addPeerCallbacks(vm::ClassBuilder &peer);
 
+// The constructor (Ljava/awt/Component;)V of a control's peer: the target's
+// peer field is set first (the callbacks find the peer through it), then
+// initialize, then configure (when given) with what the peer's own class
+// sets up after creation. A failure leaves the target without a peer.
+void constructControlPeer(vm::Call &c, void (*configure)(HObject *self, HObject *target));
+
+// A peer whose set-up failed: the target loses it, and the native record
+// and windows made before the failure are disposed of; the exception
+// pending stays pending.
+void abandonPeer(HObject *peer, HObject *target);
+
+// Posts an ACTION_EVENT with arg to the peer's target.
+void postAction(HObject *peer, HObject *arg);
+
 }  // namespace velk::awt::oryn

@@ -12,8 +12,11 @@
 //
 // Fields after MComponentPeer's: insets (java.awt.Insets), which the native
 // side keeps up to date whenever the frame changes size.
+#include "velk/awt/oryn/MFramePeer.hpp"
+
 #include "java/awt/EventIds.hpp"
 #include "kovai/vm.hpp"
+#include "velk/awt/oryn/MComponentPeerCallbacks.hpp"
 
 namespace {
 
@@ -55,7 +58,22 @@ void withFrameCoordinates4(vm::Call &c, const char *name) {
                c.int_arg(3) + o.top, c.int_arg(4));
 }
 
-void construct(vm::Call &c) {
+// What the frame peer sets up after creation, from the Frame's fields.
+void configureFrame(HObject *self, HObject *target) {
+  if (HObject *title = vm::get_ref(target, "title"))
+    vm::call(self, "pSetTitle", "(Ljava/lang/String;)V", title);
+  vm::call(self, "setResizable", "(Z)V", vm::get_bool(target, "resizable"));
+  if (const int32_t cursor = vm::get_int(target, "cursorType"); cursor != 0)
+    vm::call(self, "setCursor", "(I)V", cursor);
+  if (HObject *menuBar = vm::get_ref(target, "menuBar"))
+    vm::call(self, "setMenuBar", "(Ljava/awt/MenuBar;)V", menuBar);
+}
+
+}  // namespace
+
+namespace velk::awt::oryn {
+
+void constructTopLevelPeer(vm::Call &c, void (*configure)(HObject *self, HObject *target)) {
   HObject *self = c.self();
   HObject *target = c.ref_arg(0);
   c.call_super("<init>", "(Ljava/awt/Component;)V", target);
@@ -71,25 +89,23 @@ void construct(vm::Call &c) {
   // the window exists.
   vm::set_ref(target, "peer", self);
   vm::call(self, "initialize", "()V");
-  if (vm::exception_pending()) {
-    vm::set_ref(target, "peer", nullptr);
-    return;
-  }
-  vm::call(self, "setInsets", "(Ljava/awt/Insets;)V", insets);
-  if (HObject *title = vm::get_ref(target, "title"))
-    vm::call(self, "pSetTitle", "(Ljava/lang/String;)V", title);
-  vm::call(self, "setResizable", "(Z)V", vm::get_bool(target, "resizable"));
-  if (const int32_t cursor = vm::get_int(target, "cursorType"); cursor != 0)
-    vm::call(self, "setCursor", "(I)V", cursor);
-  if (HObject *menuBar = vm::get_ref(target, "menuBar"))
-    vm::call(self, "setMenuBar", "(Ljava/awt/MenuBar;)V", menuBar);
+  if (!vm::exception_pending()) vm::call(self, "setInsets", "(Ljava/awt/Insets;)V", insets);
+  if (configure != nullptr && !vm::exception_pending()) configure(self, target);
+  if (vm::exception_pending()) abandonPeer(self, target);
 }
+
+}  // namespace velk::awt::oryn
+
+namespace {
 
 const vm::ClassRegistration framePeerClass([] {
   vm::ClassBuilder b("velk/awt/oryn/MFramePeer");
   b.extends("velk/awt/oryn/MComponentPeer")
       .field("insets", "Ljava/awt/Insets;")
-      .constructor(kFrameSig, construct)
+      .constructor(kFrameSig, [](vm::Call &c) { velk::awt::oryn::constructTopLevelPeer(c, configureFrame); })
+      // For the peers built on this one (dialogs, plain windows).
+      .constructor("(Ljava/awt/Component;)V",
+                   [](vm::Call &c) { c.call_super("<init>", "(Ljava/awt/Component;)V", c.ref_arg(0)); })
       .native_method("create", "(Lvelk/awt/oryn/MComponentPeer;)V")
       .native_method("pSetTitle", "(Ljava/lang/String;)V")
       .native_method("pSetIconImage", "(Lvelk/awt/image/ImageRepresentation;)V")

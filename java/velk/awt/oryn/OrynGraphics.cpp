@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char *kPeerSig = "(Lvelk/awt/oryn/MComponentPeer;)V";
 constexpr const char *kGraphicsSig = "(Lvelk/awt/oryn/OrynGraphics;)V";
+constexpr const char *kImageRepSig = "(Lvelk/awt/image/ImageRepresentation;)V";
 
 const vm::Field &fieldForeground() {
   static const vm::Field f = vm::Field::find(kOrynGraphicsClass, "foreground");
@@ -64,6 +65,11 @@ const vm::ClassRegistration graphicsClass([] {
       .field("imagerep", "Lvelk/awt/image/ImageRepresentation;")
       .constructor(kPeerSig,
                    [](vm::Call &c) { vm::call(c.self(), "createFromComponent", kPeerSig, c.ref_arg(0)); })
+      .constructor(kImageRepSig,
+                   [](vm::Call &c) {
+                     vm::set_ref(c.self(), "imagerep", c.ref_arg(0));
+                     vm::call(c.self(), "imageCreate", kImageRepSig, c.ref_arg(0));
+                   })
       .constructor(kGraphicsSig,
                    [](vm::Call &c) { vm::call(c.self(), "createFromGraphics", kGraphicsSig, c.ref_arg(0)); })
       .method("create", "()Ljava/awt/Graphics;", create)
@@ -121,20 +127,29 @@ HObject *inherited(HObject *component, const char *field) {
   return nullptr;
 }
 
-}  // namespace
-
-HObject *graphicsForPeer(HObject *peer) {
-  HObject *g = vm::construct(kOrynGraphicsClass, kPeerSig, peer);
-  if (g == nullptr || vm::exception_pending()) return nullptr;
-  HObject *target = peer != nullptr ? vm::get_ref(peer, "target") : nullptr;
-  HObject *color = inherited(target, "foreground");
+// A graphics in black and Dialog 12 on g's own PS.
+HObject *withDefaults(HObject *g, HObject *color, HObject *font) {
   if (color == nullptr) color = vm::construct("java/awt/Color", "(III)V", 0, 0, 0);
-  HObject *font = inherited(target, "font");
   if (font == nullptr)
     font = vm::construct("java/awt/Font", "(Ljava/lang/String;II)V", vm::make_string("Dialog"), 0, 12);
   vm::call(g, "setColor", "(Ljava/awt/Color;)V", color);
   vm::call(g, "setFont", "(Ljava/awt/Font;)V", font);
   return vm::exception_pending() ? nullptr : g;
+}
+
+}  // namespace
+
+HObject *graphicsForImage(HObject *rep) {
+  HObject *g = vm::construct(kOrynGraphicsClass, kImageRepSig, rep);
+  if (g == nullptr || vm::exception_pending()) return nullptr;
+  return withDefaults(g, nullptr, nullptr);
+}
+
+HObject *graphicsForPeer(HObject *peer) {
+  HObject *g = vm::construct(kOrynGraphicsClass, kPeerSig, peer);
+  if (g == nullptr || vm::exception_pending()) return nullptr;
+  HObject *target = peer != nullptr ? vm::get_ref(peer, "target") : nullptr;
+  return withDefaults(g, inherited(target, "foreground"), inherited(target, "font"));
 }
 
 }  // namespace velk::awt::oryn

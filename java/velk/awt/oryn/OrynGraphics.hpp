@@ -18,4 +18,8 @@ inline constexpr const char *kOrynGraphicsClass = "velk/awt/oryn/OrynGraphics";
 // could not be made (an exception is pending).
 HObject *graphicsForPeer(HObject *peer);
 
+// A graphics on an off-screen image's representation (black, Dialog 12),
+// drawing into the image's bitmap; null when it could not be made.
+HObject *graphicsForImage(HObject *rep);
+
 }  // namespace velk::awt::oryn

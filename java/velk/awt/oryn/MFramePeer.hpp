@@ -1,0 +1,16 @@
+// The top-level peers (MFramePeer and the dialog and window peers built on
+// it), seen from C++.
+#pragma once
+
+#include "kovai/vm.hpp"
+
+namespace velk::awt::oryn {
+
+// The constructor body of a top-level peer (its one argument the target):
+// a new Insets in the peer's insets, the target's peer field, initialize
+// (create with the parent's peer, which owns the window), setInsets, then
+// configure with what the peer's own class sets up after creation. A
+// failure of initialize leaves the target without a peer.
+void constructTopLevelPeer(vm::Call &c, void (*configure)(HObject *self, HObject *target));
+
+}  // namespace velk::awt::oryn

@@ -1,0 +1,76 @@
+// velk.awt.oryn.MListPeer: the peer of a List. It gives the new list box
+// the List's items, mode and selection; handleListChanged(index) becomes
+// LIST_SELECT or LIST_DESELECT with the index, action(index) ACTION_EVENT
+// with the item's text.
+#include "java/awt/EventIds.hpp"
+#include "kovai/vm.hpp"
+
+namespace {
+
+namespace ev = java::awt::event;
+
+HObject *targetOf(vm::Call &c) { return vm::get_ref(c.self(), "target"); }
+
+void post(HObject *target, int32_t id, HObject *arg) {
+  HObject *e = vm::construct(ev::kEventClass, "(Ljava/lang/Object;ILjava/lang/Object;)V", target, id, arg);
+  if (e != nullptr) vm::call(target, "postEvent", "(Ljava/awt/Event;)Z", e);
+}
+
+void handleListChanged(vm::Call &c) {
+  HObject *target = targetOf(c);
+  const int32_t index = c.int_arg(0);
+  if (target == nullptr) return;
+  const bool on = vm::call(c.self(), "isSelected", "(I)Z", index).as_bool();
+  if (vm::exception_pending()) return;
+  vm::call(target, "itemChanged", "(IZ)V", index, on);
+  HObject *arg = vm::construct("java/lang/Integer", "(I)V", index);
+  if (arg != nullptr) post(target, on ? ev::LIST_SELECT : ev::LIST_DESELECT, arg);
+}
+
+void action(vm::Call &c) {
+  HObject *target = targetOf(c);
+  const int32_t index = c.int_arg(0);
+  if (target == nullptr || index < 0 || index >= vm::call(target, "countItems", "()I").as_int()) return;
+  HObject *item = vm::call(target, "getItem", "(I)Ljava/lang/String;", index).as_ref();
+  if (!vm::exception_pending()) post(target, ev::ACTION_EVENT, item);
+}
+
+void adoptListState(HObject *self, HObject *target) {
+  vm::call(self, "setMultipleSelections", "(Z)V", vm::get_bool(target, "multipleSelections"));
+  const int32_t count = vm::call(target, "countItems", "()I").as_int();
+  for (int32_t i = 0; i < count && !vm::exception_pending(); ++i) {
+    HObject *item = vm::call(target, "getItem", "(I)Ljava/lang/String;", i).as_ref();
+    vm::call(self, "addItem", "(Ljava/lang/String;I)V", item, i);
+  }
+  for (int32_t i : vm::int_elements(vm::get_ref(target, "selected")))
+    if (!vm::exception_pending()) vm::call(self, "select", "(I)V", i);
+  if (const int32_t v = vm::get_int(target, "visibleIndex"); v >= 0 && !vm::exception_pending())
+    vm::call(self, "makeVisible", "(I)V", v);
+}
+
+const vm::ClassRegistration listPeerClass([] {
+  return vm::ClassBuilder("velk/awt/oryn/MListPeer")
+      .extends("velk/awt/oryn/MComponentPeer")
+      .constructor("(Ljava/awt/List;)V",
+                   [](vm::Call &c) {
+                     HObject *self = c.self();
+                     HObject *target = c.ref_arg(0);
+                     c.call_super("<init>", "(Ljava/awt/Component;)V", target);
+                     if (vm::exception_pending() || target == nullptr) return;
+                     vm::set_ref(target, "peer", self);
+                     vm::call(self, "initialize", "()V");
+                     if (!vm::exception_pending()) adoptListState(self, target);
+                   })
+      .native_method("create", "(Lvelk/awt/oryn/MComponentPeer;)V")
+      .native_method("setMultipleSelections", "(Z)V")
+      .native_method("isSelected", "(I)Z")
+      .native_method("addItem", "(Ljava/lang/String;I)V")
+      .native_method("delItems", "(II)V")
+      .native_method("select", "(I)V")
+      .native_method("deselect", "(I)V")
+      .native_method("makeVisible", "(I)V")
+      .method("handleListChanged", "(I)V", handleListChanged)
+      .method("action", "(I)V", action);
+});
+
+}  // namespace
