@@ -18,7 +18,6 @@
 // damaged: what the decoder delivered is written, and the message says
 // what was wrong.
 #include <fcntl.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +30,7 @@
 
 #include "java/io/InputStream.hpp"
 #include "kovai/vm.hpp"
+#include "qn/qn_test.h"
 #include "velk/awt/image/GifImageDecoder.hpp"
 
 namespace {
@@ -128,7 +128,8 @@ class PgmWriter : public velk_gif::GifConsumer {
   int firstRows_ = 0;
 };
 
-// The first image in colour, from its PGM, one row at a time.
+// The first image in colour: its PGM's indices through the image's colour
+// table, the transparent index transparent.
 bool writePng(const PgmWriter &w, const std::string &out, std::string *error) {
   const velk_gif::GifImage &img = w.first();
   const int rows = w.firstRows();
@@ -137,51 +138,28 @@ bool writePng(const PgmWriter &w, const std::string &out, std::string *error) {
     *error = w.firstPath() + ": " + std::strerror(errno);
     return false;
   }
-  FILE *f = std::fopen(out.c_str(), "wb");
-  if (f == nullptr) {
-    *error = out + ": " + std::strerror(errno);
-    std::fclose(pgm);
-    return false;
-  }
   // Skip the header: "P5\n<w> <h>\n255\n".
   for (int lines = 0; lines < 3;) {
     const int c = std::fgetc(pgm);
     if (c == EOF) break;
     if (c == '\n') ++lines;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  std::vector<uint8_t> indices(static_cast<size_t>(img.width));
-  std::vector<uint8_t> rgba(static_cast<size_t>(img.width) * 4);
-  volatile bool ok = true;  // set again after a longjmp from libpng
-  if (setjmp(png_jmpbuf(png))) {
-    ok = false;
-  } else {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(img.width), static_cast<png_uint_32>(rows), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < rows; ++y) {
-      if (std::fread(indices.data(), 1, indices.size(), pgm) != indices.size())
-        std::fill(indices.begin(), indices.end(), 0);
-      for (size_t x = 0; x < indices.size(); ++x) {
-        const uint8_t v = indices[x];
-        const uint32_t c = v < img.colors.size() ? img.colors[v] : 0;
-        rgba[4 * x] = static_cast<uint8_t>(c >> 16);
-        rgba[4 * x + 1] = static_cast<uint8_t>(c >> 8);
-        rgba[4 * x + 2] = static_cast<uint8_t>(c);
-        rgba[4 * x + 3] = v == img.transparent ? 0 : 255;
-      }
-      png_write_row(png, rgba.data());
-    }
-    png_write_end(png, nullptr);
-  }
-  png_destroy_write_struct(&png, &info);
+  std::vector<uint8_t> indices(static_cast<size_t>(img.width) * static_cast<size_t>(rows), 0);
+  const size_t got = std::fread(indices.data(), 1, indices.size(), pgm);
   std::fclose(pgm);
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok) *error = out + ": cannot write the PNG";
-  return ok;
+  std::fill(indices.begin() + static_cast<std::ptrdiff_t>(got), indices.end(), 0);
+  uint32_t palette[256];
+  for (int v = 0; v < 256; ++v) {
+    const uint32_t c = static_cast<size_t>(v) < img.colors.size() ? img.colors[static_cast<size_t>(v)] : 0;
+    palette[v] = (v == img.transparent ? 0u : 0xFF000000u) | (c & 0xFFFFFF);
+  }
+  const qn::test::PngImage image{static_cast<uint32_t>(img.width), static_cast<uint32_t>(rows),
+                                 indices.data(), palette};
+  if (!qn::test::write_png(out.c_str(), image)) {
+    *error = out + ": cannot write the PNG";
+    return false;
+  }
+  return true;
 }
 
 int run(const Options &o) {

@@ -9,8 +9,9 @@
 //   qn::screen::save_png(path)   the whole screen as a PNG file
 //
 // Coordinates are screen pels with y upward: (0, 0) is the bottom-left pel.
-// Nothing here builds the desktop before a program uses the window system:
-// while there is none the screen is 0 x 0 and has no pels.
+// Only add_observer builds the desktop (a viewer watches from the start);
+// the rest does not: while there is none the screen is 0 x 0, has no pels
+// and no pointer.
 #pragma once
 
 #include <condition_variable>

@@ -138,6 +138,19 @@ namespace test {
 [[nodiscard]] uint32_t screen_pixel(LONG x, LONG y);
 [[nodiscard]] bool save_screenshot(const char *path);
 
+// An image for write_png: rows top first, without padding. Without a
+// palette 3 bytes a pel (red, green, blue); with one, 1 byte a pel indexing
+// its 256 entries 0xAARRGGBB (alpha 0 transparent, 255 opaque).
+struct PngImage {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  const uint8_t *pels = nullptr;
+  const uint32_t *palette = nullptr;
+};
+// Writes an 8-bit PNG file (RGB, or colour-mapped with alpha); false on
+// failure (nothing usable is left at path then).
+[[nodiscard]] bool write_png(const char *path, const PngImage &image);
+
 // The image of a pointer or icon handle (first image for icons).
 struct PointerImage {
   uint32_t cx = 0;

@@ -91,7 +91,7 @@ BOOL WinSetActiveWindow(HWND, HWND hwnd) {
   if (injectedFault("WinSetActiveWindow")) return FALSE;
   Desktop &d = Desktop::current();
   Lock lk(d.mu);
-  return d.setActive(lk, hwnd, true) ? TRUE : FALSE;
+  return d.setActive(lk, hwnd, AndFocus::Yes) ? TRUE : FALSE;
 }
 
 HWND WinQueryActiveWindow(HWND) {

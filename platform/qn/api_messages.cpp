@@ -267,11 +267,10 @@ MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
 }
 
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (injectedFault("WinPostMsg")) return FALSE;
-  Desktop &d = Desktop::current();
-  Lock lk(d.mu);
-  Window *w = d.window(hwnd);
-  if (!w) return FALSE;
+  WindowCall call("WinPostMsg", hwnd);
+  if (!call) return FALSE;
+  Desktop &d = call.d;
+  Window *w = call.w;
   if (!w->queue) {
     setLastError(QNERR_NO_MSG_QUEUE);
     return FALSE;

@@ -25,13 +25,13 @@ LONG regionKind(const gfx::Region &r) {
 extern "C" {
 
 BOOL WinInvalidateRect(HWND hwnd, PRECTL prcl, BOOL fIncludeChildren) {
-  if (injectedFault("WinInvalidateRect")) return FALSE;
-  Desktop &d = Desktop::current();
-  Lock lk(d.mu);
-  Window *w = d.windowOrRoot(hwnd);
-  if (!w) return FALSE;
+  WindowCall call("WinInvalidateRect", hwnd, WindowCall::Roots::Accepted);
+  if (!call) return FALSE;
+  Desktop &d = call.d;
+  Window *w = call.w;
   const gfx::Rect r = prcl ? toRect(*prcl) : gfx::Rect{0, 0, w->cx, w->cy};
-  if (!r.isEmpty()) d.invalidate(*w, gfx::Region(r), fIncludeChildren != 0);
+  if (!r.isEmpty())
+    d.invalidate(*w, gfx::Region(r), fIncludeChildren ? IncludeChildren::Yes : IncludeChildren::No);
   return TRUE;
 }
 
@@ -47,7 +47,7 @@ BOOL WinInvalidateRegion(HWND hwnd, HRGN hrgn, BOOL fIncludeChildren) {
   Window *w = d.windowOrRoot(hwnd);
   if (!w) return FALSE;
   if (!hrgn) region.set(gfx::Rect{0, 0, w->cx, w->cy});
-  d.invalidate(*w, region, fIncludeChildren != 0);
+  d.invalidate(*w, region, fIncludeChildren ? IncludeChildren::Yes : IncludeChildren::No);
   return TRUE;
 }
 
@@ -79,11 +79,11 @@ BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl) {
 }
 
 HPS WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint) {
-  if (injectedFault("WinBeginPaint")) return 0;
-  Desktop &d = Desktop::current();
-  Lock lk(d.mu);
-  Window *w = d.windowOrRoot(hwnd);
-  if (!w) return 0;
+  WindowCall call("WinBeginPaint", hwnd, WindowCall::Roots::Accepted);
+  if (!call) return 0;
+  Desktop &d = call.d;
+  Lock &lk = call.lk;
+  Window *w = call.w;
   gfx::Region area;
   if (!d.tree.isRoot(*w)) {
     area = w->invalid;
@@ -143,11 +143,11 @@ BOOL WinReleasePS(HPS hps) {
 }
 
 BOOL WinUpdateWindow(HWND hwnd) {
-  if (injectedFault("WinUpdateWindow")) return FALSE;
-  Desktop &d = Desktop::current();
-  Lock lk(d.mu);
-  Window *w = d.window(hwnd);
-  if (!w) return FALSE;
+  WindowCall call("WinUpdateWindow", hwnd);
+  if (!call) return FALSE;
+  Desktop &d = call.d;
+  Lock &lk = call.lk;
+  Window *w = call.w;
   std::vector<HWND> order;
   d.tree.forEachInSubtree(*w, [&](Window &x) {
     if (!x.invalid.isEmpty() && d.tree.isOnScreen(x)) order.push_back(x.hwnd);
@@ -173,11 +173,11 @@ HDC WinQueryWindowDC(HWND hwnd) { return WinOpenWindowDC(hwnd); }
 
 LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prclClip, HRGN hrgnUpdate,
                      PRECTL prclUpdate, ULONG fs) {
-  if (injectedFault("WinScrollWindow")) return RGN_ERROR;
-  Desktop &d = Desktop::current();
-  Lock lk(d.mu);
-  Window *w = d.window(hwnd);
-  if (!w) return RGN_ERROR;
+  WindowCall call("WinScrollWindow", hwnd);
+  if (!call) return RGN_ERROR;
+  Desktop &d = call.d;
+  Lock &lk = call.lk;
+  Window *w = call.w;
   const gfx::Rect whole{0, 0, w->cx, w->cy};
   // The scroll rectangle is the source; its pels land moved by (dx, dy),
   // wherever that is in the window and inside the clip rectangle. Only pels
@@ -236,7 +236,7 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prcl
   lk.lock();
 
   w = d.tree.find(hwnd);
-  if (w && (fs & SW_INVALIDATERGN)) d.invalidate(*w, uncovered, true);
+  if (w && (fs & SW_INVALIDATERGN)) d.invalidate(*w, uncovered, IncludeChildren::Yes);
   // A moved child repaints what of it the copy did not bring along.
   for (HWND h : moved) {
     Window *c = d.tree.find(h);
@@ -246,7 +246,7 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prcl
     if (missing.isEmpty()) continue;
     const POINTL co = d.tree.rootOrigin(*c);
     missing.offset(-co.x, -co.y);
-    d.invalidate(*c, missing, true);
+    d.invalidate(*c, missing, IncludeChildren::Yes);
   }
   lk.unlock();
   for (HWND h : moved) WinSendMsg(h, WM_MOVE, nullptr, nullptr);

@@ -15,9 +15,11 @@ namespace {
 
 constexpr ULONG kMaxPresParam = 4096;
 
+enum class Inheriting : bool { No = false, Yes = true };
+
 // Where a window finds a presentation parameter: itself, then (inheriting)
 // its owners, then its parents.
-const std::vector<BYTE> *findPresParam(Desktop &d, Window &w, ULONG id1, ULONG id2, bool inherit,
+const std::vector<BYTE> *findPresParam(Desktop &d, Window &w, ULONG id1, ULONG id2, Inheriting inherit,
                                        ULONG *found, Window **source) {
   auto at = [&](Window &x) -> const std::vector<BYTE> * {
     for (ULONG id : {id1, id2}) {
@@ -32,7 +34,7 @@ const std::vector<BYTE> *findPresParam(Desktop &d, Window &w, ULONG id1, ULONG i
     return nullptr;
   };
   if (const auto *v = at(w)) return v;
-  if (!inherit) return nullptr;
+  if (inherit == Inheriting::No) return nullptr;
   int guard = 0;
   for (Window *o = d.tree.find(w.owner); o && !d.tree.isRoot(*o) && guard < 256;
        o = d.tree.find(o->owner), ++guard) {
@@ -57,7 +59,8 @@ std::vector<HWND> presParamAudience(Desktop &d, Window &w, ULONG id) {
   for (Window *x : all) {
     if (x == &w || x->presParams.count(id)) continue;
     Window *source = nullptr;
-    if (findPresParam(d, *x, id, 0, true, nullptr, &source) && source == &w) out.push_back(x->hwnd);
+    if (findPresParam(d, *x, id, 0, Inheriting::Yes, nullptr, &source) && source == &w)
+      out.push_back(x->hwnd);
   }
   return out;
 }
@@ -200,7 +203,8 @@ ULONG WinQueryPresParam(HWND hwnd, ULONG idAttrType1, ULONG idAttrType2, PULONG 
   if (!w) return 0;
   ULONG found = 0;
   const std::vector<BYTE> *value =
-      findPresParam(d, *w, idAttrType1, idAttrType2, !(fs & QPF_NOINHERIT), &found, nullptr);
+      findPresParam(d, *w, idAttrType1, idAttrType2, (fs & QPF_NOINHERIT) ? Inheriting::No : Inheriting::Yes,
+                    &found, nullptr);
   if (!value) {
     setLastError(QNERR_PARAM_NOT_FOUND);
     return 0;

@@ -193,7 +193,7 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     const gfx::Region before = d.coveredArea(*created);
     created->style |= WS_VISIBLE;
     d.tree.bump();
-    d.afterLayoutChange(*created, before, true);
+    d.afterLayoutChange(*created, before, Repaint::Whole);
   }
   return hwnd;
 }
@@ -222,11 +222,10 @@ BOOL WinIsChild(HWND hwnd, HWND hwndParent) {
 // ---- the tree ----------------------------------------------------------------
 
 HWND WinQueryWindow(HWND hwnd, LONG cmd) {
-  if (injectedFault("WinQueryWindow")) return 0;
-  Desktop &d = Desktop::current();
-  Lock lk(d.mu);
-  Window *w = d.windowOrRoot(hwnd);
-  if (!w) return 0;
+  WindowCall call("WinQueryWindow", hwnd, WindowCall::Roots::Accepted);
+  if (!call) return 0;
+  Desktop &d = call.d;
+  Window *w = call.w;
   auto siblingAt = [&](Window &x, int step) -> HWND {
     if (!x.parent) return 0;
     const auto &list = x.parent->children;
@@ -261,11 +260,10 @@ HWND WinQueryWindow(HWND hwnd, LONG cmd) {
 }
 
 BOOL WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
-  if (injectedFault("WinSetOwner")) return FALSE;
-  Desktop &d = Desktop::current();
-  Lock lk(d.mu);
-  Window *w = d.window(hwnd);
-  if (!w) return FALSE;
+  WindowCall call("WinSetOwner", hwnd);
+  if (!call) return FALSE;
+  Desktop &d = call.d;
+  Window *w = call.w;
   if (hwndNewOwner == HWND_DESKTOP || hwndNewOwner == HWND_OBJECT) hwndNewOwner = 0;
   if (hwndNewOwner && !d.window(hwndNewOwner)) return FALSE;
   w->owner = hwndNewOwner;
@@ -286,17 +284,16 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw) {
   const gfx::Region before = d.coveredArea(*w);
   d.tree.setParent(*w, *p);
   if (fRedraw) {
-    d.afterLayoutChange(*w, before, true);
+    d.afterLayoutChange(*w, before, Repaint::Whole);
   }
   return TRUE;
 }
 
 HENUM WinBeginEnumWindows(HWND hwnd) {
-  if (injectedFault("WinBeginEnumWindows")) return 0;
-  Desktop &d = Desktop::current();
-  Lock lk(d.mu);
-  Window *w = d.windowOrRoot(hwnd);
-  if (!w) return 0;
+  WindowCall call("WinBeginEnumWindows", hwnd, WindowCall::Roots::Accepted);
+  if (!call) return 0;
+  Desktop &d = call.d;
+  Window *w = call.w;
   auto e = std::make_unique<Enumeration>();
   for (Window *child : w->children) e->windows.push_back(child->hwnd);
   e->thread = std::this_thread::get_id();
@@ -350,7 +347,7 @@ HWND WinWindowFromPoint(HWND hwnd, PPOINTL pptl, BOOL fChildren) {
   Lock lk(d.mu);
   Window *w = d.windowOrRoot(hwnd);
   if (!w) return 0;
-  Window *hit = d.tree.windowFromPoint(*w, *pptl, fChildren != 0);
+  Window *hit = d.tree.windowFromPoint(*w, *pptl, fChildren ? Depth::Deepest : Depth::Child);
   return hit ? hit->hwnd : 0;
 }
 
@@ -440,11 +437,9 @@ BOOL WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
 }
 
 PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
-  if (injectedFault("WinQueryWindowPtr")) return nullptr;
-  Desktop &d = Desktop::current();
-  Lock lk(d.mu);
-  Window *w = d.window(hwnd);
-  if (!w) return nullptr;
+  WindowCall call("WinQueryWindowPtr", hwnd);
+  if (!call) return nullptr;
+  Window *w = call.w;
   if (index == QWP_PFNWP) return reinterpret_cast<PVOID>(w->proc);
   unsigned shift = 0;
   uintptr_t *slot = index % 4 == 0 ? wordSlot(*w, index, &shift) : nullptr;
@@ -456,11 +451,9 @@ PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
 }
 
 BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
-  if (injectedFault("WinSetWindowPtr")) return FALSE;
-  Desktop &d = Desktop::current();
-  Lock lk(d.mu);
-  Window *w = d.window(hwnd);
-  if (!w) return FALSE;
+  WindowCall call("WinSetWindowPtr", hwnd);
+  if (!call) return FALSE;
+  Window *w = call.w;
   if (index == QWP_PFNWP) {
     w->proc = reinterpret_cast<PFNWP>(p);
     return TRUE;
@@ -476,18 +469,18 @@ BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
 }
 
 BOOL WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask) {
-  if (injectedFault("WinSetWindowBits")) return FALSE;
-  Desktop &d = Desktop::current();
-  Lock lk(d.mu);
-  Window *w = d.window(hwnd);
-  if (!w) return FALSE;
+  WindowCall call("WinSetWindowBits", hwnd);
+  if (!call) return FALSE;
+  Desktop &d = call.d;
+  Window *w = call.w;
   if (index == QWL_STYLE) {
     const ULONG old = w->style;
     const gfx::Region before = d.coveredArea(*w);
     w->style = (old & ~flMask) | (flData & flMask);
     if ((old ^ w->style) & (WS_VISIBLE | WS_MINIMIZED | WS_CLIPCHILDREN)) {
       d.tree.bump();
-      d.afterLayoutChange(*w, before, (w->style & WS_VISIBLE) && !(old & WS_VISIBLE));
+      d.afterLayoutChange(
+          *w, before, (w->style & WS_VISIBLE) && !(old & WS_VISIBLE) ? Repaint::Whole : Repaint::Uncovered);
     }
     return TRUE;
   }
@@ -503,11 +496,9 @@ BOOL WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask) {
 }
 
 PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
-  if (injectedFault("WinSubclassWindow")) return nullptr;
-  Desktop &d = Desktop::current();
-  Lock lk(d.mu);
-  Window *w = d.window(hwnd);
-  if (!w) return nullptr;
+  WindowCall call("WinSubclassWindow", hwnd);
+  if (!call) return nullptr;
+  Window *w = call.w;
   if (!pfnwp) {
     setLastError(QNERR_INVALID_PARAMETER);
     return nullptr;
@@ -603,10 +594,12 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
   if (!isShown) {
     d.tree.forEachInSubtree(*w, [&](Window &x2) { d.setInvalid(x2, gfx::Region()); });
   }
-  if (!(f & SWP_NOREDRAW)) d.afterLayoutChange(*w, before, geometry || (isShown && !wasShown));
+  if (!(f & SWP_NOREDRAW)) {
+    d.afterLayoutChange(*w, before, geometry || (isShown && !wasShown) ? Repaint::Whole : Repaint::Uncovered);
+  }
 
-  if ((f & SWP_ACTIVATE) && isShown) d.setActive(lk, hwnd, true);
-  if ((f & SWP_DEACTIVATE) && d.input.active == hwnd) d.setActive(lk, 0, false);
+  if ((f & SWP_ACTIVATE) && isShown) d.setActive(lk, hwnd, AndFocus::Yes);
+  if ((f & SWP_DEACTIVATE) && d.input.active == hwnd) d.setActive(lk, 0, AndFocus::No);
   if (wasShown && !isShown && d.input.active == hwnd) d.activateNext(lk, hwnd);
 
   if (wasShown != isShown && d.tree.find(hwnd)) d.send(lk, hwnd, WM_SHOW, MPFROMSHORT(isShown), nullptr);
@@ -698,11 +691,11 @@ BOOL WinIsWindowVisible(HWND hwnd) {
 }
 
 BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
-  if (injectedFault("WinEnableWindow")) return FALSE;
-  Desktop &d = Desktop::current();
-  Lock lk(d.mu);
-  Window *w = d.window(hwnd);
-  if (!w) return FALSE;
+  WindowCall call("WinEnableWindow", hwnd);
+  if (!call) return FALSE;
+  Desktop &d = call.d;
+  Lock &lk = call.lk;
+  Window *w = call.w;
   const bool wasEnabled = !(w->style & WS_DISABLED);
   if (fEnable) {
     w->style &= ~WS_DISABLED;

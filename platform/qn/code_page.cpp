@@ -5,7 +5,7 @@
 namespace qn {
 namespace {
 
-constexpr uint16_t kNone = 0xFFFF;
+constexpr uint16_t kNone = CodePage::kNoCharacter;
 
 // Bytes 0x80 to 0xFF; the lower half is ASCII in all three.
 constexpr std::array<uint16_t, 128> kUpper437 = {
@@ -51,7 +51,7 @@ constexpr std::array<uint16_t, 128> kUpper850 = {
 constexpr std::array<uint16_t, 128> makeUpper1004() {
   std::array<uint16_t, 128> t{};
   constexpr uint16_t extras[32] = {
-      kNone,  kNone,  0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+      kNone,  kNone,  0x201A, kNone,  0x201E, 0x2026, 0x2020, 0x2021,  // 80
       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, kNone,  kNone,  kNone,   // 88
       kNone,  0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, kNone,  kNone,  0x0178,  // 98

@@ -1,6 +1,8 @@
 // The single-byte code pages of the system (850, 437, 1004) as mappings of
 // their bytes to Unicode, and translation between them through the
-// characters both encode.
+// characters both encode. The one table of the system: the window manager
+// translates texts with it and the graphics engine finds glyphs with it.
+// They agree byte for byte with the C library's CP437, CP850 and CP1004.
 #pragma once
 
 #include <array>
@@ -12,12 +14,13 @@ namespace qn {
 class CodePage {
  public:
   static constexpr uint8_t kSubstitute = 0x1A;
+  static constexpr uint16_t kNoCharacter = 0xFFFF;
 
   // Null for a code page the system does not know.
   [[nodiscard]] static const CodePage *find(uint32_t id);
 
   [[nodiscard]] uint32_t id() const { return id_; }
-  // The Unicode character of a byte; 0xFFFF for a byte without one.
+  // The Unicode character of a byte; kNoCharacter for a byte without one.
   [[nodiscard]] uint16_t toUnicode(uint8_t byte) const { return toUnicode_[byte]; }
   // The byte of a Unicode character, if the code page has it.
   [[nodiscard]] std::optional<uint8_t> fromUnicode(uint16_t ch) const;

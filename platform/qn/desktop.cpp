@@ -13,8 +13,6 @@ namespace qn {
 
 namespace {
 
-thread_local ERRORID tLastError = 0;
-
 bool parseScreen(const char *text, int32_t *w, int32_t *h) {
   char *end = nullptr;
   const long width = std::strtol(text, &end, 10);
@@ -35,14 +33,6 @@ bool parseNumber(const char *text, long lo, long hi, long *out) {
 }
 
 }  // namespace
-
-void setLastError(ERRORID code) { tLastError = code; }
-
-ERRORID takeLastError() {
-  const ERRORID e = tLastError;
-  tLastError = 0;
-  return e;
-}
 
 config::DesktopConfig configFromEnvironment() {
   config::DesktopConfig cfg;
@@ -186,7 +176,7 @@ void Desktop::setInvalid(Window &w, gfx::Region region) {
   }
 }
 
-void Desktop::invalidate(Window &w, const gfx::Region &region, bool includeChildren) {
+void Desktop::invalidate(Window &w, const gfx::Region &region, IncludeChildren children) {
   if (region.isEmpty() || !tree.isOnScreen(w)) return;
   const POINTL origin = tree.rootOrigin(w);
   gfx::Region mine = region;
@@ -200,7 +190,7 @@ void Desktop::invalidate(Window &w, const gfx::Region &region, bool includeChild
     total.unite(mine);
     setInvalid(w, std::move(total));
   }
-  if (!includeChildren && w.clipsChildren()) return;
+  if (children == IncludeChildren::No && w.clipsChildren()) return;
   const std::vector<Window *> kids = w.children;
   for (Window *child : kids) {
     if (!child->shownFlag()) continue;
@@ -208,21 +198,21 @@ void Desktop::invalidate(Window &w, const gfx::Region &region, bool includeChild
     part.intersect(gfx::Rect{child->x, child->y, child->x + child->cx, child->y + child->cy});
     if (part.isEmpty()) continue;
     part.offset(-child->x, -child->y);
-    invalidate(*child, part, includeChildren);
+    invalidate(*child, part, children);
   }
 }
 
-void Desktop::afterLayoutChange(Window &w, const gfx::Region &before, bool everything) {
+void Desktop::afterLayoutChange(Window &w, const gfx::Region &before, Repaint repaint) {
   const gfx::Region after = coveredArea(w);
   gfx::Region exposed = before;
   exposed.subtract(after);
   if (!exposed.isEmpty() && w.parent) {
     const POINTL origin = tree.rootOrigin(*w.parent);
     exposed.offset(-origin.x, -origin.y);
-    invalidate(*w.parent, exposed, true);
+    invalidate(*w.parent, exposed, IncludeChildren::Yes);
   }
   if (after.isEmpty()) return;
-  if (everything) {
+  if (repaint == Repaint::Whole) {
     invalidateAll(w);
     return;
   }
@@ -231,7 +221,7 @@ void Desktop::afterLayoutChange(Window &w, const gfx::Region &before, bool every
   if (uncovered.isEmpty()) return;
   const POINTL origin = tree.rootOrigin(w);
   uncovered.offset(-origin.x, -origin.y);
-  invalidate(w, uncovered, true);
+  invalidate(w, uncovered, IncludeChildren::Yes);
 }
 
 void Desktop::paintDesktop(const gfx::Region &area) {
@@ -283,7 +273,7 @@ bool Desktop::destroyWindow(Lock &lk, HWND hwnd) {
   const gfx::Region before = coveredArea(*w);
   w->style &= ~WS_VISIBLE;
   tree.bump();
-  afterLayoutChange(*w, before, false);
+  afterLayoutChange(*w, before, Repaint::Uncovered);
 
   std::vector<HWND> order;
   collectPostOrder(*w, &order);

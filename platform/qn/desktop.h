@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "errors.h"
 #include "handles/handle_table.h"
 #include "input_state.h"
 #include "message_queue.h"
@@ -49,6 +50,10 @@ struct Enumeration {
 
 enum class Remove : bool { No = false, Yes = true };
 enum class Wait : bool { No = false, Yes = true };
+// After a layout change: repaint only what became visible, or the whole window.
+enum class Repaint : bool { Uncovered = false, Whole = true };
+// Activation that moves the focus into the window too.
+enum class AndFocus : bool { No = false, Yes = true };
 
 class Desktop {
  public:
@@ -137,17 +142,19 @@ class Desktop {
 
   // ---- painting ----------------------------------------------------------
   // Adds region (window coordinates) to w's invalid region; the children
-  // get their parts when includeChildren or when w does not clip them.
-  void invalidate(Window &w, const gfx::Region &region, bool includeChildren);
-  void invalidateAll(Window &w) { invalidate(w, gfx::Region(gfx::Rect{0, 0, w.cx, w.cy}), true); }
+  // get their parts with IncludeChildren::Yes or when w does not clip them.
+  void invalidate(Window &w, const gfx::Region &region, IncludeChildren children);
+  void invalidateAll(Window &w) {
+    invalidate(w, gfx::Region(gfx::Rect{0, 0, w.cx, w.cy}), IncludeChildren::Yes);
+  }
   void setInvalid(Window &w, gfx::Region region);
   // Layout changes: the screen area w covered before the change, and the
-  // repaint after it. everything: the whole of w is repainted (moved,
-  // sized, shown); otherwise only what became visible.
+  // repaint after it: Repaint::Whole when w moved, sized or was shown,
+  // else only what became visible.
   [[nodiscard]] gfx::Region coveredArea(const Window &w) const {
     return tree.visibleRegion(w, IncludeChildren::Yes);
   }
-  void afterLayoutChange(Window &w, const gfx::Region &before, bool everything);
+  void afterLayoutChange(Window &w, const gfx::Region &before, Repaint repaint);
   // Paints the bare desktop where nothing covers it within area (screen).
   void paintDesktop(const gfx::Region &area);
 
@@ -168,7 +175,7 @@ class Desktop {
   void setPointerShape(HPOINTER hptr);
 
   bool setFocus(Lock &lk, HWND hwndNew);
-  bool setActive(Lock &lk, HWND hwnd, bool setFocusToo);
+  bool setActive(Lock &lk, HWND hwnd, AndFocus focus);
   // Focus, capture and activation leave a window that goes away; the next
   // top-level window is activated when it was the active one.
   void forgetInputWindow(Lock &lk, Window &w);
@@ -191,6 +198,24 @@ class Desktop {
   bool takePaintMessage(MessageQueue &q, QMSG *out, const MessageFilter &f);
   bool filterTakesWindow(const MessageFilter &f, HWND hwnd);
   [[nodiscard]] bool hasWork(const MessageQueue &q, const MessageFilter &f) const;
+};
+
+// The entry of a Win call on one window: the fault check under the call's
+// own name, the desktop's lock, and the look-up of hwnd (QNERR_INVALID_HWND
+// when it fails). False: answer the call's error value.
+struct WindowCall {
+  enum class Roots { Refused, Accepted };  // Accepted: HWND_DESKTOP and HWND_OBJECT too
+  WindowCall(const char *name, HWND hwnd, Roots roots = Roots::Refused)
+      : d(Desktop::current()),
+        lk(d.mu),
+        w(injectedFault(name)        ? nullptr
+          : roots == Roots::Accepted ? d.windowOrRoot(hwnd)
+                                     : d.window(hwnd)) {}
+  explicit operator bool() const { return w != nullptr; }
+
+  Desktop &d;
+  Lock lk;
+  Window *w;
 };
 
 // Reads an environment variable configuration (qn_test.h).

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "control_look.h"
 #include "desktop.h"
 #include "errors.h"
 #include "frame_state.h"
@@ -77,9 +78,9 @@ class Painter {
 
   // A 1-pel edge just inside r: light above and left, dark below and right;
   // the other way round when sunken.
-  void bevel(const RECTL &r, uint32_t light, uint32_t dark, bool sunken) const {
-    const uint32_t upper = sunken ? dark : light;
-    const uint32_t lower = sunken ? light : dark;
+  void bevel(const RECTL &r, uint32_t light, uint32_t dark, look::Edge edge) const {
+    const uint32_t upper = edge == look::Edge::Sunken ? dark : light;
+    const uint32_t lower = edge == look::Edge::Sunken ? light : dark;
     fill(r.xLeft, r.yTop - 1, r.xRight, r.yTop, upper);
     fill(r.xLeft, r.yBottom, r.xLeft + 1, r.yTop, upper);
     fill(r.xLeft, r.yBottom, r.xRight, r.yBottom + 1, lower);
@@ -103,12 +104,12 @@ void paintBorder(const Painter &p, LONG cx, LONG cy, LONG border, const Colors &
   if (border <= 0) return;
   const RECTL all{0, 0, cx, cy};
   p.outline(all, c.outline);
-  if (border >= 3) p.bevel(inset(all, 1), c.light, c.dark, false);
+  if (border >= 3) p.bevel(inset(all, 1), c.light, c.dark, look::Edge::Raised);
 }
 
-void paintButtonFace(const Painter &p, const RECTL &r, const Colors &c, bool sunken) {
+void paintButtonFace(const Painter &p, const RECTL &r, const Colors &c, look::Edge edge) {
   p.fill(r, c.face);
-  p.bevel(r, c.light, c.dark, sunken);
+  p.bevel(r, c.light, c.dark, edge);
 }
 
 void paintMinGlyph(const Painter &p, const RECTL &r, const Colors &c, LONG shift) {
@@ -136,7 +137,7 @@ void paintMaxGlyph(const Painter &p, const RECTL &r, const Colors &c, LONG shift
 }
 
 void paintSystemMenu(HPS hps, const Painter &p, const RECTL &r, const FrameState &state, const Colors &c) {
-  paintButtonFace(p, r, c, false);
+  paintButtonFace(p, r, c, look::Edge::Raised);
   test::PointerImage image;
   if (iconImage(state.icon, std::min(widthOf(r), heightOf(r)) - 4, &image)) {
     drawImage(hps, image, inset(r, 2), c.face);
@@ -230,21 +231,11 @@ void drawLabel(HPS hps, ULONG codePage, const char *text, LONG n, const RECTL &r
   if (GpiCreateLogFont(hps, nullptr, kTitleLcid, &fat) != GPI_ERROR) GpiSetCharSet(hps, kTitleLcid);
   SIZEF box{pels << 16, pels << 16};
   GpiSetCharBox(hps, &box);
-  FONTMETRICS fm{};
-  GpiQueryFontMetrics(hps, sizeof fm, &fm);
-
-  std::vector<POINTL> positions(static_cast<size_t>(n) + 1);
-  LONG width = 0;
-  if (GpiQueryCharStringPos(hps, 0, n, text, nullptr, positions.data()))
-    width = positions[static_cast<size_t>(n)].x - positions[0].x;
-  const LONG room = widthOf(r) - 2 * kTitlePadding;
   // Centred when it fits, else from the left so that its start shows.
-  const LONG x = width <= room ? r.xLeft + (widthOf(r) - width) / 2 : r.xLeft + kTitlePadding;
-  const LONG textCy = fm.lMaxAscender + fm.lMaxDescender;
-  POINTL at{x, r.yBottom + (heightOf(r) - textCy) / 2 + fm.lMaxDescender};
-  RECTL clip = RECTL{r.xLeft + 1, r.yBottom, r.xRight - 1, r.yTop};
-  GpiSetColor(hps, static_cast<LONG>(rgb));
-  GpiCharStringPosAt(hps, &at, &clip, CHS_CLIP, n, text, nullptr);
+  const LONG width = look::textWidth(hps, n, text);
+  const bool fits = width <= widthOf(r) - 2 * kTitlePadding;
+  RECTL place{fits ? r.xLeft + 1 : r.xLeft + kTitlePadding, r.yBottom, r.xRight - 1, r.yTop};
+  look::drawText(hps, n, text, &place, static_cast<LONG>(rgb), 0, (fits ? DT_CENTER : DT_LEFT) | DT_VCENTER);
   GpiSetCharSet(hps, 0);
   GpiDeleteSetId(hps, kTitleLcid);
 }
@@ -266,11 +257,11 @@ void paintFrame(HWND hwnd, const FrameState &state) {
       const bool minDown = state.pressed == Part::MinButton && state.pressedInside;
       const bool maxDown = state.pressed == Part::MaxButton && state.pressedInside;
       if (!isEmpty(l.minButton)) {
-        paintButtonFace(p, l.minButton, c, minDown);
+        paintButtonFace(p, l.minButton, c, minDown ? look::Edge::Sunken : look::Edge::Raised);
         paintMinGlyph(p, l.minButton, c, minDown ? 1 : 0);
       }
       if (!isEmpty(l.maxButton)) {
-        paintButtonFace(p, l.maxButton, c, maxDown);
+        paintButtonFace(p, l.maxButton, c, maxDown ? look::Edge::Sunken : look::Edge::Raised);
         paintMaxGlyph(p, l.maxButton, c, maxDown ? 1 : 0,
                       (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MAXIMIZED) != 0);
       }

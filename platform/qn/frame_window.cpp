@@ -206,7 +206,7 @@ void raiseOwned(HWND owner) {
       if (d.tree.desktop().children.front() == w) continue;
       const gfx::Region before = d.coveredArea(*w);
       d.tree.setZOrder(*w, HWND_TOP);
-      d.afterLayoutChange(*w, before, false);
+      d.afterLayoutChange(*w, before, Repaint::Uncovered);
     }
     level = std::move(next);
   }

@@ -62,7 +62,7 @@ MessageQueue *Desktop::routeInput(const RawInput &event, QMSG *msg) {
   if (captured && !tree.isRoot(*captured)) {
     target = captured;
   } else {
-    target = tree.windowFromPoint(tree.desktop(), event.pos, true);
+    target = tree.windowFromPoint(tree.desktop(), event.pos, Depth::Deepest);
     if (!target || tree.isRoot(*target) || tree.isEffectivelyDisabled(*target)) return nullptr;
   }
   if (!target->queue) return nullptr;
@@ -126,7 +126,8 @@ void Desktop::preprocessInput(Lock &lk, QMSG *msg) {
   if (isButtonPress(msg->msg)) {
     Window *w = tree.find(msg->hwnd);
     Window *top = w ? tree.topLevelOf(*w) : nullptr;
-    if (top && tree.isUnderDesktop(*top) && input.active != top->hwnd) setActive(lk, top->hwnd, true);
+    if (top && tree.isUnderDesktop(*top) && input.active != top->hwnd)
+      setActive(lk, top->hwnd, AndFocus::Yes);
     return;
   }
   if (msg->msg == WM_CHAR) {
@@ -148,7 +149,7 @@ bool Desktop::setFocus(Lock &lk, HWND hwndNew) {
   input.focus = hwndNew;
   if (w) {
     Window *top = tree.topLevelOf(*w);
-    if (top && tree.isUnderDesktop(*top) && input.active != top->hwnd) setActive(lk, top->hwnd, false);
+    if (top && tree.isUnderDesktop(*top) && input.active != top->hwnd) setActive(lk, top->hwnd, AndFocus::No);
   }
   if (old && tree.find(old)) send(lk, old, WM_SETFOCUS, MPFROMHWND(hwndNew), MPFROMSHORT(FALSE));
   if (hwndNew && input.focus == hwndNew && tree.find(hwndNew)) {
@@ -157,7 +158,7 @@ bool Desktop::setFocus(Lock &lk, HWND hwndNew) {
   return true;
 }
 
-bool Desktop::setActive(Lock &lk, HWND hwnd, bool setFocusToo) {
+bool Desktop::setActive(Lock &lk, HWND hwnd, AndFocus focus) {
   if (hwnd == HWND_DESKTOP || hwnd == 0) {
     const HWND old = input.active;
     input.active = 0;
@@ -179,15 +180,15 @@ bool Desktop::setActive(Lock &lk, HWND hwnd, bool setFocusToo) {
     if (top->parent == &tree.desktop() && tree.desktop().children.front() != top) {
       const gfx::Region before = coveredArea(*top);
       tree.setZOrder(*top, HWND_TOP);
-      afterLayoutChange(*top, before, false);
+      afterLayoutChange(*top, before, Repaint::Uncovered);
     }
     if (old) send(lk, old, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(topHwnd));
     if (tree.find(topHwnd)) send(lk, topHwnd, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(old));
   }
-  if (setFocusToo && input.active == topHwnd) {
-    Window *focus = tree.find(input.focus);
+  if (focus == AndFocus::Yes && input.active == topHwnd) {
+    Window *focused = tree.find(input.focus);
     Window *t = tree.find(topHwnd);
-    if (t && !(focus && tree.isAncestorOrSelf(*t, *focus))) setFocus(lk, topHwnd);
+    if (t && !(focused && tree.isAncestorOrSelf(*t, *focused))) setFocus(lk, topHwnd);
   }
   return true;
 }
@@ -206,7 +207,7 @@ void Desktop::activateNext(Lock &lk, HWND gone) {
     if (next != nullptr) break;
     if (takes(x) && !(x->style & WS_DISABLED)) next = x;
   }
-  if (next != nullptr) setActive(lk, next->hwnd, true);
+  if (next != nullptr) setActive(lk, next->hwnd, AndFocus::Yes);
 }
 
 void Desktop::forgetInputWindow(Lock &lk, Window &w) {

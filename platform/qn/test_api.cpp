@@ -31,7 +31,10 @@ USHORT modifierFlags(input::Modifiers m) {
 
 bool isModifierKey(USHORT vk) { return vk == VK_SHIFT || vk == VK_CTRL || vk == VK_ALT; }
 
-void queueKey(bool down, UCHAR scan, USHORT ch, USHORT vk, input::Modifiers modifiers) {
+enum class Press : bool { Up = false, Down = true };
+
+void queueKey(Press press, UCHAR scan, USHORT ch, USHORT vk, input::Modifiers modifiers) {
+  const bool down = press == Press::Down;
   Desktop &d = Desktop::current();
   Lock lk(d.mu);
   InputState &in = d.input;
@@ -74,8 +77,9 @@ void queueKey(bool down, UCHAR scan, USHORT ch, USHORT vk, input::Modifiers modi
   d.queueInput(e);
 }
 
-void queueButton(bool down, int button) {
+void queueButton(Press press, int button) {
   if (button < 1 || button > 3) return;
+  const bool down = press == Press::Down;
   Desktop &d = Desktop::current();
   Lock lk(d.mu);
   const USHORT vk = button == 1 ? VK_BUTTON1 : button == 2 ? VK_BUTTON2 : VK_BUTTON3;
@@ -185,8 +189,8 @@ void mouse_move(LONG x, LONG y) {
 
 void mouse_move_from_top(LONG x, LONG yFromTop) { mouse_move(x, y_from_top(yFromTop)); }
 
-void button_down(int button) { queueButton(true, button); }
-void button_up(int button) { queueButton(false, button); }
+void button_down(int button) { queueButton(Press::Down, button); }
+void button_up(int button) { queueButton(Press::Up, button); }
 
 void click(int button) {
   button_down(button);
@@ -194,11 +198,11 @@ void click(int button) {
 }
 
 void key_down(UCHAR scanCode, USHORT character, USHORT virtualKey, Modifiers modifiers) {
-  queueKey(true, scanCode, character, virtualKey, modifiers);
+  queueKey(Press::Down, scanCode, character, virtualKey, modifiers);
 }
 
 void key_up(UCHAR scanCode, USHORT character, USHORT virtualKey, Modifiers modifiers) {
-  queueKey(false, scanCode, character, virtualKey, modifiers);
+  queueKey(Press::Up, scanCode, character, virtualKey, modifiers);
 }
 
 void press_key(UCHAR scanCode, USHORT character, USHORT virtualKey, Modifiers modifiers) {

@@ -151,7 +151,7 @@ gfx::Region WindowTree::visibleRegion(const Window &w, IncludeChildren children)
   return region;
 }
 
-Window *WindowTree::windowFromPoint(Window &w, POINTL pt, bool deepest) const {
+Window *WindowTree::windowFromPoint(Window &w, POINTL pt, Depth depth) const {
   if (pt.x < 0 || pt.y < 0 || pt.x >= w.cx || pt.y >= w.cy) return nullptr;
   Window *at = &w;
   POINTL local = pt;
@@ -169,7 +169,7 @@ Window *WindowTree::windowFromPoint(Window &w, POINTL pt, bool deepest) const {
     local.x -= hit->x;
     local.y -= hit->y;
     at = hit;
-    if (!deepest) return at;
+    if (depth == Depth::Child) return at;
   }
 }
 

@@ -16,6 +16,8 @@
 namespace qn {
 
 enum class IncludeChildren : bool { No = false, Yes = true };
+// How far windowFromPoint goes: the child at the point, or its deepest descendant there.
+enum class Depth : bool { Child = false, Deepest = true };
 
 class WindowTree {
  public:
@@ -61,7 +63,7 @@ class WindowTree {
 
   // The topmost shown window under pt (w's coordinates) as WinWindowFromPoint
   // answers it.
-  [[nodiscard]] Window *windowFromPoint(Window &w, POINTL pt, bool deepest) const;
+  [[nodiscard]] Window *windowFromPoint(Window &w, POINTL pt, Depth depth) const;
 
   // Pre-order (a window before its children, children front to back).
   void forEachInSubtree(Window &root, const std::function<void(Window &)> &f);

@@ -27,13 +27,15 @@ Threads &threads() {
 
 thread_local std::shared_ptr<Thread::Record> tls_record;
 
-std::shared_ptr<Thread::Record> make_record(std::string name, bool java) {
+enum class JavaThread : bool { No = false, Yes = true };
+
+std::shared_ptr<Thread::Record> make_record(std::string name, JavaThread java) {
   auto r = std::make_shared<Thread::Record>();
   r->name = std::move(name);
-  r->java = java;
+  r->java = java == JavaThread::Yes;
   r->ee.vm_private = r.get();
   r->sys.vm_private = r.get();
-  if (java) {
+  if (java == JavaThread::Yes) {
     Threads &t = threads();
     std::lock_guard lock(t.m);
     t.all.push_back(r);
@@ -48,7 +50,7 @@ Thread::Record *sys_record(sys_thread_t *t) {
 }  // namespace
 
 Thread::Record *current_record() {
-  if (!tls_record) tls_record = make_record("(not a Java thread)", false);
+  if (!tls_record) tls_record = make_record("(not a Java thread)", JavaThread::No);
   return tls_record.get();
 }
 
@@ -63,7 +65,7 @@ namespace vm {
 using namespace internal;
 
 Thread Thread::start(std::string name, std::function<void()> body) {
-  auto r = make_record(std::move(name), true);
+  auto r = make_record(std::move(name), JavaThread::Yes);
   std::thread([r, body = std::move(body)]() mutable {
     tls_record = r;
     body();
@@ -86,7 +88,7 @@ Thread Thread::current() {
 Thread Thread::attach_current(std::string name) {
   if (tls_record && tls_record->java) return Thread(tls_record);
   // A stranger that already has a pending exception keeps it.
-  auto r = make_record(std::move(name), true);
+  auto r = make_record(std::move(name), JavaThread::Yes);
   if (tls_record) {
     r->ee.exceptionKind = tls_record->ee.exceptionKind;
     r->exception_class = tls_record->exception_class;

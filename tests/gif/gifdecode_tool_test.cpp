@@ -1,6 +1,7 @@
 // The gifdecode tool as a user runs it: its PGM files, its messages and exit
 // status, and its memory on a file that claims a huge image.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +85,36 @@ TEST_F(GifdecodeTool, WritesEachImageAsAPgmOfItsIndices) {
   const auto png = gif_fixtures::readFile((dir_ / "first.png").string());
   ASSERT_GT(png.size(), 8u);
   EXPECT_EQ(png[1], 'P');
+}
+
+// The PNG shows the first image in the colours of its table, its
+// transparent index transparent.
+TEST_F(GifdecodeTool, ThePngShowsTheFirstImageInItsColours) {
+  gif_fixtures::GifSpec s;
+  s.globalBits = 3;
+  s.frames.push_back({.image = gif_fixtures::noise(9, 7, 3, 5), .bits = 3, .transparent = 2});
+  const auto file = write("colours.gif", gif_fixtures::encode(s).value());
+  const std::string out = (dir_ / "colours.png").string();
+  const auto r = runTool({file, dir_.string(), "--png", out});
+  ASSERT_EQ(r.status, 0) << r.output;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, out.c_str()));
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_EQ(image.width, 9u);
+  ASSERT_EQ(image.height, 7u);
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+  const std::vector<uint32_t> colours = gif_fixtures::palette(3);
+  const std::vector<uint8_t> &indices = s.frames[0].image.pixels;
+  for (size_t i = 0; i < indices.size(); ++i) {
+    const uint8_t *p = &rgba[4 * i];
+    const uint32_t rgb = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    EXPECT_EQ(p[3], indices[i] == 2 ? 0 : 255) << i;
+    if (indices[i] != 2) {
+      EXPECT_EQ(rgb, colours[indices[i]]) << i;
+    }
+  }
 }
 
 TEST_F(GifdecodeTool, MissingFileAndNotAGif) {

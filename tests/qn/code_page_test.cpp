@@ -1,7 +1,11 @@
 // Code-page translation between 850, 437 and 1004.
+#include <iconv.h>
+
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "code_page.h"
 #include "support.h"
 
 namespace qntest {
@@ -100,6 +104,39 @@ TEST(CodePageTest, RunsAroundControlBytesKeepTheControlBytes) {
             "\xE9t\xE9\t\xC7"
             "a");
   EXPECT_EQ(translate(1004, 437, "\xC0l\xE0"), "\x1Al\x85");
+}
+
+// The C library's character of one byte of a code page, or none.
+std::optional<uint32_t> iconvCharacter(iconv_t cd, uint8_t byte) {
+  char in = static_cast<char>(byte);
+  uint32_t out = 0;
+  char *ip = &in;
+  char *op = reinterpret_cast<char *>(&out);
+  size_t il = 1, ol = sizeof out;
+  const bool ok = iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && ol == 0;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  return ok ? std::optional<uint32_t>(out) : std::nullopt;
+}
+
+// The system's tables are the C library's, byte for byte, also where a byte
+// has no character.
+TEST(CodePageTest, TablesAgreeWithTheCLibraryByteForByte) {
+  for (const auto &[id, name] : {std::pair{437u, "CP437"}, {850u, "CP850"}, {1004u, "CP1004"}}) {
+    const iconv_t cd = iconv_open("UTF-32LE", name);
+    if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "the C library has no " << name;
+    const qn::CodePage *page = qn::CodePage::find(id);
+    ASSERT_NE(page, nullptr);
+    for (int b = 0; b < 256; ++b) {
+      const std::optional<uint32_t> theirs = iconvCharacter(cd, static_cast<uint8_t>(b));
+      const uint16_t ours = page->toUnicode(static_cast<uint8_t>(b));
+      if (theirs) {
+        EXPECT_EQ(ours, *theirs) << name << " byte 0x" << std::hex << b;
+      } else {
+        EXPECT_EQ(ours, qn::CodePage::kNoCharacter) << name << " byte 0x" << std::hex << b;
+      }
+    }
+    iconv_close(cd);
+  }
 }
 
 }  // namespace

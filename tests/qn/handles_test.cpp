@@ -121,6 +121,13 @@ std::vector<Call> calls() {
   static FATTRS fat{};
   static BITMAPINFOHEADER2 bih{};
   static RGNRECT rgnrect{1, 1, 0, RECTDIR_LFRT_TOPBOT};
+  static BYTE bits[64];
+  static BITMAPINFO2 bmi{};
+  bmi.cbFix = 16;
+  bmi.cx = 1;
+  bmi.cy = 1;
+  bmi.cPlanes = 1;
+  bmi.cBitCount = 24;
   static RECTL rects[1];
   static ACCELTABLE accel{};
   static PVOID pv = nullptr;
@@ -250,6 +257,9 @@ std::vector<Call> calls() {
       WIN(PresentationSpace, GpiQueryClipRegion, h),
       WIN(PresentationSpace, GpiSetBitmap, h, 0),
       WIN(PresentationSpace, GpiCreateBitmap, h, &bih, 0, nullptr, nullptr),
+      WIN(PresentationSpace, GpiQueryBitmapBits, h, 0, 1, bits, &bmi),
+      WIN(PresentationSpace, GpiSetBitmapBits, h, 0, 1, bits, &bmi),
+      WIN(PresentationSpace, GpiDrawBits, h, bits, &bmi, 4, four, ROP_SRCCOPY, BBO_IGNORE),
       WIN(PresentationSpace, GpiBitBlt, h, l.hps, 3, four, ROP_SRCCOPY, BBO_IGNORE),
       WIN(PresentationSpace, GpiBitBlt, l.hps, h, 3, four, ROP_SRCCOPY, BBO_IGNORE),
       WIN(PresentationSpace, GpiWCBitBlt, h, 0, 4, four, ROP_PATCOPY, BBO_IGNORE),
@@ -409,9 +419,12 @@ TEST_F(HandleTest, ManyWindowsComeAndGoWithoutTakingTheHandleOfALiveSpace) {
   });
 }
 
+// One kind of each of the control program, the window manager and the
+// graphics engine (the table is the same for all).
 TEST(HandleTable, AMillionCyclesOfOneKindNeverReviveAStaleHandle) {
-  for (uint32_t k = 1; k <= static_cast<uint32_t>(Kind::Last); ++k) {
-    handles::HandleTable<int> table(static_cast<Kind>(k));
+  for (const Kind kind : {Kind::EventSem, Kind::Window, Kind::Region}) {
+    const auto k = static_cast<uint32_t>(kind);
+    handles::HandleTable<int> table(kind);
     const uint32_t kept = table.add(std::make_unique<int>(0));  // a live neighbour
     const uint32_t stale = table.add(std::make_unique<int>(1));
     ASSERT_NE(stale, 0u);
@@ -427,6 +440,15 @@ TEST(HandleTable, AMillionCyclesOfOneKindNeverReviveAStaleHandle) {
     }
     EXPECT_EQ(*table.get(kept), 0);
     EXPECT_EQ(table.size(), 1u);
+  }
+}
+
+TEST(HandleTable, EveryKindTagsItsHandles) {
+  for (uint32_t k = 1; k <= static_cast<uint32_t>(Kind::Last); ++k) {
+    handles::HandleTable<int> table(static_cast<Kind>(k));
+    const uint32_t h = table.add(std::make_unique<int>(1));
+    EXPECT_EQ(handles::kindBitsOf(h), k);
+    EXPECT_GE(h, 0x08000000u);
   }
 }
 

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "engine.h"
+#include "errors.h"
 
 namespace testing_gfx {
-inline ULONG lastError() { return qn::gfx::lastError(); }
+inline ULONG lastError() { return qn::lastError(); }
 }  // namespace testing_gfx

@@ -199,3 +199,23 @@ TEST(Text, EveryFaceDrawsLetters) {
     EXPECT_GT(ink.x1 - ink.x0, 10) << face;
   }
 }
+
+// Glyphs are found through the window system's code pages: in 1004 the bytes
+// without a character (0x80, 0x8E, 0x9E, which another Latin page fills
+// with the euro sign and two letters with caron) draw what any byte without
+// a character draws, and a byte with one draws that character.
+TEST(Text, GlyphsFollowTheSystemCodePage) {
+  auto drawn = [](ULONG cp, const char *text) {
+    Canvas c(40, 30);
+    selectFont(c.ps, "Helv", 16);
+    EXPECT_TRUE(GpiSetCp(c.ps, cp));
+    POINTL start{4, 8};
+    EXPECT_EQ(GpiCharStringPosAt(c.ps, &start, nullptr, 0, 1, text, nullptr), GPI_OK);
+    return c.grid();
+  };
+  const std::string none = drawn(1004, "\x81");
+  for (const char *b : {"\x80", "\x8E", "\x9E"}) EXPECT_EQ(drawn(1004, b), none) << int(UCHAR(*b));
+  EXPECT_EQ(drawn(1004, "\xC4"), drawn(850, "\x8E"));  // A with diaeresis
+  EXPECT_EQ(drawn(437, "\x9C"), drawn(1004, "\xA3"));  // pound sign
+  EXPECT_NE(drawn(1004, "\x8A"), none);                // S with caron
+}

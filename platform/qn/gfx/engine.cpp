@@ -1,20 +1,13 @@
 #include "engine.h"
 
+#include "errors.h"
 #include "gpi_internal.h"
 #include "palette.h"
 #include "window_bridge.h"
 
-namespace qn {
-// The window manager's WinGetLastError code (platform/qn/errors.h); weak so
-// that the engine also links without the window manager (its tests do).
-__attribute__((weak)) void setLastError(ERRORID code);
-}  // namespace qn
-
 namespace qn::gfx {
 
 namespace {
-thread_local ULONG tLastError = 0;
-
 constexpr uint32_t kSystemColorDefaults[] = {
     // SYSCLR_DISABLEDTEXT (-118) up to SYSCLR_WINDOW (-100)
     0x808080,  // DISABLEDTEXT
@@ -39,13 +32,6 @@ constexpr uint32_t kSystemColorDefaults[] = {
 };
 static_assert(std::size(kSystemColorDefaults) == SYSCLR_LAST - SYSCLR_FIRST + 1);
 }  // namespace
-
-void setError(ULONG code) {
-  tLastError = code;
-  if (qn::setLastError) qn::setLastError(code);
-}
-
-ULONG lastError() { return tLastError; }
 
 Mix mixOf(LONG fm) {
   switch (fm) {
@@ -107,7 +93,7 @@ void Engine::pageSize(PresentationSpace &ps, SIZEL &out) {
 
 bool Engine::target(PresentationSpace &ps, Target &out, Use use) {
   if (ps.windowGone) {
-    setError(QNERR_DEVICE_GONE);
+    setLastError(QNERR_DEVICE_GONE);
     return false;
   }
   RegionObject *clip = regions.get(ps.clipRegion);
@@ -120,7 +106,7 @@ bool Engine::target(PresentationSpace &ps, Target &out, Use use) {
       qn::wm::WindowDrawInfo info;
       if (!qn::wm::windowDrawInfo(ps.hwnd, &info)) {
         ps.windowGone = true;
-        setError(QNERR_DEVICE_GONE);
+        setLastError(QNERR_DEVICE_GONE);
         return false;
       }
       Region r = std::move(info.visible);

@@ -79,11 +79,6 @@ class Engine {
   std::vector<uint32_t> defaultTable_;
 };
 
-// The thread's last error: set by every failing call (and handed to the
-// window manager for WinGetLastError).
-void setError(ULONG code);
-[[nodiscard]] ULONG lastError();  // reading does not clear
-
 [[nodiscard]] Mix mixOf(LONG fm);
 
 }  // namespace qn::gfx

@@ -1,7 +1,6 @@
 #include "font_catalog.h"
 
 #include <fontconfig/fontconfig.h>
-#include <iconv.h>
 
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
@@ -10,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+#include "code_page.h"
 
 namespace qn::gfx {
 
@@ -67,22 +68,16 @@ Located locate(const char *fcFamily, bool bold, bool italic, bool symbol) {
   return out;
 }
 
-// Byte -> Unicode of a code page (850, 437, 1004); the low half is ASCII.
+// Byte -> Unicode of a code page (850, 437, 1004; 850 for any other), from
+// the system's own tables; a byte without a character keeps its value.
 std::array<uint32_t, 256> codePageTable(ULONG cp) {
+  const qn::CodePage *page = qn::CodePage::find(cp);
+  if (!page) page = qn::CodePage::find(850);
   std::array<uint32_t, 256> t{};
-  for (uint32_t i = 0; i < 256; ++i) t[i] = i;
-  const char *name = cp == 850 ? "CP850" : cp == 437 ? "CP437" : "CP1252";
-  iconv_t cd = iconv_open("UTF-32LE", name);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return t;
-  for (uint32_t i = 128; i < 256; ++i) {
-    char in = static_cast<char>(i);
-    uint32_t outc = 0;
-    char *ip = &in, *op = reinterpret_cast<char *>(&outc);
-    size_t il = 1, ol = 4;
-    if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && ol == 0) t[i] = outc;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  for (uint32_t i = 0; i < 256; ++i) {
+    const uint16_t ch = page->toUnicode(static_cast<uint8_t>(i));
+    t[i] = ch == qn::CodePage::kNoCharacter ? i : ch;
   }
-  iconv_close(cd);
   return t;
 }
 

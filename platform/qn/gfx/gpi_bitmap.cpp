@@ -47,7 +47,7 @@ bool bitsSource(const PresentationSpace *ps, const BITMAPINFO2 *info, const uint
                 const Surface &target, PixelSource &out) {
   const auto *h = reinterpret_cast<const BITMAPINFOHEADER2 *>(info);
   if (!validBitmapHeader(h) || !bits) {
-    if (bits == nullptr) setError(QNERR_INVALID_PARAMETER);
+    if (bits == nullptr) setLastError(QNERR_INVALID_PARAMETER);
     return false;
   }
   uint32_t table[256] = {};
@@ -67,7 +67,7 @@ bool bitsSource(const PresentationSpace *ps, const BITMAPINFO2 *info, const uint
 
 Bitmap *lookupBitmap(HBITMAP hbm) {
   Bitmap *b = Engine::instance().bitmaps.get(hbm);
-  if (!b) setError(QNERR_INVALID_HBITMAP);
+  if (!b) setLastError(QNERR_INVALID_HBITMAP);
   return b;
 }
 
@@ -82,7 +82,7 @@ PixelSource surfaceSource(const PresentationSpace &targetPs, const Surface &src,
 
 bool validRop(LONG rop) {
   if (rop >= 0 && rop <= 0xFF) return true;
-  setError(QNERR_INVALID_ROP);
+  setLastError(QNERR_INVALID_ROP);
   return false;
 }
 
@@ -93,7 +93,7 @@ bool validBitmapHeader(const BITMAPINFOHEADER2 *h) {
       h->cx > 32768 || h->cy > 32768 || h->cPlanes != 1 ||
       (h->cBitCount != 1 && h->cBitCount != 8 && h->cBitCount != 24) ||
       headerField(h, offsetof(BITMAPINFOHEADER2, ulCompression), 0) != 0) {
-    setError(QNERR_INVALID_BITMAP_INFO);
+    setLastError(QNERR_INVALID_BITMAP_INFO);
     return false;
   }
   return true;
@@ -118,7 +118,7 @@ extern "C" {
 
 HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER2 pbmpNew, ULONG flOptions, PBYTE pbInitData,
                         PBITMAPINFO2 pbmiInfoTable) {
-  if (faultInjected("GpiCreateBitmap")) return 0;
+  if (injectedFault("GpiCreateBitmap")) return 0;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   PresentationSpace *ps = hps ? lookupPS(hps) : nullptr;
@@ -128,7 +128,7 @@ HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER2 pbmpNew, ULONG flOptions, PB
   auto bm = std::make_unique<Bitmap>();
   bm->surface = Surface::create(static_cast<int32_t>(pbmpNew->cx), static_cast<int32_t>(pbmpNew->cy), bits);
   if (!bm->surface) {
-    setError(QNERR_OUT_OF_MEMORY);
+    setLastError(QNERR_OUT_OF_MEMORY);
     return 0;
   }
   if ((flOptions & CBM_INIT) && pbInitData) {
@@ -144,19 +144,17 @@ HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER2 pbmpNew, ULONG flOptions, PB
     blit(*bm->surface, std::span<const Rect>(&all, 1), to, &src, from, 0, 0xCC);
   }
   HBITMAP h = e.bitmaps.add(std::move(bm));
-  if (!h) setError(QNERR_OUT_OF_MEMORY);
+  if (!h) setLastError(QNERR_OUT_OF_MEMORY);
   return h;
 }
 
 HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm) {
-  if (faultInjected("GpiSetBitmap")) return HBM_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetBitmap", hps);
   if (!ps) return HBM_ERROR;
+  Engine &e = Engine::instance();
   DeviceContext *dc = e.dcs.get(ps->hdc);
   if (ps->hwnd || !dc || dc->kind != DcKind::Memory) {
-    setError(QNERR_INVALID_HDC);
+    setLastError(QNERR_INVALID_HDC);
     return HBM_ERROR;
   }
   Bitmap *b = nullptr;
@@ -164,7 +162,7 @@ HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm) {
     b = lookupBitmap(hbm);
     if (!b) return HBM_ERROR;
     if (b->selectedIn && b->selectedIn != hps && e.spaces.get(b->selectedIn)) {
-      setError(QNERR_BITMAP_IN_USE);
+      setLastError(QNERR_BITMAP_IN_USE);
       return HBM_ERROR;
     }
   }
@@ -177,13 +175,13 @@ HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm) {
 }
 
 BOOL GpiDeleteBitmap(HBITMAP hbm) {
-  if (faultInjected("GpiDeleteBitmap")) return FALSE;
+  if (injectedFault("GpiDeleteBitmap")) return FALSE;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   Bitmap *b = lookupBitmap(hbm);
   if (!b) return FALSE;
   if (b->selectedIn && e.spaces.get(b->selectedIn)) {
-    setError(QNERR_BITMAP_IN_USE);
+    setLastError(QNERR_BITMAP_IN_USE);
     return FALSE;
   }
   e.bitmaps.remove(hbm);
@@ -191,12 +189,12 @@ BOOL GpiDeleteBitmap(HBITMAP hbm) {
 }
 
 BOOL GpiQueryBitmapInfoHeader(HBITMAP hbm, PBITMAPINFOHEADER2 pbmpData) {
-  if (faultInjected("GpiQueryBitmapInfoHeader")) return FALSE;
+  if (injectedFault("GpiQueryBitmapInfoHeader")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   Bitmap *b = lookupBitmap(hbm);
   if (!b) return FALSE;
   if (!pbmpData || pbmpData->cbFix < kShortHeader || pbmpData->cbFix > sizeof(BITMAPINFOHEADER2)) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   BITMAPINFOHEADER2 h{};
@@ -213,16 +211,14 @@ BOOL GpiQueryBitmapInfoHeader(HBITMAP hbm, PBITMAPINFOHEADER2 pbmpData) {
 }
 
 LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBITMAPINFO2 pbmi) {
-  if (faultInjected("GpiQueryBitmapBits")) return GPI_ALTERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryBitmapBits", hps);
   if (!ps) return GPI_ALTERROR;
   Bitmap *b = lookupBitmap(ps->bitmap);
   if (!b) return GPI_ALTERROR;
   auto *h = reinterpret_cast<BITMAPINFOHEADER2 *>(pbmi);
   if (!validBitmapHeader(h)) return GPI_ALTERROR;
   if (lScanStart < 0 || lScans < 0 || !pbBuffer) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ALTERROR;
   }
   const Surface &s = *b->surface;
@@ -266,14 +262,12 @@ LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, P
 }
 
 LONG GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBITMAPINFO2 pbmi) {
-  if (faultInjected("GpiSetBitmapBits")) return GPI_ALTERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetBitmapBits", hps);
   if (!ps) return GPI_ALTERROR;
   Bitmap *b = lookupBitmap(ps->bitmap);
   if (!b) return GPI_ALTERROR;
   if (lScanStart < 0 || lScans < 0) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ALTERROR;
   }
   PixelSource src;
@@ -285,13 +279,11 @@ LONG GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBI
 }
 
 LONG GpiDrawBits(HPS hps, PVOID pBits, PBITMAPINFO2 pbmi, LONG lCount, PPOINTL aptl, LONG lRop, ULONG) {
-  if (faultInjected("GpiDrawBits")) return GPI_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiDrawBits", hps);
   if (!ps) return GPI_ERROR;
+  Engine &e = Engine::instance();
   if (lCount != 4 || !aptl || !validRop(lRop)) {
-    if (lCount != 4 || !aptl) setError(QNERR_INVALID_PARAMETER);
+    if (lCount != 4 || !aptl) setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
   Target t;
@@ -299,7 +291,7 @@ LONG GpiDrawBits(HPS hps, PVOID pBits, PBITMAPINFO2 pbmi, LONG lCount, PPOINTL a
   if (!t.surface) return GPI_OK;
   PixelSource src;
   const auto *h = reinterpret_cast<const BITMAPINFOHEADER2 *>(pbmi);
-  if (!bitsSource(ps, pbmi, static_cast<const uint8_t *>(pBits), h ? static_cast<int32_t>(h->cy) : 0,
+  if (!bitsSource(ps.get(), pbmi, static_cast<const uint8_t *>(pBits), h ? static_cast<int32_t>(h->cy) : 0,
                   *t.surface, src))
     return GPI_ERROR;
   Rect to = inclusiveRect(aptl[0], aptl[1]).translated(t.origin.x, t.origin.y);
@@ -309,13 +301,11 @@ LONG GpiDrawBits(HPS hps, PVOID pBits, PBITMAPINFO2 pbmi, LONG lCount, PPOINTL a
 }
 
 LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptl, LONG lRop, ULONG) {
-  if (faultInjected("GpiBitBlt")) return GPI_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hpsTarget);
+  SpaceCall ps("GpiBitBlt", hpsTarget);
   if (!ps) return GPI_ERROR;
+  Engine &e = Engine::instance();
   if ((lCount != 3 && lCount != 4) || !aptl || !validRop(lRop)) {
-    if ((lCount != 3 && lCount != 4) || !aptl) setError(QNERR_INVALID_PARAMETER);
+    if ((lCount != 3 && lCount != 4) || !aptl) setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
   bool needsSource = ropUsesSource(static_cast<uint8_t>(lRop));
@@ -354,13 +344,11 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptl, LONG lRo
 }
 
 LONG GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, PPOINTL aptl, LONG lRop, ULONG) {
-  if (faultInjected("GpiWCBitBlt")) return GPI_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hpsTarget);
+  SpaceCall ps("GpiWCBitBlt", hpsTarget);
   if (!ps) return GPI_ERROR;
+  Engine &e = Engine::instance();
   if (lCount != 4 || !aptl || !validRop(lRop)) {
-    if (lCount != 4 || !aptl) setError(QNERR_INVALID_PARAMETER);
+    if (lCount != 4 || !aptl) setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
   bool needsSource = ropUsesSource(static_cast<uint8_t>(lRop));

@@ -120,13 +120,13 @@ LONG capability(const DeviceContext &dc, LONG item) {
 bool validColor(const PresentationSpace &ps, LONG color) {
   uint32_t rgb;
   if (Engine::instance().rgbOfColor(ps, color, rgb)) return true;
-  setError(QNERR_INVALID_COLOR);
+  setLastError(QNERR_INVALID_COLOR);
   return false;
 }
 
 bool validMix(LONG m) {
   if (m == FM_DEFAULT || (m >= FM_OVERPAINT && m <= FM_INVERT)) return true;
-  setError(QNERR_INVALID_MIX);
+  setLastError(QNERR_INVALID_MIX);
   return false;
 }
 
@@ -153,35 +153,35 @@ void destroySpace(Engine &e, HPS hps) {
 extern "C" {
 
 HDC DevOpenDC(HAB, LONG lType, PCSZ, LONG lCount, PDEVOPENDATA, HDC hdcComp) {
-  if (faultInjected("DevOpenDC")) return 0;
+  if (injectedFault("DevOpenDC")) return 0;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   if ((lType != OD_MEMORY && lType != OD_INFO) || lCount < 0) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return 0;
   }
   if (hdcComp && !e.dcs.get(hdcComp)) {
-    setError(QNERR_INVALID_HDC);
+    setLastError(QNERR_INVALID_HDC);
     return 0;
   }
   auto dc = std::make_unique<DeviceContext>();
   dc->kind = lType == OD_MEMORY ? DcKind::Memory : DcKind::Info;
   HDC h = e.dcs.add(std::move(dc));
-  if (!h) setError(QNERR_OUT_OF_MEMORY);
+  if (!h) setLastError(QNERR_OUT_OF_MEMORY);
   return h;
 }
 
 LONG DevCloseDC(HDC hdc) {
-  if (faultInjected("DevCloseDC")) return DEV_ERROR;
+  if (injectedFault("DevCloseDC")) return DEV_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   DeviceContext *dc = e.dcs.get(hdc);
   if (!dc) {
-    setError(QNERR_INVALID_HDC);
+    setLastError(QNERR_INVALID_HDC);
     return DEV_ERROR;
   }
   if (dc->associated && e.spaces.get(dc->associated)) {
-    setError(QNERR_BITMAP_IN_USE);
+    setLastError(QNERR_BITMAP_IN_USE);
     return DEV_ERROR;
   }
   if (dc->kind == DcKind::Window) e.windowDcs.erase(dc->hwnd);
@@ -190,17 +190,17 @@ LONG DevCloseDC(HDC hdc) {
 }
 
 BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray) {
-  if (faultInjected("DevQueryCaps")) return FALSE;
+  if (injectedFault("DevQueryCaps")) return FALSE;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   DeviceContext *dc = e.dcs.get(hdc);
   if (!dc) {
-    setError(QNERR_INVALID_HDC);
+    setLastError(QNERR_INVALID_HDC);
     return FALSE;
   }
   if (lStart < 0 || lCount < 0 || (lCount > 0 && !alArray) || lStart > CAPS_COUNT ||
       lCount > CAPS_COUNT - lStart) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   for (LONG i = 0; i < lCount; ++i) alArray[i] = capability(*dc, lStart + i);
@@ -208,20 +208,20 @@ BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray) {
 }
 
 HPS GpiCreatePS(HAB, HDC hdc, PSIZEL psizlSize, ULONG flOptions) {
-  if (faultInjected("GpiCreatePS")) return 0;
+  if (injectedFault("GpiCreatePS")) return 0;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   DeviceContext *dc = e.dcs.get(hdc);
   if (!dc) {
-    setError(QNERR_INVALID_HDC);
+    setLastError(QNERR_INVALID_HDC);
     return 0;
   }
   if (!(flOptions & PU_PELS) || (psizlSize && (psizlSize->cx < 0 || psizlSize->cy < 0))) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return 0;
   }
   if ((flOptions & GPIA_ASSOC) && dc->associated && e.spaces.get(dc->associated)) {
-    setError(QNERR_BITMAP_IN_USE);
+    setLastError(QNERR_BITMAP_IN_USE);
     return 0;
   }
   auto ps = std::make_unique<PresentationSpace>();
@@ -231,7 +231,7 @@ HPS GpiCreatePS(HAB, HDC hdc, PSIZEL psizlSize, ULONG flOptions) {
   if (psizlSize) ps->page = *psizlSize;
   HPS h = e.spaces.add(std::move(ps));
   if (!h) {
-    setError(QNERR_OUT_OF_MEMORY);
+    setLastError(QNERR_OUT_OF_MEMORY);
     return 0;
   }
   if (flOptions & GPIA_ASSOC) dc->associated = h;
@@ -239,40 +239,32 @@ HPS GpiCreatePS(HAB, HDC hdc, PSIZEL psizlSize, ULONG flOptions) {
 }
 
 BOOL GpiDestroyPS(HPS hps) {
-  if (faultInjected("GpiDestroyPS")) return FALSE;
+  SpaceCall ps("GpiDestroyPS", hps);
+  if (!ps) return FALSE;
   Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  if (!lookupPS(hps)) return FALSE;
   destroySpace(e, hps);
   return TRUE;
 }
 
 ULONG GpiQueryPS(HPS hps, PSIZEL psizlSize) {
-  if (faultInjected("GpiQueryPS")) return GPI_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryPS", hps);
   if (!ps) return GPI_ERROR;
+  Engine &e = Engine::instance();
   if (psizlSize) e.pageSize(*ps, *psizlSize);
   return ps->options ? ps->options : PU_PELS;
 }
 
 HDC GpiQueryDevice(HPS hps) {
-  if (faultInjected("GpiQueryDevice")) return HDC_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryDevice", hps);
   if (!ps) return HDC_ERROR;
   return ps->hdc;
 }
 
 BOOL GpiSetCp(HPS hps, ULONG cp) {
-  if (faultInjected("GpiSetCp")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetCp", hps);
   if (!ps) return FALSE;
   if (cp != 850 && cp != 437 && cp != 1004) {
-    setError(QNERR_CODEPAGE_NOT_SUPPORTED);
+    setLastError(QNERR_CODEPAGE_NOT_SUPPORTED);
     return FALSE;
   }
   ps->codePage = cp;
@@ -280,25 +272,21 @@ BOOL GpiSetCp(HPS hps, ULONG cp) {
 }
 
 ULONG GpiQueryCp(HPS hps) {
-  if (faultInjected("GpiQueryCp")) return 0;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryCp", hps);
   return ps ? ps->codePage : 0;
 }
 
 BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart, LONG lCount, PLONG alTable) {
-  if (faultInjected("GpiCreateLogColorTable")) return FALSE;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiCreateLogColorTable", hps);
   if (!ps) return FALSE;
+  Engine &e = Engine::instance();
   if (lFormat == LCOLF_RGB) {
     ps->rgbMode = true;
     return TRUE;
   }
   if (lFormat != LCOLF_CONSECRGB || lStart < 0 || lCount < 0 || lStart > 256 || lCount > 256 - lStart ||
       (lCount > 0 && !alTable)) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   if ((flOptions & LCOL_RESET) || ps->logicalTable.empty()) ps->logicalTable = e.defaultTable();
@@ -311,9 +299,7 @@ BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart,
 }
 
 BOOL GpiSetColor(HPS hps, LONG lColor) {
-  if (faultInjected("GpiSetColor")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetColor", hps);
   if (!ps || !validColor(*ps, lColor)) return FALSE;
   ps->color = lColor;
   ps->area.lColor = lColor;
@@ -321,16 +307,12 @@ BOOL GpiSetColor(HPS hps, LONG lColor) {
 }
 
 LONG GpiQueryColor(HPS hps) {
-  if (faultInjected("GpiQueryColor")) return CLR_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryColor", hps);
   return ps ? ps->color : CLR_ERROR;
 }
 
 BOOL GpiSetBackColor(HPS hps, LONG lColor) {
-  if (faultInjected("GpiSetBackColor")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetBackColor", hps);
   if (!ps || !validColor(*ps, lColor)) return FALSE;
   ps->backColor = lColor;
   ps->area.lBackColor = lColor;
@@ -338,20 +320,15 @@ BOOL GpiSetBackColor(HPS hps, LONG lColor) {
 }
 
 LONG GpiQueryBackColor(HPS hps) {
-  if (faultInjected("GpiQueryBackColor")) return CLR_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryBackColor", hps);
   return ps ? ps->backColor : CLR_ERROR;
 }
 
 LONG GpiQueryColorIndex(HPS hps, ULONG, LONG lRgbColor) {
-  if (faultInjected("GpiQueryColorIndex")) return GPI_ALTERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryColorIndex", hps);
   if (!ps) return GPI_ALTERROR;
   if (lRgbColor < 0 || lRgbColor > 0xFFFFFF) {
-    setError(QNERR_INVALID_COLOR);
+    setLastError(QNERR_INVALID_COLOR);
     return GPI_ALTERROR;
   }
   if (ps->rgbMode) return lRgbColor;
@@ -363,16 +340,14 @@ LONG GpiQueryColorIndex(HPS hps, ULONG, LONG lRgbColor) {
 }
 
 LONG GpiQueryRGBColor(HPS hps, ULONG, LONG lColorIndex) {
-  if (faultInjected("GpiQueryRGBColor")) return -1;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryRGBColor", hps);
   if (!ps) return -1;
+  Engine &e = Engine::instance();
   Surface *s = e.surfaceOf(*ps);
   if (lColorIndex == CLR_TRUE) return s ? static_cast<LONG>(s->rgbFromPixel(s->pixelMask())) : 0xFFFFFF;
   uint32_t rgb;
   if (!e.rgbOfColor(*ps, lColorIndex, rgb)) {
-    setError(QNERR_INVALID_COLOR);
+    setLastError(QNERR_INVALID_COLOR);
     return -1;
   }
   if (s) rgb = s->rgbFromPixel(s->pixelFromRgb(rgb));
@@ -380,13 +355,10 @@ LONG GpiQueryRGBColor(HPS hps, ULONG, LONG lColorIndex) {
 }
 
 LONG GpiQueryRealColors(HPS hps, ULONG, LONG lStart, LONG lCount, PLONG alColors) {
-  if (faultInjected("GpiQueryRealColors")) return GPI_ALTERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryRealColors", hps);
   if (!ps) return GPI_ALTERROR;
   if (lStart < 0 || lCount < 0 || (lCount > 0 && !alColors)) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ALTERROR;
   }
   std::span<const uint32_t> colors = Palette::standard().entries();
@@ -398,9 +370,7 @@ LONG GpiQueryRealColors(HPS hps, ULONG, LONG lStart, LONG lCount, PLONG alColors
 }
 
 BOOL GpiSetMix(HPS hps, LONG lMixMode) {
-  if (faultInjected("GpiSetMix")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetMix", hps);
   if (!ps || !validMix(lMixMode)) return FALSE;
   ps->mix = lMixMode == FM_DEFAULT ? FM_OVERPAINT : lMixMode;
   ps->area.usMixMode = static_cast<USHORT>(ps->mix);
@@ -408,19 +378,15 @@ BOOL GpiSetMix(HPS hps, LONG lMixMode) {
 }
 
 LONG GpiQueryMix(HPS hps) {
-  if (faultInjected("GpiQueryMix")) return FM_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryMix", hps);
   return ps ? ps->mix : FM_ERROR;
 }
 
 BOOL GpiSetBackMix(HPS hps, LONG lMixMode) {
-  if (faultInjected("GpiSetBackMix")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetBackMix", hps);
   if (!ps) return FALSE;
   if (lMixMode != BM_DEFAULT && lMixMode != BM_OVERPAINT && lMixMode != BM_LEAVEALONE) {
-    setError(QNERR_INVALID_MIX);
+    setLastError(QNERR_INVALID_MIX);
     return FALSE;
   }
   ps->backMix = lMixMode == BM_DEFAULT ? BM_LEAVEALONE : lMixMode;
@@ -428,19 +394,15 @@ BOOL GpiSetBackMix(HPS hps, LONG lMixMode) {
 }
 
 LONG GpiQueryBackMix(HPS hps) {
-  if (faultInjected("GpiQueryBackMix")) return FM_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryBackMix", hps);
   return ps ? ps->backMix : FM_ERROR;
 }
 
 BOOL GpiSetPattern(HPS hps, LONG lPatternSymbol) {
-  if (faultInjected("GpiSetPattern")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetPattern", hps);
   if (!ps) return FALSE;
   if (lPatternSymbol != PATSYM_DEFAULT && lPatternSymbol != PATSYM_SOLID && lPatternSymbol != PATSYM_BLANK) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   ps->area.usSymbol = static_cast<USHORT>(lPatternSymbol == PATSYM_DEFAULT ? PATSYM_SOLID : lPatternSymbol);
@@ -448,19 +410,15 @@ BOOL GpiSetPattern(HPS hps, LONG lPatternSymbol) {
 }
 
 LONG GpiQueryPattern(HPS hps) {
-  if (faultInjected("GpiQueryPattern")) return GPI_ALTERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryPattern", hps);
   return ps ? ps->area.usSymbol : GPI_ALTERROR;
 }
 
 BOOL GpiSetAttrs(HPS hps, LONG lPrimType, ULONG flAttrMask, ULONG flDefMask, PVOID ppbunAttrs) {
-  if (faultInjected("GpiSetAttrs")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetAttrs", hps);
   if (!ps) return FALSE;
   if ((flAttrMask && !ppbunAttrs) || (lPrimType != PRIM_AREA && lPrimType != PRIM_IMAGE)) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   if (lPrimType == PRIM_AREA) {
@@ -478,7 +436,7 @@ BOOL GpiSetAttrs(HPS hps, LONG lPrimType, ULONG flAttrMask, ULONG flDefMask, PVO
     if (flAttrMask & ABB_SYMBOL) b.usSymbol = in->usSymbol == PATSYM_DEFAULT ? PATSYM_SOLID : in->usSymbol;
     if (!validColor(*ps, b.lColor) || !validColor(*ps, b.lBackColor) || !validMix(b.usMixMode)) return FALSE;
     if (b.usSymbol != PATSYM_SOLID && b.usSymbol != PATSYM_BLANK) {
-      setError(QNERR_INVALID_PARAMETER);
+      setLastError(QNERR_INVALID_PARAMETER);
       return FALSE;
     }
     ps->area = b;
@@ -502,12 +460,10 @@ BOOL GpiSetAttrs(HPS hps, LONG lPrimType, ULONG flAttrMask, ULONG flDefMask, PVO
 }
 
 LONG GpiQueryAttrs(HPS hps, LONG lPrimType, ULONG flAttrMask, PVOID ppbunAttrs) {
-  if (faultInjected("GpiQueryAttrs")) return GPI_ALTERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryAttrs", hps);
   if (!ps) return GPI_ALTERROR;
   if (!ppbunAttrs || (lPrimType != PRIM_AREA && lPrimType != PRIM_IMAGE)) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ALTERROR;
   }
   if (lPrimType == PRIM_AREA)
@@ -518,12 +474,10 @@ LONG GpiQueryAttrs(HPS hps, LONG lPrimType, ULONG flAttrMask, PVOID ppbunAttrs) 
 }
 
 BOOL GpiSetLineType(HPS hps, LONG lLineType) {
-  if (faultInjected("GpiSetLineType")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetLineType", hps);
   if (!ps) return FALSE;
   if (lLineType != LINETYPE_DEFAULT && lLineType != LINETYPE_SOLID && lLineType != LINETYPE_INVISIBLE) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   ps->lineType = lLineType == LINETYPE_DEFAULT ? LINETYPE_SOLID : lLineType;
@@ -531,19 +485,16 @@ BOOL GpiSetLineType(HPS hps, LONG lLineType) {
 }
 
 LONG GpiQueryLineType(HPS hps) {
-  if (faultInjected("GpiQueryLineType")) return GPI_ALTERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryLineType", hps);
   return ps ? ps->lineType : GPI_ALTERROR;
 }
 
 BOOL GpiConvert(HPS hps, LONG lSrc, LONG lTarg, LONG lCount, PPOINTL aptlPoints) {
-  if (faultInjected("GpiConvert")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  if (!lookupPS(hps)) return FALSE;
+  SpaceCall ps("GpiConvert", hps);
+  if (!ps) return FALSE;
   auto valid = [](LONG c) { return c == CVTC_WORLD || c == CVTC_PAGE || c == CVTC_DEVICE; };
   if (!valid(lSrc) || !valid(lTarg) || lCount < 0 || (lCount > 0 && !aptlPoints)) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   // World, page and device coordinates coincide in pel units.
@@ -560,7 +511,7 @@ HPS createWindowPS(HWND hwnd, const Region *paintClip) {
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   if (!qn::wm::isLiveWindow(hwnd)) {
-    setError(QNERR_INVALID_HWND);
+    setLastError(QNERR_INVALID_HWND);
     return 0;
   }
   auto ps = std::make_unique<PresentationSpace>();
@@ -569,7 +520,7 @@ HPS createWindowPS(HWND hwnd, const Region *paintClip) {
   ps->options = PU_PELS;
   if (paintClip) ps->paintClip = std::make_unique<Region>(*paintClip);
   HPS h = e.spaces.add(std::move(ps));
-  if (!h) setError(QNERR_OUT_OF_MEMORY);
+  if (!h) setLastError(QNERR_OUT_OF_MEMORY);
   return h;
 }
 
@@ -578,7 +529,7 @@ bool releaseWindowPS(HPS hps) {
   EngineLock lock(e.mutex);
   PresentationSpace *ps = lookupPS(hps);
   if (!ps || !ps->hwnd) {
-    if (ps) setError(QNERR_INVALID_HPS);
+    if (ps) setLastError(QNERR_INVALID_HPS);
     return false;
   }
   destroySpace(e, hps);
@@ -602,7 +553,7 @@ bool fillRectPS(HPS hps, const RECTL &rcl, LONG lColor) {
   if (!t.surface) return true;
   uint32_t pixel;
   if (!e.devicePixel(*ps, *t.surface, lColor, pixel)) {
-    setError(QNERR_INVALID_COLOR);
+    setLastError(QNERR_INVALID_COLOR);
     return false;
   }
   Painter p(*t.surface, t.clip, t.origin, pixel, Mix::Overpaint);
@@ -635,7 +586,7 @@ HDC windowDC(HWND hwnd) {
   auto it = e.windowDcs.find(hwnd);
   if (it != e.windowDcs.end() && e.dcs.get(it->second)) return it->second;
   if (!qn::wm::isLiveWindow(hwnd)) {
-    setError(QNERR_INVALID_HWND);
+    setLastError(QNERR_INVALID_HWND);
     return 0;
   }
   auto dc = std::make_unique<DeviceContext>();
@@ -682,7 +633,7 @@ bool setSystemColorRgb(LONG sysclr, uint32_t rgb) {
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   if (sysclr < SYSCLR_FIRST || sysclr > SYSCLR_LAST) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return false;
   }
   e.systemColors[static_cast<size_t>(sysclr - SYSCLR_FIRST)] = rgb & 0xFFFFFF;

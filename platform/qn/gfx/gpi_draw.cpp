@@ -14,7 +14,7 @@ bool paintSpans(PresentationSpace &ps, std::span<const Span> spans, LONG color, 
   if (!t.surface) return true;
   uint32_t pixel;
   if (!e.devicePixel(ps, *t.surface, color, pixel)) {
-    setError(QNERR_INVALID_COLOR);
+    setLastError(QNERR_INVALID_COLOR);
     return false;
   }
   Painter p(*t.surface, t.clip, t.origin, pixel, mixOf(mix));
@@ -56,13 +56,13 @@ LONG rgnKind(const Region &r) {
 bool regionFromRects(Region &out, LONG lCount, const RECTL *rects) {
   out.clear();
   if (lCount < 0 || (lCount > 0 && !rects)) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return false;
   }
   for (LONG i = 0; i < lCount; ++i) {
     const RECTL &r = rects[i];
     if (!out.unite(Rect{r.xLeft, r.yBottom, r.xRight, r.yTop})) {
-      setError(QNERR_OUT_OF_MEMORY);
+      setLastError(QNERR_OUT_OF_MEMORY);
       return false;
     }
   }
@@ -76,12 +76,10 @@ bool regionFromRects(Region &out, LONG lCount, const RECTL *rects) {
 extern "C" {
 
 BOOL GpiMove(HPS hps, PPOINTL pptlPoint) {
-  if (faultInjected("GpiMove")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiMove", hps);
   if (!ps) return FALSE;
   if (!pptlPoint) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   ps->position = *pptlPoint;
@@ -90,22 +88,18 @@ BOOL GpiMove(HPS hps, PPOINTL pptlPoint) {
 }
 
 BOOL GpiQueryCurrentPosition(HPS hps, PPOINTL pptlPoint) {
-  if (faultInjected("GpiQueryCurrentPosition")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryCurrentPosition", hps);
   if (!ps || !pptlPoint) return FALSE;
   *pptlPoint = ps->position;
   return TRUE;
 }
 
 LONG GpiLine(HPS hps, PPOINTL pptlEndPoint) {
-  if (faultInjected("GpiLine")) return GPI_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiLine", hps);
   if (!ps) return GPI_ERROR;
+  Engine &e = Engine::instance();
   if (!pptlEndPoint) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
   Point a = toPoint(ps->position), b = toPoint(*pptlEndPoint);
@@ -127,12 +121,10 @@ LONG GpiLine(HPS hps, PPOINTL pptlEndPoint) {
 }
 
 LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
-  if (faultInjected("GpiPolyLine")) return GPI_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiPolyLine", hps);
   if (!ps) return GPI_ERROR;
   if (lCount < 0 || (lCount > 0 && !aptlPoints)) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
   if (lCount == 0) return GPI_OK;
@@ -153,7 +145,7 @@ LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
     if (!t.surface) return GPI_OK;
     uint32_t pixel;
     if (!e.devicePixel(*ps, *t.surface, ps->color, pixel)) {
-      setError(QNERR_INVALID_COLOR);
+      setLastError(QNERR_INVALID_COLOR);
       return GPI_ERROR;
     }
     Painter p(*t.surface, t.clip, t.origin, pixel, mix);
@@ -177,13 +169,10 @@ LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
 }
 
 LONG GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LONG lVRound) {
-  if (faultInjected("GpiBox")) return GPI_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiBox", hps);
   if (!ps) return GPI_ERROR;
   if (!pptlPoint || lControl < DRO_FILL || lControl > DRO_OUTLINEFILL) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
   RowShape shape = RowShape::box(toPoint(ps->position), toPoint(*pptlPoint), lHRound, lVRound);
@@ -212,16 +201,14 @@ LONG GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LONG lVRoun
 }
 
 BOOL GpiSetArcParams(HPS hps, PARCPARAMS parcpArcParams) {
-  if (faultInjected("GpiSetArcParams")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetArcParams", hps);
   if (!ps) return FALSE;
   if (!parcpArcParams) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   if (parcpArcParams->lR != 0 || parcpArcParams->lS != 0) {
-    setError(QNERR_INVALID_ARC_PARAMS);
+    setLastError(QNERR_INVALID_ARC_PARAMS);
     return FALSE;
   }
   ps->arc = *parcpArcParams;
@@ -229,21 +216,17 @@ BOOL GpiSetArcParams(HPS hps, PARCPARAMS parcpArcParams) {
 }
 
 BOOL GpiQueryArcParams(HPS hps, PARCPARAMS parcpArcParams) {
-  if (faultInjected("GpiQueryArcParams")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryArcParams", hps);
   if (!ps || !parcpArcParams) return FALSE;
   *parcpArcParams = ps->arc;
   return TRUE;
 }
 
 LONG GpiPartialArc(HPS hps, PPOINTL pptlCenter, FIXED fxMultiplier, FIXED fxStartAngle, FIXED fxSweepAngle) {
-  if (faultInjected("GpiPartialArc")) return GPI_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiPartialArc", hps);
   if (!ps) return GPI_ERROR;
   if (!pptlCenter || fxMultiplier < 0 || fxSweepAngle < 0) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
   ArcEllipse el = ellipseOf(*ps, toPoint(*pptlCenter), fxMultiplier);
@@ -265,12 +248,10 @@ LONG GpiPartialArc(HPS hps, PPOINTL pptlCenter, FIXED fxMultiplier, FIXED fxStar
 }
 
 LONG GpiFullArc(HPS hps, LONG lControl, FIXED fxMultiplier) {
-  if (faultInjected("GpiFullArc")) return GPI_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiFullArc", hps);
   if (!ps) return GPI_ERROR;
   if (lControl < DRO_FILL || lControl > DRO_OUTLINEFILL || fxMultiplier < 0) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
   ArcEllipse el = ellipseOf(*ps, toPoint(ps->position), fxMultiplier);
@@ -289,12 +270,10 @@ LONG GpiFullArc(HPS hps, LONG lControl, FIXED fxMultiplier) {
 }
 
 BOOL GpiBeginArea(HPS hps, ULONG flOptions) {
-  if (faultInjected("GpiBeginArea")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiBeginArea", hps);
   if (!ps) return FALSE;
   if (ps->inArea) {
-    setError(QNERR_AREA_STATE);
+    setLastError(QNERR_AREA_STATE);
     return FALSE;
   }
   ps->inArea = true;
@@ -304,12 +283,10 @@ BOOL GpiBeginArea(HPS hps, ULONG flOptions) {
 }
 
 LONG GpiEndArea(HPS hps) {
-  if (faultInjected("GpiEndArea")) return GPI_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiEndArea", hps);
   if (!ps) return GPI_ERROR;
   if (!ps->inArea) {
-    setError(QNERR_AREA_STATE);
+    setLastError(QNERR_AREA_STATE);
     return GPI_ERROR;
   }
   ps->inArea = false;
@@ -320,12 +297,10 @@ LONG GpiEndArea(HPS hps) {
 }
 
 LONG GpiSetPel(HPS hps, PPOINTL pptlPoint) {
-  if (faultInjected("GpiSetPel")) return GPI_ERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetPel", hps);
   if (!ps) return GPI_ERROR;
   if (!pptlPoint) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
   Span s{pptlPoint->y, pptlPoint->x, pptlPoint->x + 1};
@@ -333,13 +308,11 @@ LONG GpiSetPel(HPS hps, PPOINTL pptlPoint) {
 }
 
 LONG GpiQueryPel(HPS hps, PPOINTL pptlPoint) {
-  if (faultInjected("GpiQueryPel")) return -1;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryPel", hps);
   if (!ps) return -1;
+  Engine &e = Engine::instance();
   if (!pptlPoint) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return -1;
   }
   Target t;
@@ -351,7 +324,7 @@ LONG GpiQueryPel(HPS hps, PPOINTL pptlPoint) {
                 t.surface->bounds().contains(static_cast<int32_t>(x), static_cast<int32_t>(y));
   for (const Rect &c : t.clip) inside = inside || (x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1);
   if (!t.surface || !inside) {
-    setError(QNERR_INVALID_COORDS);
+    setLastError(QNERR_INVALID_COORDS);
     return -1;
   }
   uint32_t rgb = t.surface->rgbFromPixel(t.surface->pixel(static_cast<int32_t>(x), static_cast<int32_t>(y)));
@@ -363,25 +336,25 @@ LONG GpiQueryPel(HPS hps, PPOINTL pptlPoint) {
 // ---- regions ----------------------------------------------------------------
 
 HRGN GpiCreateRegion(HPS hps, LONG lCount, PRECTL arclRectangles) {
-  if (faultInjected("GpiCreateRegion")) return 0;
+  if (injectedFault("GpiCreateRegion")) return 0;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   if (hps && !lookupPS(hps)) return 0;
   auto r = std::make_unique<RegionObject>();
   if (!regionFromRects(r->region, lCount, arclRectangles)) return 0;
   HRGN h = e.regions.add(std::move(r));
-  if (!h) setError(QNERR_OUT_OF_MEMORY);
+  if (!h) setLastError(QNERR_OUT_OF_MEMORY);
   return h;
 }
 
 BOOL GpiDestroyRegion(HPS hps, HRGN hrgn) {
-  if (faultInjected("GpiDestroyRegion")) return FALSE;
+  if (injectedFault("GpiDestroyRegion")) return FALSE;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   RegionObject *r = lookupRegion(hrgn);
   if (!r) return FALSE;
   if (r->selectedIn && e.spaces.get(r->selectedIn)) {
-    setError(QNERR_INVALID_HRGN);
+    setLastError(QNERR_INVALID_HRGN);
     return FALSE;
   }
   e.regions.remove(hrgn);
@@ -389,7 +362,7 @@ BOOL GpiDestroyRegion(HPS hps, HRGN hrgn) {
 }
 
 BOOL GpiSetRegion(HPS hps, HRGN hrgn, LONG lCount, PRECTL arclRectangles) {
-  if (faultInjected("GpiSetRegion")) return FALSE;
+  if (injectedFault("GpiSetRegion")) return FALSE;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   RegionObject *r = lookupRegion(hrgn);
@@ -402,7 +375,7 @@ BOOL GpiSetRegion(HPS hps, HRGN hrgn, LONG lCount, PRECTL arclRectangles) {
 }
 
 LONG GpiCombineRegion(HPS hps, HRGN hrgnDest, HRGN hrgnSrc1, HRGN hrgnSrc2, LONG lMode) {
-  if (faultInjected("GpiCombineRegion")) return RGN_ERROR;
+  if (injectedFault("GpiCombineRegion")) return RGN_ERROR;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   RegionObject *d = lookupRegion(hrgnDest);
@@ -431,11 +404,11 @@ LONG GpiCombineRegion(HPS hps, HRGN hrgnDest, HRGN hrgnSrc1, HRGN hrgnSrc2, LONG
       ok = result.subtract(b->region);
       break;
     default:
-      setError(QNERR_INVALID_PARAMETER);
+      setLastError(QNERR_INVALID_PARAMETER);
       return RGN_ERROR;
   }
   if (!ok) {
-    setError(QNERR_OUT_OF_MEMORY);
+    setLastError(QNERR_OUT_OF_MEMORY);
     return RGN_ERROR;
   }
   d->region = std::move(result);
@@ -444,13 +417,13 @@ LONG GpiCombineRegion(HPS hps, HRGN hrgnDest, HRGN hrgnSrc1, HRGN hrgnSrc2, LONG
 }
 
 BOOL GpiOffsetRegion(HPS hps, HRGN hrgn, PPOINTL pptlOffset) {
-  if (faultInjected("GpiOffsetRegion")) return FALSE;
+  if (injectedFault("GpiOffsetRegion")) return FALSE;
   Engine &e = Engine::instance();
   EngineLock lock(e.mutex);
   RegionObject *r = lookupRegion(hrgn);
   if (!r) return FALSE;
   if (!pptlOffset) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   r->region.offset(pptlOffset->x, pptlOffset->y);
@@ -459,7 +432,7 @@ BOOL GpiOffsetRegion(HPS hps, HRGN hrgn, PPOINTL pptlOffset) {
 }
 
 LONG GpiQueryRegionBox(HPS hps, HRGN hrgn, PRECTL prclBound) {
-  if (faultInjected("GpiQueryRegionBox")) return RGN_ERROR;
+  if (injectedFault("GpiQueryRegionBox")) return RGN_ERROR;
   EngineLock lock(Engine::instance().mutex);
   RegionObject *r = lookupRegion(hrgn);
   if (!r) return RGN_ERROR;
@@ -471,13 +444,13 @@ LONG GpiQueryRegionBox(HPS hps, HRGN hrgn, PRECTL prclBound) {
 }
 
 BOOL GpiQueryRegionRects(HPS hps, HRGN hrgn, PRECTL prclBound, PRGNRECT ctl, PRECTL arclRect) {
-  if (faultInjected("GpiQueryRegionRects")) return FALSE;
+  if (injectedFault("GpiQueryRegionRects")) return FALSE;
   EngineLock lock(Engine::instance().mutex);
   RegionObject *r = lookupRegion(hrgn);
   if (!r) return FALSE;
   if (!ctl || ctl->ircStart < 1 || (ctl->crc > 0 && !arclRect) ||
       (ctl->ulDirection != RECTDIR_LFRT_TOPBOT && ctl->ulDirection != RECTDIR_LFRT_BOTTOP)) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   std::vector<Rect> rects;
@@ -504,7 +477,7 @@ BOOL GpiQueryRegionRects(HPS hps, HRGN hrgn, PRECTL prclBound, PRGNRECT ctl, PRE
 }
 
 LONG GpiPtInRegion(HPS hps, HRGN hrgn, PPOINTL pptlPoint) {
-  if (faultInjected("GpiPtInRegion")) return PRGN_ERROR;
+  if (injectedFault("GpiPtInRegion")) return PRGN_ERROR;
   EngineLock lock(Engine::instance().mutex);
   RegionObject *r = lookupRegion(hrgn);
   if (!r || !pptlPoint) return PRGN_ERROR;
@@ -512,17 +485,15 @@ LONG GpiPtInRegion(HPS hps, HRGN hrgn, PPOINTL pptlPoint) {
 }
 
 LONG GpiSetClipRegion(HPS hps, HRGN hrgn, HRGN *phrgnOld) {
-  if (faultInjected("GpiSetClipRegion")) return RGN_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetClipRegion", hps);
   if (!ps) return RGN_ERROR;
+  Engine &e = Engine::instance();
   RegionObject *r = nullptr;
   if (hrgn) {
     r = lookupRegion(hrgn);
     if (!r) return RGN_ERROR;
     if (r->selectedIn && r->selectedIn != hps && e.spaces.get(r->selectedIn)) {
-      setError(QNERR_INVALID_HRGN);
+      setLastError(QNERR_INVALID_HRGN);
       return RGN_ERROR;
     }
   }
@@ -537,11 +508,9 @@ LONG GpiSetClipRegion(HPS hps, HRGN hrgn, HRGN *phrgnOld) {
 }
 
 HRGN GpiQueryClipRegion(HPS hps) {
-  if (faultInjected("GpiQueryClipRegion")) return HRGN_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryClipRegion", hps);
   if (!ps) return HRGN_ERROR;
+  Engine &e = Engine::instance();
   return e.regions.get(ps->clipRegion) ? ps->clipRegion : 0;
 }
 

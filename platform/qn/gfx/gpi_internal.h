@@ -3,33 +3,45 @@
 
 #include <mutex>
 
-#include "oryn/fault.h"
-
 #include "blit.h"
 #include "engine.h"
+#include "errors.h"
 
 namespace qn::gfx {
 
 using EngineLock = std::lock_guard<std::recursive_mutex>;
-
-// True (with the error set) when a test armed a fault for this call
-// (oryn::fault); every Gpi/Dev entry point asks first.
-inline bool faultInjected(const char *name) {
-  APIRET rc = oryn::fault::check(name);
-  if (rc == 0) return false;
-  setError(rc);
-  return true;
-}
+using qn::injectedFault;
+using qn::setLastError;
 
 inline PresentationSpace *lookupPS(HPS hps) {
   PresentationSpace *ps = Engine::instance().spaces.get(hps);
-  if (!ps) setError(QNERR_INVALID_HPS);
+  if (!ps) setLastError(QNERR_INVALID_HPS);
   return ps;
 }
 
+// The entry of a Gpi call on one space: the fault check under the call's
+// own name, the engine's lock for the rest of the call, and the look-up of
+// hps (the error set when it fails). False: answer the call's error value.
+class SpaceCall {
+ public:
+  SpaceCall(const char *name, HPS hps)
+      : lock_(Engine::instance().mutex), ps_(injectedFault(name) ? nullptr : lookupPS(hps)) {}
+  SpaceCall(const SpaceCall &) = delete;
+  SpaceCall &operator=(const SpaceCall &) = delete;
+
+  explicit operator bool() const { return ps_ != nullptr; }
+  PresentationSpace &operator*() const { return *ps_; }
+  PresentationSpace *operator->() const { return ps_; }
+  [[nodiscard]] PresentationSpace *get() const { return ps_; }
+
+ private:
+  EngineLock lock_;
+  PresentationSpace *ps_;
+};
+
 inline RegionObject *lookupRegion(HRGN hrgn) {
   RegionObject *r = Engine::instance().regions.get(hrgn);
-  if (!r) setError(QNERR_INVALID_HRGN);
+  if (!r) setLastError(QNERR_INVALID_HRGN);
   return r;
 }
 

@@ -38,7 +38,7 @@ SizedFont *currentFont(PresentationSpace &ps) {
 
 bool validLcid(LONG lcid) {
   if (lcid >= 1 && lcid <= 254) return true;
-  setError(QNERR_INVALID_FONT);
+  setLastError(QNERR_INVALID_FONT);
   return false;
 }
 
@@ -50,13 +50,12 @@ extern "C" {
 
 LONG GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts, LONG lMetricsLength,
                    PFONTMETRICS afmMetrics) {
-  if (faultInjected("GpiQueryFonts")) return GPI_ALTERROR;
+  SpaceCall ps("GpiQueryFonts", hps);
+  if (!ps) return GPI_ALTERROR;
   Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  if (!lookupPS(hps)) return GPI_ALTERROR;
   if (!plReqFonts || *plReqFonts < 0 || lMetricsLength < 0 ||
       (*plReqFonts > 0 && lMetricsLength > 0 && !afmMetrics)) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ALTERROR;
   }
   if (!(flOptions & QF_PUBLIC)) {
@@ -96,14 +95,12 @@ LONG GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts,
 }
 
 LONG GpiCreateLogFont(HPS hps, PCSZ, LONG lLcid, PFATTRS pfatAttrs) {
-  if (faultInjected("GpiCreateLogFont")) return GPI_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiCreateLogFont", hps);
   if (!ps) return GPI_ERROR;
+  Engine &e = Engine::instance();
   if (!validLcid(lLcid)) return GPI_ERROR;
   if (!pfatAttrs || pfatAttrs->usRecordLength < offsetof(FATTRS, usCodePage)) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
   LogicalFont lf;
@@ -126,12 +123,10 @@ LONG GpiCreateLogFont(HPS hps, PCSZ, LONG lLcid, PFATTRS pfatAttrs) {
 }
 
 BOOL GpiDeleteSetId(HPS hps, LONG lLcid) {
-  if (faultInjected("GpiDeleteSetId")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiDeleteSetId", hps);
   if (!ps || !validLcid(lLcid)) return FALSE;
   if (ps->fonts.erase(lLcid) == 0) {
-    setError(QNERR_INVALID_FONT);
+    setLastError(QNERR_INVALID_FONT);
     return FALSE;
   }
   if (ps->charSet == lLcid) ps->charSet = 0;
@@ -139,12 +134,10 @@ BOOL GpiDeleteSetId(HPS hps, LONG lLcid) {
 }
 
 BOOL GpiSetCharSet(HPS hps, LONG lLcid) {
-  if (faultInjected("GpiSetCharSet")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetCharSet", hps);
   if (!ps) return FALSE;
   if (lLcid != 0 && ps->fonts.find(lLcid) == ps->fonts.end()) {
-    setError(QNERR_INVALID_FONT);
+    setLastError(QNERR_INVALID_FONT);
     return FALSE;
   }
   ps->charSet = lLcid;
@@ -152,19 +145,15 @@ BOOL GpiSetCharSet(HPS hps, LONG lLcid) {
 }
 
 LONG GpiQueryCharSet(HPS hps) {
-  if (faultInjected("GpiQueryCharSet")) return GPI_ALTERROR;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryCharSet", hps);
   return ps ? ps->charSet : GPI_ALTERROR;
 }
 
 BOOL GpiSetCharBox(HPS hps, PSIZEF psizfxBox) {
-  if (faultInjected("GpiSetCharBox")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiSetCharBox", hps);
   if (!ps) return FALSE;
   if (!psizfxBox) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   ps->charBox = *psizfxBox;
@@ -172,27 +161,23 @@ BOOL GpiSetCharBox(HPS hps, PSIZEF psizfxBox) {
 }
 
 BOOL GpiQueryCharBox(HPS hps, PSIZEF psizfxSize) {
-  if (faultInjected("GpiQueryCharBox")) return FALSE;
-  EngineLock lock(Engine::instance().mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryCharBox", hps);
   if (!ps || !psizfxSize) return FALSE;
   *psizfxSize = ps->charBox;
   return TRUE;
 }
 
 BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics) {
-  if (faultInjected("GpiQueryFontMetrics")) return FALSE;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryFontMetrics", hps);
   if (!ps) return FALSE;
+  Engine &e = Engine::instance();
   if (lMetricsLength < 0 || (lMetricsLength > 0 && !pfmMetrics)) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   SizedFont *sf = currentFont(*ps);
   if (!sf) {
-    setError(QNERR_INVALID_FONT);
+    setLastError(QNERR_INVALID_FONT);
     return FALSE;
   }
   FONTMETRICS fm;
@@ -203,15 +188,13 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics) 
 
 BOOL GpiQueryCharStringPos(HPS hps, ULONG flOptions, LONG lCount, PCSZ pchString, PLONG alXincrements,
                            PPOINTL aptlPositions) {
-  if (faultInjected("GpiQueryCharStringPos")) return FALSE;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiQueryCharStringPos", hps);
   if (!ps) return FALSE;
+  Engine &e = Engine::instance();
   bool vector = flOptions & CHS_VECTOR;
   if (lCount < 0 || !aptlPositions || (lCount > 0 && !pchString) ||
       (vector && lCount > 0 && !alXincrements)) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return FALSE;
   }
   SizedFont *sf = vector ? nullptr : currentFont(*ps);
@@ -226,15 +209,13 @@ BOOL GpiQueryCharStringPos(HPS hps, ULONG flOptions, LONG lCount, PCSZ pchString
 
 LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOptions, LONG lCount,
                         PCSZ pchString, PLONG alAdx) {
-  if (faultInjected("GpiCharStringPosAt")) return GPI_ERROR;
-  Engine &e = Engine::instance();
-  EngineLock lock(e.mutex);
-  PresentationSpace *ps = lookupPS(hps);
+  SpaceCall ps("GpiCharStringPosAt", hps);
   if (!ps) return GPI_ERROR;
+  Engine &e = Engine::instance();
   bool vector = flOptions & CHS_VECTOR;
   if (lCount < 0 || (lCount > 0 && !pchString) || (vector && lCount > 0 && !alAdx) ||
       ((flOptions & (CHS_OPAQUE | CHS_CLIP)) && !prclRect)) {
-    setError(QNERR_INVALID_PARAMETER);
+    setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
   POINTL pen = pptlStart ? *pptlStart : ps->position;
@@ -275,12 +256,12 @@ LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOpt
 }
 
 LONG GpiCharStringAt(HPS hps, PPOINTL pptlStart, LONG lCount, PCSZ pchString) {
-  if (faultInjected("GpiCharStringAt")) return GPI_ERROR;
+  if (injectedFault("GpiCharStringAt")) return GPI_ERROR;
   return GpiCharStringPosAt(hps, pptlStart, nullptr, 0, lCount, pchString, nullptr);
 }
 
 LONG GpiCharString(HPS hps, LONG lCount, PCSZ pchString) {
-  if (faultInjected("GpiCharString")) return GPI_ERROR;
+  if (injectedFault("GpiCharString")) return GPI_ERROR;
   return GpiCharStringPosAt(hps, nullptr, nullptr, 0, lCount, pchString, nullptr);
 }
 

@@ -1,7 +1,5 @@
 #include "surface.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 
 #include "palette.h"
 #include "pixel_fill.h"
+#include "qn/qn_test.h"
 
 namespace qn::gfx {
 
@@ -132,35 +131,19 @@ void Surface::fillRect(const Rect &area, uint32_t value) {
 }
 
 bool Surface::savePng(const char *path) const {
-  if (!path) return false;
-  FILE *f = std::fopen(path, "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  std::vector<uint8_t> line(static_cast<size_t>(width_) * 3);
-  volatile bool ok = false;  // survives a longjmp out of libpng
-  if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    // PNG rows run top-down, ours bottom-up.
-    for (int32_t y = height_ - 1; y >= 0; --y) {
-      for (int32_t x = 0; x < width_; ++x) {
-        uint32_t c = rgbFromPixel(pixel(x, y));
-        line[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(c >> 16);
-        line[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(c >> 8);
-        line[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(c);
-      }
-      png_write_row(png, line.data());
+  // PNG rows run top-down, ours bottom-up.
+  std::vector<uint8_t> rgb(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 3);
+  uint8_t *to = rgb.data();
+  for (int32_t y = height_ - 1; y >= 0; --y) {
+    for (int32_t x = 0; x < width_; ++x) {
+      const uint32_t c = rgbFromPixel(pixel(x, y));
+      *to++ = static_cast<uint8_t>(c >> 16);
+      *to++ = static_cast<uint8_t>(c >> 8);
+      *to++ = static_cast<uint8_t>(c);
     }
-    png_write_end(png, nullptr);
-    ok = true;
   }
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  if (std::fclose(f) != 0) ok = false;
-  return ok;
+  return qn::test::write_png(
+      path, qn::test::PngImage{static_cast<uint32_t>(width_), static_cast<uint32_t>(height_), rgb.data()});
 }
 
 }  // namespace qn::gfx

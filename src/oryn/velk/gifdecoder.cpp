@@ -136,6 +136,9 @@ enum class Feed {
   Exception,  // an exception after readBytes: result 1, no further Java call
 };
 
+// Whether image data is left in the sub-blocks when decoding ends early.
+enum class InputLeft { None, More };
+
 struct Decoder {
   ExecEnv *ee;
   HObject *self;
@@ -214,7 +217,8 @@ struct Decoder {
   // code or a bad code inside the sub-blocks), the rest is skipped unless
   // sendPixels asked to stop; at the end of the input, sendPixels' answer
   // no longer matters.
-  long endEarly(size_t pos, intptr_t status, bool dataLeft) {
+  long endEarly(size_t pos, intptr_t status, InputLeft left) {
+    const bool dataLeft = left == InputLeft::More;
     setStatus(status);
     if (pos > 0) {
       std::memset(row + pos, 0, width - pos);
@@ -455,7 +459,7 @@ long decode(Decoder &d, unsigned minCodeSize) {
             z.inEnd = d.block + length;
             continue;
           case Feed::End:
-            return d.endEarly(partial(), GIF_PARSE_SHORT, false);
+            return d.endEarly(partial(), GIF_PARSE_SHORT, InputLeft::None);
           case Feed::Abandon:
             return d.stopped(0);
           case Feed::Exception:
@@ -468,7 +472,8 @@ long decode(Decoder &d, unsigned minCodeSize) {
           z.reset();
           continue;
         }
-        return d.endEarly(partial(), z.code == z.clear + 1 ? GIF_PARSE_SHORT : GIF_PARSE_BAD_CODE, true);
+        return d.endEarly(partial(), z.code == z.clear + 1 ? GIF_PARSE_SHORT : GIF_PARSE_BAD_CODE,
+                          InputLeft::More);
     }
   }
 
