@@ -7,7 +7,7 @@ packages=(
   g++ clang cmake ninja-build pkg-config make python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libfreetype-dev libfontconfig-dev fontconfig libpng-dev libpixman-1-dev
-  libgif-dev libcairo2-dev libclang-rt-14-dev
+  libgif-dev libcairo2-dev libclang-rt-14-dev libmagickwand-dev netpbm
   fonts-liberation2 fonts-urw-base35 fonts-dejavu-core
   libcpp-httplib-dev zlib1g-dev chromium
 )

@@ -239,12 +239,19 @@ void metrics(Graphics &g, const Rect &b) {
                 b.y + b.height - 2);
 }
 
-void text(Graphics &g, int top) {
+// Text in every face and style: in one row per face across the whole
+// gallery, or (compact) in two rows of two styles per face.
+enum class TextLayout { Wide, Compact };
+constexpr int kCompactTextWidth = 500;
+constexpr int kCompactTextHeight = 296;
+
+void text(Graphics &g, int top, int height, TextLayout layout) {
   constexpr std::array<const char *, 5> faces{"Helvetica", "TimesRoman", "Courier", "Dialog", "Symbol"};
   constexpr std::array<FontStyle, 4> styles{FontStyle::Plain, FontStyle::Bold, FontStyle::Italic,
                                             FontStyle::BoldItalic};
   constexpr std::array<const char *, 4> styleNames{"Plain", "Bold", "Italic", "Bold Italic"};
-  const Rect area{kMargin, top, 6 * kCellWidth - kMargin, kGallerySize.height - top - kMargin};
+  const bool compact = layout == TextLayout::Compact;
+  const Rect area{kMargin, top, compact ? kCompactTextWidth - kMargin : 6 * kCellWidth - kMargin, height};
   g.set_color(kPaper);
   g.fill_rect(area);
   g.set_color(Color::gray);
@@ -253,16 +260,21 @@ void text(Graphics &g, int top) {
   g.set_font(Font("Helvetica", FontStyle::Bold, 14));
   g.draw_string("Text: every face and style", area.x + 6, area.y + 14);
 
+  const int rowsPerFace = compact ? 2 : 1;
+  const size_t perRow = styles.size() / static_cast<size_t>(rowsPerFace);
+  const int rowStep = compact ? 20 : 22;
   for (size_t f = 0; f < faces.size(); ++f) {
-    const int baseline = area.y + 38 + static_cast<int>(f) * 22;
+    const int faceTop = area.y + 38 + static_cast<int>(f) * rowsPerFace * rowStep;
     g.set_color(kInk);
     g.set_font(Font("Helvetica", FontStyle::Plain, 14));
-    g.draw_string(faces[f], area.x + 10, baseline);
+    g.draw_string(faces[f], area.x + 10, faceTop);
     for (size_t s = 0; s < styles.size(); ++s) {
       g.set_color(s % 2 == 0 ? kNavy : kLabelInk);
       g.set_font(Font(faces[f], styles[s], 14));
       const std::string sample = std::string(styleNames[s]) + " AaBbQq";
-      g.draw_string(sample, area.x + 120 + static_cast<int>(s) * 180, baseline);
+      const int column = static_cast<int>(s % perRow);
+      const int row = static_cast<int>(s / perRow);
+      g.draw_string(sample, area.x + 120 + column * 180, faceTop + row * rowStep);
     }
   }
 
@@ -282,7 +294,20 @@ void text(Graphics &g, int top) {
 
 }  // namespace
 
-void paintGallery(Graphics &g) {
+awt::Size gallerySize(GalleryPage page) {
+  switch (page) {
+    case GalleryPage::All:
+      return kGallerySize;
+    case GalleryPage::ShapesFirst:
+    case GalleryPage::ShapesSecond:
+      return {3 * kCellWidth + kMargin, 2 * kCellHeight + kMargin};
+    case GalleryPage::Text:
+      return {kCompactTextWidth + kMargin, kCompactTextHeight + 2 * kMargin};
+  }
+  return kGallerySize;
+}
+
+void paintGallery(Graphics &g, GalleryPage page) {
   struct Entry {
     const char *label;
     void (*paint)(Graphics &, const Rect &);
@@ -299,12 +324,21 @@ void paintGallery(Graphics &g) {
                                            {"copyArea", copiedArea},
                                            {"Colours", palette},
                                            {"Font metrics", metrics}}};
-  for (size_t k = 0; k < entries.size(); ++k) {
-    const Cell c = cellAt(static_cast<int>(k % 6), static_cast<int>(k / 6));
-    drawCell(g, c, entries[k].label);
-    entries[k].paint(g, c.body);
+  if (page == GalleryPage::Text) {
+    text(g, kMargin, kCompactTextHeight, TextLayout::Compact);
+    return;
   }
-  text(g, kMargin + 2 * kCellHeight);
+  // The whole gallery has six columns; a page of shapes three.
+  const size_t first = page == GalleryPage::ShapesSecond ? 6 : 0;
+  const size_t count = page == GalleryPage::All ? entries.size() : 6;
+  const size_t columns = page == GalleryPage::All ? 6 : 3;
+  for (size_t k = 0; k < count; ++k) {
+    const Cell c = cellAt(static_cast<int>(k % columns), static_cast<int>(k / columns));
+    drawCell(g, c, entries[first + k].label);
+    entries[first + k].paint(g, c.body);
+  }
+  if (page == GalleryPage::All)
+    text(g, kMargin + 2 * kCellHeight, kGallerySize.height - 2 * kMargin - 2 * kCellHeight, TextLayout::Wide);
 }
 
 }  // namespace demo

@@ -7,9 +7,14 @@
 
 namespace demo {
 
-// The size the gallery is laid out for.
+// The size the whole gallery is laid out for.
 inline constexpr awt::Size kGallerySize{852, 476};
 
-void paintGallery(awt::Graphics &g);
+// The gallery whole, or in pages for screens too small for it: the twelve
+// shapes in two pages of six, and the text in a narrower layout.
+enum class GalleryPage { All, ShapesFirst, ShapesSecond, Text };
+
+[[nodiscard]] awt::Size gallerySize(GalleryPage page);
+void paintGallery(awt::Graphics &g, GalleryPage page = GalleryPage::All);
 
 }  // namespace demo

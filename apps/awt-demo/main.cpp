@@ -1,27 +1,37 @@
 // awt-demo: the project's main job (awt-demo --help lists the options).
 //
-// A frame titled for the project holds two canvases in a BorderLayout: the
-// gallery (every drawing primitive, text in every face, style and several
-// sizes, XOR drawing, clipping, copyArea) and the input pad. A scripted
-// session of device input then clicks, drags and types into the pad and
-// moves and resizes the frame by its title bar and border. At the end the
-// desktop is saved as <out>/desktop.png and every event Java received is
-// listed in <out>/events.log.
+// A frame titled for the project holds, in a BorderLayout, a row of page
+// buttons, the pages, and the input pad. The pages are the gallery (every
+// drawing primitive, text in every face, style and several sizes, XOR
+// drawing, clipping, copyArea; on screens too small for it, in three pages)
+// and a page of controls (push buttons in a GridLayout, check boxes, a radio
+// group, labels in three alignments, a modal dialog). A scripted session of
+// device input then clicks, drags and types into the pad, presses, toggles
+// and closes the controls and the dialog, and moves and resizes the frame
+// by its title bar and border. At the end the desktop is saved as
+// <out>/desktop.png (with the dialog open as <out>/dialog.png) and every
+// event Java received is listed in <out>/events.log.
 //
 // Exit status: 0 when the screenshot and the log were written, 1 when the
 // system or the output failed, 2 for a bad command line.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "controls_page.hpp"
 #include "facade/awt.hpp"
+#include "form.hpp"
 #include "gallery.hpp"
+#include "images.hpp"
 #include "kovai/vm.hpp"
 #include "options.hpp"
 #include "pad.hpp"
@@ -32,6 +42,9 @@ namespace {
 
 constexpr const char *kTitle = "KOVAW_G: the Java AWT on Oryn and QN";
 constexpr int kPadHeight = 130;
+constexpr int kSmallPadHeight = 96;  // on screens less than 600 pels high
+// Room the frame leaves on the screen: its place and the session's move and resize.
+constexpr awt::Size kFrameRoom{24 + 100, 20 + 70};
 // The variable that tells a process started again for tracing that it is
 // that process.
 constexpr const char *kTracedMark = "AWT_DEMO_TRACED";
@@ -133,29 +146,97 @@ int main(int argc, char **argv) {
   }
 
   EventLog log;
-  demo::Scene scene{awt::Panel(), std::nullopt, awt::Canvas(), awt::Canvas()};
-  scene.gallery.set_background(awt::Color{224, 224, 216});
-  scene.gallery.set_preferred_size(demo::kGallerySize);
-  scene.gallery.on_paint([](awt::Graphics &g) { demo::paintGallery(g); });
-  scene.pad.set_preferred_size({demo::kGallerySize.width, kPadHeight});
+  awt::Frame frame(kTitle);
+  demo::Scene scene{awt::Panel(), std::nullopt, awt::Canvas(), awt::Canvas(), {}, nullptr, 0, {}};
+  scene.dialogShot = std::filesystem::absolute(std::filesystem::path(o.outDir) / "dialog.png").string();
+
+  // The gallery whole where the screen has room for it and the frame's
+  // decorations, the move and the resize; else in pages.
+  const awt::Size screen = awt::Toolkit::screen_size();
+  const int padHeight = screen.height < 600 ? kSmallPadHeight : kPadHeight;
+  const int room = screen.height - padHeight - kFrameRoom.height - 70;  // title, border, page buttons
+  const bool whole =
+      screen.width >= demo::kGallerySize.width + kFrameRoom.width && room >= demo::kGallerySize.height;
+  struct PageSpec {
+    const char *name;
+    std::optional<demo::GalleryPage> gallery;  // none: the controls
+  };
+  std::vector<PageSpec> specs;
+  if (whole)
+    specs = {{"Gallery", demo::GalleryPage::All}, {"Controls", std::nullopt}};
+  else
+    specs = {{"Shapes", demo::GalleryPage::ShapesFirst},
+             {"More shapes", demo::GalleryPage::ShapesSecond},
+             {"Text", demo::GalleryPage::Text},
+             {"Controls", std::nullopt}};
+
+  const auto controls =
+      demo::makeControlsPage(frame, [&log](const std::string &who, awt::Event &e) { log.add(who, e); });
+  std::vector<awt::Component> pages;
+  awt::Size deckSize;
+  for (size_t k = 0; k < specs.size(); ++k) {
+    if (!specs[k].gallery) {
+      scene.controls = controls.get();
+      scene.controlsTab = k;
+      pages.push_back(controls->panel);
+      continue;
+    }
+    awt::Canvas canvas = k == 0 ? scene.gallery : awt::Canvas();
+    const demo::GalleryPage which = *specs[k].gallery;
+    const awt::Size size = demo::gallerySize(which);
+    canvas.set_background(awt::Color{224, 224, 216});
+    canvas.set_preferred_size(size);
+    canvas.on_paint([which](awt::Graphics &g) { demo::paintGallery(g, which); });
+    logEvents(canvas, k == 0 ? "gallery" : std::string("gallery ") + specs[k].name, log);
+    pages.push_back(canvas);
+    deckSize.width = std::max(deckSize.width, size.width);
+    deckSize.height = std::max(deckSize.height, size.height);
+  }
+  // The page of controls fits where the gallery's pages do.
+  deckSize.width = std::max(deckSize.width, 420);
+  deckSize.height = std::max(deckSize.height, 260);
+
+  // One page at a time in the deck; the page buttons swap them.
+  awt::Panel deck;
+  deck.set_layout(awt::BorderLayout{});
+  deck.set_preferred_size(deckSize);
+  deck.add(pages.front(), awt::Border::Center);
+  auto shown = std::make_shared<size_t>(0);
+  awt::Panel tabRow;
+  tabRow.set_layout(awt::FlowLayout{awt::FlowLayout::Align::Left, 4, 3});
+  for (size_t k = 0; k < specs.size(); ++k) {
+    scene.tabs.emplace_back(specs[k].name);
+    awt::Button &tab = scene.tabs.back();
+    logEvents(tab, std::string("page ") + specs[k].name, log);
+    tab.on_action([deck, pages, shown, k](awt::Event &) mutable {
+      if (*shown == k) return true;
+      deck.remove(pages[*shown]);
+      *shown = k;
+      deck.add(pages[k], awt::Border::Center);
+      deck.validate();
+      return true;
+    });
+    tabRow.add(tab);
+  }
+
+  scene.pad.set_preferred_size({deckSize.width, padHeight});
   demo::Pad pad(scene.pad);
-  logEvents(scene.gallery, "gallery", log);
   logEvents(scene.pad, "pad", log);
 
-  awt::Frame frame(kTitle);
-  frame.add(scene.gallery, awt::Border::Center);
+  frame.add(tabRow, awt::Border::North);
+  frame.add(deck, awt::Border::Center);
   frame.add(scene.pad, awt::Border::South);
   logEvents(frame, "frame", log);
   frame.on_resize([&log](awt::Size s) {
     log.note("frame laid out at " + std::to_string(s.width) + "x" + std::to_string(s.height));
   });
   awt::Desktop desktop;
-  awt::Status shown = frame.pack();
-  if (shown) {
+  awt::Status framed = frame.pack();
+  if (framed) {
     frame.move(24, 20);
-    shown = frame.show();
+    framed = frame.show();
   }
-  if (shown) {
+  if (framed) {
     scene.top = frame;
     scene.frame = frame;
   } else {
@@ -163,14 +244,15 @@ int main(int argc, char **argv) {
     std::printf(
         "awt-demo: no frame could be shown (%s);\n"
         "          the demo goes on in a panel on the bare desktop\n",
-        shown.error.c_str());
-    log.note("no frame: " + shown.error);
-    frame.remove(scene.gallery);
+        framed.error.c_str());
+    log.note("no frame: " + framed.error);
+    frame.remove(deck);
     frame.remove(scene.pad);
+    frame.remove(tabRow);
     awt::Panel host;
     host.set_layout(awt::BorderLayout{});
     host.set_background(awt::Color{160, 160, 168});
-    host.add(scene.gallery, awt::Border::Center);
+    host.add(deck, awt::Border::Center);
     host.add(scene.pad, awt::Border::South);
     logEvents(host, "panel", log);
     const awt::Size s = host.preferred_size();
@@ -189,7 +271,17 @@ int main(int argc, char **argv) {
     finish(served ? 0 : 1);
   }
 
-  for (const std::string &note : demo::playSession(scene)) {
+  std::vector<std::string> notes = demo::playSession(scene);
+  // Then the form, in a frame of its own over the lower left of the first.
+  const std::unique_ptr<demo::Form> form = demo::showForm(
+      120, 330, [&log](awt::Component &c, const std::string &who) { logEvents(c, who, log); }, notes);
+  if (form) demo::playForm(*form, notes);
+  for (const std::string &note : notes) {
+    std::printf("awt-demo: %s\n", note.c_str());
+    log.note(note);
+  }
+
+  for (const std::string &note : demo::showImages(o.outDir)) {
     std::printf("awt-demo: %s\n", note.c_str());
     log.note(note);
   }

@@ -1,5 +1,8 @@
 #include "session.hpp"
 
+#include <algorithm>
+
+#include "kovai/vm.hpp"
 #include "qn/qn_test.h"
 
 namespace demo {
@@ -63,9 +66,13 @@ void dragScreen(awt::Point from, int dx, int dy, std::vector<std::string> &notes
 void moveAndResizeFrame(Scene &scene, std::vector<std::string> &notes) {
   awt::Frame &frame = *scene.frame;
   const awt::Insets in = frame.insets();
-  // By the title bar: its middle, half way down the top inset.
+  // By the title bar: its middle, half way down the top inset. The move and
+  // the resize stay within the screen.
   const awt::Rect before = frame.bounds();
-  constexpr int kMoveX = 40, kMoveY = 30;
+  const awt::Size screen = awt::Toolkit::screen_size();
+  const int roomX = std::max(0, screen.width - (before.x + before.width));
+  const int roomY = std::max(0, screen.height - (before.y + before.height));
+  const int kMoveX = std::min(40, roomX / 2), kMoveY = std::min(30, roomY / 2);
   dragScreen({before.x + before.width / 2, before.y + in.top / 2}, kMoveX, kMoveY, notes);
   settle(notes);
   if (frame.location().x != before.x + kMoveX || frame.location().y != before.y + kMoveY) {
@@ -75,7 +82,7 @@ void moveAndResizeFrame(Scene &scene, std::vector<std::string> &notes) {
   }
   // By the lower right corner of the border.
   const awt::Rect moved = frame.bounds();
-  constexpr int kGrowX = 60, kGrowY = 40;
+  const int kGrowX = std::min(60, roomX - kMoveX), kGrowY = std::min(40, roomY - kMoveY);
   dragScreen({moved.x + moved.width - 2, moved.y + moved.height - 2}, kGrowX, kGrowY, notes);
   settle(notes);
   if (frame.size().width != moved.width + kGrowX || frame.size().height != moved.height + kGrowY) {
@@ -84,6 +91,61 @@ void moveAndResizeFrame(Scene &scene, std::vector<std::string> &notes) {
     frame.validate();
     settle(notes);
   }
+}
+
+// Shows the pages in turn, then presses, toggles and closes what the page of controls holds: two push
+// buttons, two check boxes (one twice), a radio button, and the dialog,
+// which opens modal over the frame and closes by its OK button.
+void playControls(Scene &scene, std::vector<std::string> &notes) {
+  // Every other page once, then the page of controls.
+  for (size_t k = 1; k < scene.tabs.size(); ++k) {
+    if (scene.controls != nullptr && k == scene.controlsTab) continue;
+    clickAt(scene.tabs[k], 10, 8);
+    qn::clock::advance(kPauseMs);
+    settle(notes);
+  }
+  if (scene.controls == nullptr) return;
+  clickAt(scene.tabs[scene.controlsTab], 10, 8);
+  qn::clock::advance(kPauseMs);
+  settle(notes);
+  ControlsPage &page = *scene.controls;
+  auto clickCentre = [&](const awt::Component &c) {
+    const awt::Size s = c.size();
+    clickAt(c, s.width / 2, s.height / 2);
+    qn::clock::advance(kPauseMs);
+    settle(notes);
+  };
+  auto clickBox = [&](const awt::Component &c) {
+    clickAt(c, 8, c.size().height / 2);
+    qn::clock::advance(kPauseMs);
+    settle(notes);
+  };
+  clickCentre(page.buttons[0]);
+  clickCentre(page.buttons[2]);
+  // The space bar presses the button that has the focus.
+  qn::input::type_text(" ");
+  idle();
+  settle(notes);
+  clickBox(page.boxes[0]);
+  clickBox(page.boxes[1]);
+  clickBox(page.boxes[0]);
+  clickBox(page.radios[2]);
+  clickCentre(page.buttons.back());
+  if (!page.dialog || !page.dialog->visible()) {
+    notes.push_back("the dialog did not open");
+    return;
+  }
+  if (!scene.dialogShot.empty() && !qn::test::save_screenshot(scene.dialogShot.c_str()))
+    notes.push_back("cannot write " + scene.dialogShot);
+  // The frame is disabled while the modal dialog is up: a click on it does nothing.
+  clickCentre(page.buttons[1]);
+  clickCentre(*page.dialogOk);
+  if (!page.dialog->wait_hidden(10000)) notes.push_back("the dialog did not close");
+  settle(notes);
+  // Back to the first page, where the gallery is.
+  clickAt(scene.tabs.front(), 10, 8);
+  qn::clock::advance(kPauseMs);
+  settle(notes);
 }
 
 }  // namespace
@@ -96,6 +158,8 @@ awt::Point screenPoint(const awt::Component &c, int x, int y) {
   while (at) {
     p.x += at->location().x;
     p.y += at->location().y;
+    // A window's location is on the screen, whatever frame owns it.
+    if (vm::is_instance_of(at->handle(), "java/awt/Window")) break;
     std::optional<awt::Container> parent = at->parent();
     at.reset();
     if (parent) at = *parent;
@@ -107,28 +171,35 @@ std::vector<std::string> playSession(Scene &scene) {
   std::vector<std::string> notes;
   const awt::Canvas &pad = scene.pad;
   settle(notes);
+  // The points below are for a pad as wide as the whole gallery and 130
+  // high; a smaller pad gets them scaled.
+  const int padWidth = std::max(1, pad.size().width), padHeight = std::max(1, pad.size().height);
+  auto at = [&](int x, int y) {
+    return awt::Point{x * std::min(padWidth, 852) / 852, y * std::min(padHeight, 130) / 130};
+  };
+  auto clickPad = [&](awt::Point p) { clickAt(pad, at(p.x, p.y).x, at(p.x, p.y).y); };
 
   // Into the pad, three single clicks and a double click.
-  moveTo(pad, 40, 70);
+  moveTo(pad, at(40, 70).x, at(40, 70).y);
   settle(notes);
   for (const awt::Point p : {awt::Point{40, 70}, awt::Point{120, 52}, awt::Point{200, 76}}) {
-    clickAt(pad, p.x, p.y);
+    clickPad(p);
     qn::clock::advance(kPauseMs);
     settle(notes);
   }
-  clickAt(pad, 290, 60);
+  clickPad({290, 60});
   qn::clock::advance(kDoubleClickGapMs);
-  clickAt(pad, 290, 60);
+  clickPad({290, 60});
   qn::clock::advance(kPauseMs);
   settle(notes);
 
   // A stroke.
-  const awt::Point from = screenPoint(pad, 360, 45);
+  const awt::Point from = screenPoint(pad, at(360, 45).x, at(360, 45).y);
   moveToScreen(from);
   press();
   for (const awt::Point p :
        {awt::Point{400, 80}, awt::Point{450, 40}, awt::Point{500, 82}, awt::Point{560, 50}})
-    moveTo(pad, p.x, p.y);
+    moveTo(pad, at(p.x, p.y).x, at(p.x, p.y).y);
   release();
   qn::clock::advance(kPauseMs);
   settle(notes);
@@ -145,6 +216,8 @@ std::vector<std::string> playSession(Scene &scene) {
     idle();
   }
   settle(notes);
+
+  playControls(scene, notes);
 
   if (scene.frame) {
     moveAndResizeFrame(scene, notes);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "controls_page.hpp"
 #include "facade/awt.hpp"
 
 namespace demo {
@@ -14,8 +15,13 @@ namespace demo {
 struct Scene {
   awt::Container top;               // the frame, or the panel standing for it
   std::optional<awt::Frame> frame;  // set when there is a real frame
-  awt::Canvas gallery;
+  awt::Canvas gallery;              // the first page
   awt::Canvas pad;
+  // The row of page buttons above the pages; tabs[k] shows page k.
+  std::vector<awt::Button> tabs;
+  ControlsPage *controls = nullptr;  // the page of controls, when there is one
+  size_t controlsTab = 0;
+  std::string dialogShot;  // where the screenshot with the dialog goes; empty: none
 };
 
 // Plays the session; answers what could not be done as planned (empty when

@@ -1,7 +1,8 @@
 // The GIF decoder against giflib: each file decoded whole, into one image
 // buffer per image, by parseImage through the VM (BM_ParseImage) and by
 // DGifSlurp from memory (BM_Giflib). The "MP/s" counter is megapixels per
-// second; the goal is parseImage above giflib on both kinds of image.
+// second. After the usual report a table gives giflib's CPU time over
+// parseImage's for each image (above 1: parseImage is faster).
 //
 //   photo:  1024 x 768, 256 colours, smooth gradients with noise (short strings)
 //   flat:   1024 x 768, a few colours in large areas (long strings)
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -95,6 +97,31 @@ void BM_Giflib(benchmark::State &state, const std::string &name) {
                                               benchmark::Counter::kIsRate);
 }
 
+// Collects the times and prints giflib's over parseImage's per image.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    // With --benchmark_repetitions the medians count.
+    for (const Run &r : runs)
+      if (!r.error_occurred && (r.run_type == Run::RT_Iteration || r.aggregate_name == "median"))
+        times_[r.run_name.str()] = r.GetAdjustedCPUTime();
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-18s %14s %14s %14s\n", "image", "giflib (us)", "parseImage", "giflib / ours");
+    for (const auto &[name, in] : inputs()) {
+      auto ours = times_.find("BM_ParseImage/" + name), peer = times_.find("BM_Giflib/" + name);
+      if (ours == times_.end() || peer == times_.end() || ours->second == 0) continue;
+      std::printf("%-18s %14.1f %14.1f %14.3f\n", name.c_str(), peer->second / 1e3, ours->second / 1e3,
+                  peer->second / ours->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -111,7 +138,8 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark(("BM_Giflib/" + name).c_str(), BM_Giflib, name);
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   vm::exit(0);
 }

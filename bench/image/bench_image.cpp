@@ -8,7 +8,12 @@
 //   Dither_ours / _limit        (8-bit display only) Floyd-Steinberg onto the palette
 //                               against a loop that only looks each pixel up in the cube
 //
-// Each prints its rate, and the ratios (limit over ours) come last.
+//   DrawImage_ours / _limit     drawImage of a 640 x 480 image to a window against
+//                               a plain copy of as many 32-bit rows
+//   Dither_imagemagick          MagickWand's Floyd-Steinberg remap onto the same palette
+//   Dither_pnmremap             netpbm's pnmremap -fs (a program, on a 512 x 512 image)
+//
+// Each prints its rate, and the ratios (peer time over ours) come last.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,6 +24,13 @@
 #include <string>
 #include <vector>
 
+#include <wand/MagickWand.h>
+
+#include <unistd.h>
+#include <cstdlib>
+#include <fstream>
+
+#include "facade/awt.hpp"
 #include "java/awt/image/ImageModels.hpp"
 #include "java/awt/image/IndexColorModel.hpp"
 #include "kovai/vm.hpp"
@@ -161,6 +173,119 @@ void Dither_limit(benchmark::State &state) {
   });
 }
 
+// drawImage of a 640 x 480 image to a window, against a plain copy of as
+// many 32-bit rows.
+void DrawImage_ours(benchmark::State &state) {
+  if (!awt::Toolkit::start()) {
+    state.SkipWithError("no toolkit");
+    return;
+  }
+  static awt::Frame *frame = new awt::Frame("drawImage");
+  static awt::Canvas *canvas = new awt::Canvas;
+  frame->add(*canvas, awt::Border::Center);
+  frame->resize(kW + 40, kH + 60);
+  if (!frame->show() || !awt::Toolkit::sync()) {
+    state.SkipWithError("no window");
+    return;
+  }
+  std::vector<uint32_t> pixels(kW * kH);
+  for (int i = 0; i < kW * kH; ++i)
+    pixels[static_cast<size_t>(i)] = 0xFF000000u | photo(i % kW, i / kW, kW, kH);
+  awt::Image img = awt::Image::from_argb(kW, kH, pixels);
+  awt::MediaTracker tracker(*canvas);
+  tracker.add(img);
+  if (!tracker.wait_for_all()) {
+    state.SkipWithError("image not loaded");
+    return;
+  }
+  awt::Graphics g = canvas->graphics();
+  measure(state, "DrawImage_ours", kW * kH, [&] { g.draw_image(img, 0, 0); });
+}
+
+void DrawImage_limit(benchmark::State &state) {
+  std::vector<uint32_t> src(kW * kH, 0x123456), dst(kW * kH);
+  measure(state, "DrawImage_limit", kW * kH, [&] {
+    for (int y = 0; y < kH; ++y)
+      std::memcpy(dst.data() + static_cast<size_t>(kH - 1 - y) * kW, src.data() + static_cast<size_t>(y) * kW,
+                  kW * sizeof(uint32_t));
+    benchmark::DoNotOptimize(dst.data());
+  });
+}
+
+// The 256 colours of the 8-bit images' table, as RGB bytes.
+std::vector<uint8_t> paletteBytes() {
+  std::vector<uint8_t> out;
+  const RGB2 *table =
+      reinterpret_cast<const RGB2 *>(reinterpret_cast<const BYTE *>(gpBitmapInfo) + gpBitmapInfo->cbFix);
+  for (int i = 0; i < 256; ++i) out.insert(out.end(), {table[i].bRed, table[i].bGreen, table[i].bBlue});
+  return out;
+}
+
+std::vector<uint8_t> photoBytes(int w, int h) {
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = photo(x, y, w, h);
+      out.insert(out.end(),
+                 {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
+    }
+  return out;
+}
+
+// ImageMagick's own Floyd-Steinberg remap onto the same palette, in
+// process through MagickWand; each run remaps a fresh copy of the image.
+void Dither_imagemagick(benchmark::State &state) {
+  MagickWand *source = NewMagickWand(), *palette = NewMagickWand();
+  const std::vector<uint8_t> pixels = photoBytes(kDither, kDither), colours = paletteBytes();
+  MagickConstituteImage(source, kDither, kDither, "RGB", CharPixel, pixels.data());
+  MagickConstituteImage(palette, 256, 1, "RGB", CharPixel, colours.data());
+  double seconds = 0;
+  for (auto _ : state) {
+    MagickWand *copy = CloneMagickWand(source);
+    const auto t0 = std::chrono::steady_clock::now();
+    MagickRemapImage(copy, palette, FloydSteinbergDitherMethod);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    DestroyMagickWand(copy);
+  }
+  state.SetItemsProcessed(state.iterations() * kDither * kDither);
+  if (seconds > 0)
+    rates["Dither_imagemagick"] = static_cast<double>(state.iterations()) * kDither * kDither / seconds / 1e6;
+  DestroyMagickWand(source);
+  DestroyMagickWand(palette);
+}
+
+// netpbm's pnmremap -fs onto the same palette, as a program on PPM files,
+// on a 512 x 512 image (it is slow).
+void Dither_pnmremap(benchmark::State &state) {
+  constexpr int kSide = 512;
+  const std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                          "/bench_image_" + std::to_string(getpid());
+  std::system(("mkdir -p " + dir).c_str());
+  auto writePpm = [](const std::string &path, int w, int h, const std::vector<uint8_t> &rgb) {
+    std::ofstream f(path, std::ios::binary);
+    f << "P6\n" << w << " " << h << "\n255\n";
+    f.write(reinterpret_cast<const char *>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+  };
+  writePpm(dir + "/in.ppm", kSide, kSide, photoBytes(kSide, kSide));
+  writePpm(dir + "/map.ppm", 256, 1, paletteBytes());
+  const std::string command =
+      "pnmremap -fs -mapfile=" + dir + "/map.ppm " + dir + "/in.ppm > " + dir + "/out.ppm 2>/dev/null";
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("pnmremap failed");
+      break;
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+  if (seconds > 0)
+    rates["Dither_pnmremap"] = static_cast<double>(state.iterations()) * kSide * kSide / seconds / 1e6;
+  std::system(("rm -rf " + dir).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -173,17 +298,30 @@ int main(int argc, char **argv) {
   benchmark::RegisterBenchmark("IndexToRgb_limit", IndexToRgb_limit)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("DirectToRgb_ours", DirectToRgb_ours)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("DirectToRgb_limit", DirectToRgb_limit)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("DrawImage_ours", DrawImage_ours)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("DrawImage_limit", DrawImage_limit)->Unit(benchmark::kMillisecond);
   if (screenDepth <= 8) {
+    // One thread each: the conversion runs on one.
+    setenv("MAGICK_THREAD_LIMIT", "1", 1);
+    MagickWandGenesis();
     benchmark::RegisterBenchmark("Dither_ours", Dither_ours)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Dither_limit", Dither_limit)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Dither_imagemagick", Dither_imagemagick)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Dither_pnmremap", Dither_pnmremap)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
   }
   benchmark::RunSpecifiedBenchmarks();
-  for (const char *m : {"IndexToRgb", "DirectToRgb", "Dither"}) {
-    const std::string ours = std::string(m) + "_ours", limit = std::string(m) + "_limit";
-    if (rates.count(ours) && rates.count(limit))
-      std::printf("%s: ours %.1f Mpx/s, limit %.1f Mpx/s, limit/ours %.2f\n", m, rates[ours], rates[limit],
-                  rates[limit] / rates[ours]);
-  }
+  // Rates in Mpx/s, and how many times the peer's rate ours reaches
+  // (peer time over ours).
+  const std::pair<const char *, const char *> pairs[] = {
+      {"IndexToRgb_ours", "IndexToRgb_limit"}, {"DirectToRgb_ours", "DirectToRgb_limit"},
+      {"DrawImage_ours", "DrawImage_limit"},   {"Dither_ours", "Dither_limit"},
+      {"Dither_ours", "Dither_imagemagick"},   {"Dither_ours", "Dither_pnmremap"}};
+  for (const auto &[ours, peer] : pairs)
+    if (rates.count(ours) && rates.count(peer))
+      std::printf("%-20s %8.1f Mpx/s   %-20s %8.1f Mpx/s   ratio (peer time / ours) %.2f\n", ours,
+                  rates[ours], peer, rates[peer], rates[ours] / rates[peer]);
   std::fflush(stdout);
   vm::exit(0);
 }

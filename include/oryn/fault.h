@@ -12,7 +12,9 @@
 // Faults are process-wide and hit whichever thread makes the call next.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "oryn/os_types.h"
 
@@ -34,6 +36,13 @@ void clear();
 
 // How often an armed fault of `name` has answered since the last clear().
 unsigned triggered(std::string_view name);
+
+// While on, every name check() is asked with is noted (for campaigns that
+// fail each call a scenario makes in turn); turning it on forgets the names
+// noted before.
+void record_calls(bool on);
+// The names noted while recording, sorted, each once.
+std::vector<std::string> recorded_calls();
 
 // Called first by every faultable operation with its name: NO_ERROR, or the
 // code of an armed fault (which counts it off).

@@ -79,6 +79,10 @@ void AwtTraceDump(ULONG mask, const void *p, ULONG cb);
 
 // A control-program call returned rc != 0: traced, then a 500 ms beep.
 void AwtOrynError(const char *file, int line, APIRET rc);
+// Releases a module lock (an Oryn mutex semaphore). A lock left held would
+// make every later user wait for good: each failed release is reported as
+// an Oryn error and tried again, a few times. Answers the last result.
+APIRET AwtReleaseMutex(HMTX hmtx, const char *file, int line);
 // A window-system call failed: traced with WinGetLastError, then a 100 ms beep.
 void AwtQNError(const char *file, int line);
 // Traces one window-system call and its result; reports it when the result
@@ -91,6 +95,7 @@ void AwtSignal(const char *ename, const char *message);
 }  // extern "C"
 
 #define ORYN_ERROR(rc) AwtOrynError(AWT_FILE, __LINE__, (rc))
+#define RELEASE_MUTEX(hmtx) AwtReleaseMutex((hmtx), AWT_FILE, __LINE__)
 #define QN_ERROR() AwtQNError(AWT_FILE, __LINE__)
 // CHECK_QN(WinInitialize(0), 0, "hab = WinInitialize(0)")
 #define CHECK_QN(call, failValue, text) CheckQN((ULONG)(call), (ULONG)(failValue), (text), AWT_FILE, __LINE__)

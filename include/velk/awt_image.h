@@ -99,6 +99,10 @@ typedef struct AwtImage {
   HAB hab;                 // always null
   HPS hps;
   HObject *irh;
+  // Java code run during a conversion or a read-back may dispose of the
+  // image it works on: the record then goes when that work is done.
+  ULONG busy;         // conversions and read-backs running on the image
+  BOOL disposeLater;  // disposed while busy
 } AwtImage;
 
 // An image record: one zero-filled allocation, its address in the
@@ -156,3 +160,17 @@ LONG GenericImageConvert(HObject *colormodel, LONG srcX, LONG srcY, LONG srcWidt
                          LONG srcTotalHeight, LONG dstTotalWidth, LONG dstTotalHeight, AwtImage *image);
 
 }  // extern "C"
+
+// Marks the image busy for the scope; a disposal meanwhile waits for the end.
+class AwtImageInUse {
+ public:
+  explicit AwtImageInUse(AwtImage *image) : image_(image) { ++image_->busy; }
+  ~AwtImageInUse() {
+    if (--image_->busy == 0 && image_->disposeLater) Destruct(image_);
+  }
+  AwtImageInUse(const AwtImageInUse &) = delete;
+  AwtImageInUse &operator=(const AwtImageInUse &) = delete;
+
+ private:
+  AwtImage *image_;
+};

@@ -25,5 +25,8 @@ void awtAllocFailAt(unsigned long n);
 void awtAllocSwitchExempt(void);
 // Calls of awtAlloc so far that the switch counted, successful or not.
 unsigned long awtAllocCount(void);
+// Blocks of awtAlloc not yet released: the library's records, texts and
+// buffers alive now (for tests that check everything comes back).
+unsigned long awtAllocLive(void);
 
 }  // extern "C"

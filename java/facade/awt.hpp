@@ -161,6 +161,9 @@ class FontMetrics {
 // (origin top left, y down), moved by translate(). The one a paint handler
 // gets belongs to the caller; those from create() and Component::graphics()
 // are this object's and are disposed with it.
+class Image;
+class Component;
+
 class Graphics {
  public:
   static Graphics borrow(HObject *graphics);  // not disposed by this object
@@ -214,9 +217,18 @@ class Graphics {
   // The same; answers the width drawn.
   int draw_string_width(std::string_view text, int x, int y);
   void copy_area(Rect r, int dx, int dy);
+  // The image at (x, y), at its own size or scaled to r; its transparent
+  // pixels see-through, or in background. With an observer, the component
+  // is repainted as more of the image arrives. True when the image was
+  // complete.
+  bool draw_image(const Image &img, int x, int y, const Component *observer = nullptr);
+  bool draw_image(const Image &img, int x, int y, Color background, const Component *observer = nullptr);
+  bool draw_image(const Image &img, Rect r, const Component *observer = nullptr);
+  bool draw_image(const Image &img, Rect r, Color background, const Component *observer = nullptr);
 
  private:
-  Graphics(HObject *g, bool owned) : g_(g), owned_(owned) {}
+  enum class Ownership { Borrowed, Owned };
+  Graphics(HObject *g, Ownership ownership) : g_(g), owned_(ownership == Ownership::Owned) {}
   HObject *g_ = nullptr;
   bool owned_ = false;
 };
@@ -490,6 +502,16 @@ class Dialog : public Container {
   [[nodiscard]] bool wait_hidden(uint32_t timeout_ms = 60000) const;
 };
 
+// A top-level window without any decoration (insets all 0), owned by a
+// frame; placed in screen coordinates.
+class Window : public Container {
+ public:
+  explicit Window(const Frame &owner);
+  Status show();
+  Status pack();
+  void dispose();
+};
+
 // A push button; a press is an action event (on_action) whose arg is the label.
 class Button : public Component {
  public:
@@ -543,6 +565,57 @@ class Desktop : public Container {
  public:
   Desktop();
   Status show();
+};
+
+// ---- images (images.cpp) ----------------------------------------------------
+
+// A java.awt.Image: pixels of a producer (a GIF file, memory), made native
+// when first drawn, or an off-screen image drawn into through graphics().
+class Image {
+ public:
+  Image() = default;
+  static Image wrap(HObject *image) { return Image(image); }
+  // Toolkit.getImage: a GIF file, decoded on a thread of its own when first
+  // asked for; an animated GIF shows its frames in turn.
+  static Image from_gif_file(const std::string &path);
+  // Pixels 0xAARRGGBB, rows top to bottom (alpha below 128: transparent).
+  static Image from_argb(int width, int height, std::span<const uint32_t> pixels);
+  // Palette indices with their colours 0x00RRGGBB and a transparent index
+  // (-1 for none).
+  static Image from_indexed(int width, int height, std::span<const uint8_t> pixels,
+                            std::span<const uint32_t> palette, int transparent = -1);
+  // Component.createImage(width, height): an off-screen image in the
+  // system window colour; empty (with the error noted) for a size <= 0 or
+  // beyond what one image may hold.
+  static Image offscreen(int width, int height);
+  explicit operator bool() const { return img_ != nullptr; }
+  HObject *handle() const { return img_; }
+  int width() const;   // -1 while not known
+  int height() const;  // -1 while not known
+  // A graphics drawing into an off-screen image; empty for other images.
+  Graphics graphics() const;
+  // Releases the native images; the pixels are asked for again when next drawn.
+  void flush();
+
+ private:
+  explicit Image(HObject *img) : img_(img) {}
+  HObject *img_ = nullptr;
+};
+
+// java.awt.MediaTracker: waits until images are loaded.
+class MediaTracker {
+ public:
+  explicit MediaTracker(const Component &target);
+  void add(const Image &img, int id = 0);
+  // The image as drawn scaled to that size.
+  void add(const Image &img, Size scaled, int id = 0);
+  // Starts loading whatever is not loaded and waits; false when the time
+  // ran out first.
+  [[nodiscard]] bool wait_for_all(uint32_t timeout_ms = 30000);
+  bool error_any() const;
+
+ private:
+  HObject *tracker_;
 };
 
 // ---- the toolkit --------------------------------------------------------------

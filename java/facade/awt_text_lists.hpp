@@ -64,6 +64,18 @@ class TextField : public TextComponent {
   char16_t echo_char() const;
 };
 
+// Several lines of text; a line feed ends a line (a CR LF given in becomes
+// one). Texts of any length go in and come out whole.
+class TextArea : public TextComponent {
+ public:
+  explicit TextArea(std::string_view text = {}, int rows = 0, int columns = 0);
+  int rows() const;
+  int columns() const;
+  void insert(std::string_view text, int pos);
+  void append(std::string_view text);
+  void replace(std::string_view text, int start, int end);
+};
+
 // A scrolling list of items (one byte per character), single or multiple
 // selection. Selecting by the mouse, the keys or select() posts LIST_SELECT
 // or LIST_DESELECT for each item whose state changed; a double click or
@@ -85,6 +97,21 @@ class List : public Component {
   void set_multiple(bool multiple);
   bool multiple() const;
   void make_visible(int index);
+};
+
+// A drop-down list with one item selected; the first item added is. The
+// user's choice posts ACTION_EVENT with the item's text; select() posts
+// nothing.
+class Choice : public Component {
+ public:
+  Choice();
+  int count() const;
+  std::string item(int index) const;
+  void add(std::string_view item);
+  void remove(int index);
+  void select(int index);
+  int selected_index() const;
+  std::string selected_item() const;
 };
 
 }  // namespace awt

@@ -1,9 +1,10 @@
 // The controls of the façade: the Java classes facade/Button,
-// facade/Checkbox, facade/Label and facade/Dialog, whose handler methods ask
+// facade/Checkbox, facade/Label, facade/Dialog and facade/Window, whose handler methods ask
 // the C++ handlers of their object first, and the C++ handles over them.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <unordered_map>
 
 #include "facade/internal.hpp"
 #include "java/awt/AwtSupport.hpp"
@@ -14,9 +15,11 @@ namespace {
 
 using java::awt::kVoidSig;
 
-// Dialogs hidden since the program started: wait_hidden waits on this.
+// Whether each dialog is shown, as its show and hide left it: wait_hidden
+// reads this, never the Java field that the callback thread writes.
 std::mutex visibilityMutex;
 std::condition_variable visibilityChanged;
+std::unordered_map<const HObject *, bool> dialogShown;
 
 const vm::ClassRegistration buttonClass([] {
   return handling_class(kButtonClass, "java/awt/Button")
@@ -46,11 +49,25 @@ const vm::ClassRegistration dialogClass([] {
                      c.call_super("<init>", "(Ljava/awt/Frame;Ljava/lang/String;Z)V", c.ref_arg(0),
                                   c.ref_arg(1), c.bool_arg(2));
                    })
+      .method("show", kVoidSig,
+              [](vm::Call &c) {
+                c.call_super("show", kVoidSig);
+                const bool shown = vm::get_bool(c.self(), "visible");
+                std::lock_guard lock(visibilityMutex);
+                dialogShown[c.self()] = shown;
+              })
       .method("hide", kVoidSig, [](vm::Call &c) {
         c.call_super("hide", kVoidSig);
         std::lock_guard lock(visibilityMutex);
+        dialogShown[c.self()] = false;
         visibilityChanged.notify_all();
       });
+});
+
+const vm::ClassRegistration windowClass([] {
+  return handling_class(kWindowClass, "java/awt/Window").constructor("(Ljava/awt/Frame;)V", [](vm::Call &c) {
+    c.call_super("<init>", "(Ljava/awt/Frame;)V", c.ref_arg(0));
+  });
 });
 
 HObject *text(std::string_view s) { return vm::make_string(s); }
@@ -79,9 +96,19 @@ void Dialog::dispose() { call(obj_, "dispose", "()V"); }
 bool Dialog::wait_hidden(uint32_t timeout_ms) const {
   if (detail::in_handler()) return false;
   std::unique_lock lock(detail::visibilityMutex);
-  return detail::visibilityChanged.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                                            [this] { return !vm::get_bool(obj_, "visible"); });
+  return detail::visibilityChanged.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] {
+    auto it = detail::dialogShown.find(obj_);
+    return it == detail::dialogShown.end() || !it->second;
+  });
 }
+
+// ---- Window ----------------------------------------------------------------------
+
+Window::Window(const Frame &owner)
+    : Container(detail::construct(detail::kWindowClass, "(Ljava/awt/Frame;)V", owner.handle())) {}
+Status Window::show() { return detail::with_peers(obj_, "show", "Window.show"); }
+Status Window::pack() { return detail::with_peers(obj_, "pack", "Window.pack"); }
+void Window::dispose() { call(obj_, "dispose", "()V"); }
 
 // ---- Button, Checkbox, CheckboxGroup, Label -----------------------------------------
 

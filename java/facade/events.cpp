@@ -124,6 +124,13 @@ std::string Event::describe() const {
       std::snprintf(text, sizeof text, "%s arg=%d", label.c_str(), int_arg());
       break;
     case EventId::Action:
+      // A check box's state; a button's (or a list's) label.
+      if (HObject *arg = vm::get_ref(e_, "arg");
+          arg != nullptr && vm::is_instance_of(arg, "java/lang/Boolean")) {
+        std::snprintf(text, sizeof text, "%s arg=%s", label.c_str(),
+                      vm::get_bool(arg, "value") ? "true" : "false");
+        break;
+      }
       if (const std::string arg = string_arg(); !arg.empty()) {
         std::snprintf(text, sizeof text, "%s arg=\"%.100s\"", label.c_str(), arg.c_str());
         break;

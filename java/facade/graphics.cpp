@@ -15,8 +15,8 @@ constexpr const char *kPolygonSig = "([I[II)V";
 
 }  // namespace
 
-Graphics Graphics::borrow(HObject *graphics) { return Graphics(graphics, false); }
-Graphics Graphics::adopt(HObject *graphics) { return Graphics(graphics, true); }
+Graphics Graphics::borrow(HObject *graphics) { return Graphics(graphics, Ownership::Borrowed); }
+Graphics Graphics::adopt(HObject *graphics) { return Graphics(graphics, Ownership::Owned); }
 
 Graphics::Graphics(Graphics &&other) noexcept : g_(other.g_), owned_(other.owned_) {
   other.g_ = nullptr;

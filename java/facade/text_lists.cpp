@@ -11,6 +11,8 @@ namespace {
 constexpr const char *kScrollbarClass = "facade/Scrollbar";
 constexpr const char *kTextFieldClass = "facade/TextField";
 constexpr const char *kListClass = "facade/List";
+constexpr const char *kTextAreaClass = "facade/TextArea";
+constexpr const char *kChoiceClass = "facade/Choice";
 
 const vm::ClassRegistration scrollbarClass([] {
   return handling_class(kScrollbarClass, "java/awt/Scrollbar").constructor("(IIIII)V", [](vm::Call &c) {
@@ -28,6 +30,19 @@ const vm::ClassRegistration textFieldClass([] {
 const vm::ClassRegistration listClass([] {
   return handling_class(kListClass, "java/awt/List").constructor("(IZ)V", [](vm::Call &c) {
     c.call_super("<init>", "(IZ)V", c.int_arg(0), c.bool_arg(1));
+  });
+});
+
+const vm::ClassRegistration textAreaClass([] {
+  return handling_class(kTextAreaClass, "java/awt/TextArea")
+      .constructor("(Ljava/lang/String;II)V", [](vm::Call &c) {
+        c.call_super("<init>", "(Ljava/lang/String;II)V", c.ref_arg(0), c.int_arg(1), c.int_arg(2));
+      });
+});
+
+const vm::ClassRegistration choiceClass([] {
+  return handling_class(kChoiceClass, "java/awt/Choice").constructor("()V", [](vm::Call &c) {
+    c.call_super("<init>", "()V");
   });
 });
 
@@ -79,6 +94,21 @@ int TextField::columns() const { return vm::get_int(obj_, "columns"); }
 void TextField::set_echo_char(char16_t c) { call(obj_, "setEchoCharacter", "(C)V", static_cast<int32_t>(c)); }
 char16_t TextField::echo_char() const { return static_cast<char16_t>(vm::get_int(obj_, "echoChar")); }
 
+TextArea::TextArea(std::string_view text, int rows, int columns)
+    : TextComponent(detail::construct(detail::kTextAreaClass, "(Ljava/lang/String;II)V",
+                                      vm::make_string(text), rows, columns)) {}
+int TextArea::rows() const { return vm::get_int(obj_, "rows"); }
+int TextArea::columns() const { return vm::get_int(obj_, "cols"); }
+void TextArea::insert(std::string_view text, int pos) {
+  call(obj_, "insertText", "(Ljava/lang/String;I)V", vm::make_string(text), pos);
+}
+void TextArea::append(std::string_view text) {
+  call(obj_, "appendText", "(Ljava/lang/String;)V", vm::make_string(text));
+}
+void TextArea::replace(std::string_view text, int start, int end) {
+  call(obj_, "replaceText", "(Ljava/lang/String;II)V", vm::make_string(text), start, end);
+}
+
 List::List(int rows, Selection selection)
     : Component(detail::construct(detail::kListClass, "(IZ)V", rows, selection == Selection::Multiple)) {}
 int List::count() const { return call(obj_, "countItems", "()I").as_int(); }
@@ -102,5 +132,20 @@ std::vector<int> List::selected_indexes() const {
 void List::set_multiple(bool multiple) { call(obj_, "setMultipleSelections", "(Z)V", multiple); }
 bool List::multiple() const { return vm::get_bool(obj_, "multipleSelections"); }
 void List::make_visible(int index) { call(obj_, "makeVisible", "(I)V", index); }
+
+Choice::Choice() : Component(detail::construct(detail::kChoiceClass, "()V")) {}
+int Choice::count() const { return call(obj_, "countItems", "()I").as_int(); }
+std::string Choice::item(int index) const {
+  return vm::to_std_string(call(obj_, "getItem", "(I)Ljava/lang/String;", index).as_ref());
+}
+void Choice::add(std::string_view item) {
+  call(obj_, "addItem", "(Ljava/lang/String;)V", vm::make_string(item));
+}
+void Choice::remove(int index) { call(obj_, "remove", "(I)V", index); }
+void Choice::select(int index) { call(obj_, "select", "(I)V", index); }
+int Choice::selected_index() const { return vm::get_int(obj_, "selectedIndex"); }
+std::string Choice::selected_item() const {
+  return vm::to_std_string(call(obj_, "getSelectedItem", "()Ljava/lang/String;").as_ref());
+}
 
 }  // namespace awt

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace oryn::fault {
@@ -18,10 +19,12 @@ struct Registry {
   std::mutex mutex;
   std::map<std::string, Armed, std::less<>> armed;
   std::map<std::string, unsigned, std::less<>> triggered;
+  std::set<std::string, std::less<>> recorded;
 };
 
 // Number of armed entries: the only thing a call looks at when none is.
 std::atomic<unsigned> armed_count{0};
+std::atomic<bool> recording{false};
 
 Registry &registry() {
   static auto *instance = new Registry;  // outlives every thread at exit
@@ -60,12 +63,27 @@ unsigned triggered(std::string_view name) {
   return it == r.triggered.end() ? 0 : it->second;
 }
 
+void record_calls(bool on) {
+  Registry &r = registry();
+  std::lock_guard lock(r.mutex);
+  if (on) r.recorded.clear();
+  recording.store(on, std::memory_order_relaxed);
+}
+
+std::vector<std::string> recorded_calls() {
+  Registry &r = registry();
+  std::lock_guard lock(r.mutex);
+  return {r.recorded.begin(), r.recorded.end()};
+}
+
 APIRET check(const char *name) noexcept {
-  if (armed_count.load(std::memory_order_relaxed) == 0 || name == nullptr) {
+  const bool noting = recording.load(std::memory_order_relaxed);
+  if ((armed_count.load(std::memory_order_relaxed) == 0 && !noting) || name == nullptr) {
     return 0;
   }
   Registry &r = registry();
   std::lock_guard lock(r.mutex);
+  if (noting) r.recorded.emplace(name);
   auto it = r.armed.find(std::string_view(name));
   if (it == r.armed.end()) {
     return 0;

@@ -11,6 +11,8 @@ const std::vector<WindowClass> &builtinClasses() {
       scrollBarClass(),
       entryFieldClass(),
       listBoxClass(),
+      multiLineEditClass(),
+      comboBoxClass(),
   };
   return classes;
 }

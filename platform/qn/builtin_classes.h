@@ -18,6 +18,8 @@ namespace qn {
 [[nodiscard]] WindowClass scrollBarClass();      // WC_SCROLLBAR, scroll_bar.cpp
 [[nodiscard]] WindowClass entryFieldClass();     // WC_ENTRYFIELD, entry_field.cpp
 [[nodiscard]] WindowClass listBoxClass();        // WC_LISTBOX, list_box.cpp
+[[nodiscard]] WindowClass multiLineEditClass();  // WC_MLE, multi_line_edit.cpp
+[[nodiscard]] WindowClass comboBoxClass();       // WC_COMBOBOX, combo_box.cpp
 
 [[nodiscard]] const std::vector<WindowClass> &builtinClasses();
 

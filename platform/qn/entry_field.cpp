@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <string>
 
-#include "control_support.h"
 #include "builtin_classes.h"
+#include "control_support.h"
 
 namespace qn {
 namespace controls {

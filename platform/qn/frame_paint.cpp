@@ -231,21 +231,11 @@ void drawLabel(HPS hps, ULONG codePage, const char *text, LONG n, const RECTL &r
   if (GpiCreateLogFont(hps, nullptr, kTitleLcid, &fat) != GPI_ERROR) GpiSetCharSet(hps, kTitleLcid);
   SIZEF box{pels << 16, pels << 16};
   GpiSetCharBox(hps, &box);
-  FONTMETRICS fm{};
-  GpiQueryFontMetrics(hps, sizeof fm, &fm);
-
-  std::vector<POINTL> positions(static_cast<size_t>(n) + 1);
-  LONG width = 0;
-  if (GpiQueryCharStringPos(hps, 0, n, text, nullptr, positions.data()))
-    width = positions[static_cast<size_t>(n)].x - positions[0].x;
-  const LONG room = widthOf(r) - 2 * kTitlePadding;
   // Centred when it fits, else from the left so that its start shows.
-  const LONG x = width <= room ? r.xLeft + (widthOf(r) - width) / 2 : r.xLeft + kTitlePadding;
-  const LONG textCy = fm.lMaxAscender + fm.lMaxDescender;
-  POINTL at{x, r.yBottom + (heightOf(r) - textCy) / 2 + fm.lMaxDescender};
-  RECTL clip = RECTL{r.xLeft + 1, r.yBottom, r.xRight - 1, r.yTop};
-  GpiSetColor(hps, static_cast<LONG>(rgb));
-  GpiCharStringPosAt(hps, &at, &clip, CHS_CLIP, n, text, nullptr);
+  const LONG width = look::textWidth(hps, n, text);
+  const bool fits = width <= widthOf(r) - 2 * kTitlePadding;
+  RECTL place{fits ? r.xLeft + 1 : r.xLeft + kTitlePadding, r.yBottom, r.xRight - 1, r.yTop};
+  look::drawText(hps, n, text, &place, static_cast<LONG>(rgb), 0, (fits ? DT_CENTER : DT_LEFT) | DT_VCENTER);
   GpiSetCharSet(hps, 0);
   GpiDeleteSetId(hps, kTitleLcid);
 }

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "control_support.h"
 #include "builtin_classes.h"
+#include "control_support.h"
 
 namespace qn {
 namespace controls {

@@ -10,8 +10,8 @@
 // and then every kRepeat milliseconds.
 #include <algorithm>
 
-#include "control_support.h"
 #include "builtin_classes.h"
+#include "control_support.h"
 
 namespace qn {
 namespace controls {

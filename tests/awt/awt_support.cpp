@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kovai/vm.hpp"
 #include "qn/qn_test.h"
 
 namespace awt_test {
@@ -37,6 +38,8 @@ awt::Point screenPoint(const awt::Component &c, int x, int y) {
   for (std::optional<awt::Component> at = c; at;) {
     p.x += at->location().x;
     p.y += at->location().y;
+    // A window's location is on the screen, whatever frame owns it.
+    if (vm::is_instance_of(at->handle(), "java/awt/Window")) break;
     std::optional<awt::Container> parent = at->parent();
     at.reset();
     if (parent) at = *parent;

@@ -107,6 +107,19 @@ TEST_F(DemoTest, WritesTheScreenshotAndTheEventLogOfTheSession) {
   EXPECT_THAT(events, HasSubstr("pad: MOUSE_DRAG"));
   EXPECT_THAT(events, HasSubstr("pad: KEY_PRESS key=72 ('H')"));
   EXPECT_THAT(events, HasSubstr("pad: KEY_ACTION key=1009"));
+  // The page of controls: pressed, toggled, chosen, and the dialog opened and closed.
+  for (const char *line : {"button One: ACTION_EVENT arg=\"One\"", "checkbox Bold: ACTION_EVENT arg=true",
+                           "checkbox Bold: ACTION_EVENT arg=false", "radio Blue: ACTION_EVENT arg=true",
+                           "button OK: ACTION_EVENT arg=\"OK\""})
+    EXPECT_THAT(events, HasSubstr(line));
+  // Two presses of Three: by the mouse and by the space bar.
+  EXPECT_NE(events.find("button Three: ACTION_EVENT"), events.rfind("button Three: ACTION_EVENT"));
+  // The modal dialog keeps the frame's buttons from the click meant for Two.
+  EXPECT_THAT(events, ::testing::Not(HasSubstr("button Two: ACTION_EVENT")));
+  EXPECT_THAT(r.output, ::testing::Not(HasSubstr("the dialog did not")));
+  Image withDialog;
+  ASSERT_TRUE(readPng(out / "dialog.png", &withDialog));
+  EXPECT_EQ(withDialog.width, 1024);
 }
 
 // The scripted session is the same every time, so its logs can be compared:
@@ -134,6 +147,10 @@ TEST_F(DemoTest, ScreenSizeAndDepthAreChosenOnTheCommandLine) {
   ASSERT_TRUE(readPng(dir / "desktop.png", &shot));
   EXPECT_EQ(shot.width, 640);
   EXPECT_EQ(shot.height, 480);
+  // The demo fits the small screen: in pages, and the session went as planned.
+  EXPECT_THAT(r.output, ::testing::Not(HasSubstr("did not")));
+  EXPECT_THAT(readText(dir / "events.log"), HasSubstr("page More shapes"));
+  EXPECT_TRUE(fs::exists(dir / "dialog.png"));
 }
 
 TEST_F(DemoTest, HelpListsTheOptionsAndBadArgumentsAreRefused) {

@@ -586,3 +586,32 @@ TEST_F(FrameTest, FramesThatOwnEachOtherMoveOnce) {
 
 }  // namespace
 }  // namespace frametest
+
+namespace frametest {
+namespace {
+
+// When the active frame goes (hidden, minimised or destroyed), its owner
+// or else the frontmost other frame becomes active, and typed keys reach it
+// without a click.
+TEST_F(FrameTest, TheNextFrameIsActivatedWhenTheActiveOneGoes) {
+  const ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MINBUTTON;
+  const HWND back = frame(fcf, 50, 400, 300, 200, 0, Show::Yes, "Back");
+  const HWND owner = frame(fcf, 100, 300, 300, 200, 0, Show::Yes, "Owner");
+  const HWND owned = frame(fcf, 150, 200, 300, 200, owner, Show::Yes, "Owned");
+  ASSERT_EQ(WinQueryActiveWindow(HWND_DESKTOP), owned);
+  ui->run([&] { WinShowWindow(owned, FALSE); });
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), owner);
+  ui->run([&] { WinSetWindowPos(owner, 0, 0, 0, 0, 0, SWP_MINIMIZE); });
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), back);
+  ui->run([&] { WinSetWindowPos(owner, 0, 0, 0, 0, 0, SWP_RESTORE); });
+  ui->run([&] { WinSetActiveWindow(HWND_DESKTOP, owner); });
+  ui->run([&] { WinDestroyWindow(owner); });
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), back);
+  EXPECT_TRUE(WinIsWindow(0, back));
+  const HWND focus = WinQueryFocus(HWND_DESKTOP);
+  ASSERT_NE(focus, NULLHANDLE);
+  EXPECT_TRUE(focus == back || WinIsChild(focus, back));
+}
+
+}  // namespace
+}  // namespace frametest

@@ -35,6 +35,7 @@ class Collector : public velk_gif::GifConsumer {
 // The run parse() is recording.
 ParseRun *current = nullptr;
 const ParseCall *currentCall = nullptr;
+HObject *currentStream = nullptr;
 
 const vm::ClassRegistration harnessClass([] {
   return vm::ClassBuilder("test/ParseHarness")
@@ -48,6 +49,8 @@ const vm::ClassRegistration harnessClass([] {
           return 1;
         }
         current->ys.push_back(c.int_arg(0));
+        current->bytesLeftAtRow.push_back(vm::get_int(currentStream, "count") -
+                                          vm::get_int(currentStream, "pos"));
         auto bytes = vm::byte_elements(c.ref_arg(2));
         current->rows.emplace_back(reinterpret_cast<const uint8_t *>(bytes.data()),
                                    reinterpret_cast<const uint8_t *>(bytes.data()) + c.int_arg(1));
@@ -95,6 +98,7 @@ ParseRun parse(const ParseCall &call) {
   HObject *stream = call.failReadAfter >= 0
                         ? vm::construct("test/FailingStream", "([BI)V", array, call.failReadAfter)
                         : vm::construct("java/io/ByteArrayInputStream", "([B)V", array);
+  currentStream = stream;
   HObject *harness = vm::construct("test/ParseHarness", "(Ljava/io/InputStream;)V", stream);
   HObject *block = call.nullBlockBuffer ? nullptr : vm::new_array(T_BYTE, 256);
   HObject *row = call.nullRowBuffer ? nullptr : vm::new_array(T_BYTE, std::max(call.width, 1));
@@ -110,6 +114,7 @@ ParseRun parse(const ParseCall &call) {
   run.bytesLeft = vm::get_int(stream, "count") - vm::get_int(stream, "pos");
   current = nullptr;
   currentCall = nullptr;
+  currentStream = nullptr;
   return run;
 }
 

@@ -34,8 +34,9 @@ struct ParseRun {
   int status = -1;
   std::vector<int> ys;
   std::vector<std::vector<uint8_t>> rows;
-  std::string exception;  // class of the exception left pending, cleared
-  int bytesLeft = -1;     // unread bytes of the stream afterwards
+  std::string exception;            // class of the exception left pending, cleared
+  int bytesLeft = -1;               // unread bytes of the stream afterwards
+  std::vector<int> bytesLeftAtRow;  // unread bytes of the stream at each sendPixels
 };
 struct ParseCall {
   int width = 1, height = 1, interlaced = 0, minCodeSize = 2;

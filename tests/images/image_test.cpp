@@ -262,6 +262,21 @@ HObject *freshRep(int w, int h, int hints = kTopDownLeftRight | kCompleteScanLin
   return rep;
 }
 
+TEST_F(Images, MorePixelsAfterAPreparedDrawShowWithABlackBackgroundToo) {
+  HObject *rep = freshRep(2, 2, kCompleteScanLines);
+  HObject *model = indexModel({kRed, kBlue}, 1);
+  auto row = [&](int y, std::vector<int> px) {
+    vm::call(rep, "setPixels", "(IIIILjava/awt/image/ColorModel;[BII)V", 0, y, 2, 1, model, bytes(px), 0, 2);
+  };
+  row(0, {0, 1});
+  HObject *img = vm::get_ref(rep, "image");
+  draw(g_, img, 80, 40, newColor(kYellow));
+  row(1, {0, 0});
+  draw(g_, img, 80, 40, newColor(kBlack));
+  const std::vector<std::pair<uint32_t, char>> legend = {{shown(kRed), 'r'}, {filled(kBlack), 'k'}};
+  EXPECT_EQ(rows(80, 40, 2, 2, legend), (std::vector<std::string>{"rk", "rr"}));
+}
+
 TEST_F(Images, PixelDeliveryChecksItsArguments) {
   HObject *model = indexModel({kRed, kBlue});
   struct Case {
@@ -327,6 +342,31 @@ TEST_F(Images, ExceptionOfTheColourModelReachesTheCaller) {
   HObject *model = vm::construct("imagetest/ThrowingModel", "(I)V", 8);
   EXPECT_EQ(vm::call(rep, "setBytePixels", kSetBytes, 0, 0, 2, 1, model, bytes({1, 2}), 0, 2).as_int(), -1);
   EXPECT_EQ(takeException(), "java/lang/ArithmeticException");
+}
+
+// A colour model that disposes of the image it is converting for.
+HObject *disposedWhileConverting = nullptr;
+const vm::ClassRegistration disposingModelClass([] {
+  return vm::ClassBuilder("imagetest/DisposingModel")
+      .extends("java/awt/image/ColorModel")
+      .constructor("(I)V", [](vm::Call &c) { c.call_super("<init>", "(I)V", c.int_arg(0)); })
+      .method("getRGB", "(I)I", [](vm::Call &) {
+        if (disposedWhileConverting != nullptr) vm::call(disposedWhileConverting, "disposeImage", "()V");
+        return static_cast<int32_t>(0xFFFF0000u);
+      });
+});
+
+TEST_F(Images, ImageDisposedWhileItIsConvertedGoesWhenTheConversionEnds) {
+  HObject *rep = freshRep(3, 2);
+  disposedWhileConverting = rep;
+  HObject *model = vm::construct("imagetest/DisposingModel", "(I)V", 8);
+  vm::call(rep, "setBytePixels", kSetBytes, 0, 0, 3, 2, model, bytes({0, 1, 2, 3, 4, 5}), 0, 3);
+  disposedWhileConverting = nullptr;
+  EXPECT_EQ(takeException(), "");
+  EXPECT_EQ(vm::get_word(rep, "pData"), 0);
+  // A later delivery makes a new image.
+  vm::call(rep, "setBytePixels", kSetBytes, 0, 0, 3, 2, model, bytes({0, 1, 2, 3, 4, 5}), 0, 3);
+  EXPECT_NE(vm::get_word(rep, "pData"), 0);
 }
 
 TEST_F(Images, HugeClaimsFailAtOnceWithOutOfMemory) {
@@ -395,6 +435,109 @@ TEST_F(Images, FinishAsksForATopDownResendOnce) {
   vm::call(rep, "setBytePixels", kSetBytes, 0, 0, 2, 2, model, bytes({0, 0, 0, 0}), 0, 2);
   EXPECT_TRUE(vm::call(rep, "finish", "(Z)Z", false).as_bool());
   EXPECT_FALSE(vm::call(rep, "finish", "(Z)Z", false).as_bool());
+}
+
+// Red and blue swapped.
+const vm::ClassRegistration swapFilterClass([] {
+  return vm::ClassBuilder("imagetest/SwapFilter")
+      .extends("java/awt/image/RGBImageFilter")
+      .method("filterRGB", "(III)I", [](vm::Call &c) {
+        const auto v = static_cast<uint32_t>(c.int_arg(2));
+        return static_cast<int32_t>((v & 0xFF00FF00u) | (v >> 16 & 0xFF) | (v & 0xFF) << 16);
+      });
+});
+
+TEST_F(Images, CroppedAndFilteredImagesShowTheirPart) {
+  HObject *src = vm::call(smallImage(), "getSource", "()Ljava/awt/image/ImageProducer;").as_ref();
+  HObject *crop = vm::construct("java/awt/image/CropImageFilter", "(IIII)V", 0, 0, 2, 2);
+  HObject *cropped =
+      imageOf(vm::construct("java/awt/image/FilteredImageSource",
+                            "(Ljava/awt/image/ImageProducer;Ljava/awt/image/ImageFilter;)V", src, crop));
+  HObject *swapped = imageOf(vm::construct(
+      "java/awt/image/FilteredImageSource", "(Ljava/awt/image/ImageProducer;Ljava/awt/image/ImageFilter;)V",
+      vm::call(cropped, "getSource", "()Ljava/awt/image/ImageProducer;").as_ref(),
+      vm::construct("imagetest/SwapFilter", "()V")));
+  draw(g_, cropped, 10, 5);
+  draw(g_, swapped, 20, 5);
+  EXPECT_EQ(takeException(), "");
+  EXPECT_EQ(vm::call(cropped, "getWidth", "(Ljava/awt/image/ImageObserver;)I", nullptr).as_int(), 2);
+  const std::vector<std::pair<uint32_t, char>> legend = {
+      {shown(kRed), 'r'}, {shown(kBlue), 'b'}, {shown(kWhite), 'w'}, {background_, '.'}};
+  EXPECT_EQ(rows(9, 4, 4, 4, legend), (std::vector<std::string>{"....", ".rb.", ".w..", "...."}));
+  EXPECT_EQ(rows(19, 4, 4, 4, legend), (std::vector<std::string>{"....", ".br.", ".w..", "...."}));
+}
+
+TEST_F(Images, RowsDeliveredOutOfOrderOrTwiceEndUpInPlace) {
+  for (int hints : {kCompleteScanLines, 0}) {
+    SCOPED_TRACE(hints);
+    HObject *rep = freshRep(2, 6, hints);
+    HObject *model = indexModel({kRed, kBlue});
+    auto row = [&](int y, int colour) {
+      vm::call(rep, "setPixels", "(IIIILjava/awt/image/ColorModel;[BII)V", 0, y, 2, 1, model,
+               bytes({colour, colour}), 0, 2);
+    };
+    row(4, 1);
+    row(1, 0);
+    row(4, 1);
+    for (int y : {0, 2, 3, 5}) row(y, y % 2);
+    canvas_->clear();
+    draw(g_, vm::get_ref(rep, "image"), 70, 20);
+    const std::vector<std::pair<uint32_t, char>> legend = {{shown(kRed), 'r'}, {shown(kBlue), 'b'}};
+    EXPECT_EQ(rows(70, 20, 2, 6, legend), (std::vector<std::string>{"rr", "rr", "rr", "bb", "bb", "bb"}));
+  }
+  EXPECT_EQ(takeException(), "");
+}
+
+// The same model reached through getRGB: the general path of the
+// conversion, the reference for the fast paths.
+const vm::ClassRegistration slowDirectClass([] {
+  return vm::ClassBuilder("imagetest/SlowDirect")
+      .extends("java/awt/image/DirectColorModel")
+      .constructor("(IIIII)V", [](vm::Call &c) {
+        c.call_super("<init>", "(IIIII)V", c.int_arg(0), c.int_arg(1), c.int_arg(2), c.int_arg(3),
+                     c.int_arg(4));
+      });
+});
+
+struct Stored {
+  std::vector<uint8_t> data, mask;
+  bool operator==(const Stored &) const = default;
+};
+
+Stored storedOf(HObject *rep) {
+  auto *image = &reinterpret_cast<ImageRecord *>(vm::get_word(rep, "pData"))->image;
+  Stored s;
+  s.data.assign(image->dataBuf, image->dataBuf + static_cast<size_t>(image->dstH) * image->scanBytes);
+  if (image->maskBuf != nullptr)
+    s.mask.assign(image->maskBuf,
+                  image->maskBuf + static_cast<size_t>(image->dstH) * ((image->dstW + 31) / 32 * 4));
+  return s;
+}
+
+TEST_F(Images, FastPathsStoreWhatTheGeneralPathStores) {
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int hints : {0, kTopDownLeftRight | kCompleteScanLines, kCompleteScanLines}) {
+    for (uint32_t alphaMask : {0u, 0xFF000000u}) {
+      SCOPED_TRACE("hints " + std::to_string(hints) + " alpha " + std::to_string(alphaMask));
+      std::vector<int32_t> pixels(37 * 9);
+      for (int32_t &p : pixels) p = static_cast<int32_t>(next() >> 3 ^ next() << 7);
+      Stored results[2];
+      const char *classes[2] = {"java/awt/image/DirectColorModel", "imagetest/SlowDirect"};
+      for (int k = 0; k < 2; ++k) {
+        HObject *model = vm::construct(classes[k], "(IIIII)V", 32, 0xFF0000, 0xFF00, 0xFF,
+                                       static_cast<int32_t>(alphaMask));
+        HObject *rep = freshRep(37, 9, hints);
+        // Two deliveries, the second not from column 0.
+        HObject *arr = newIntArray(pixels);
+        EXPECT_EQ(vm::call(rep, "setIntPixels", kSetInts, 0, 0, 20, 9, model, arr, 0, 37).as_int(), 1);
+        EXPECT_EQ(vm::call(rep, "setIntPixels", kSetInts, 20, 0, 17, 9, model, arr, 20, 37).as_int(), 1);
+        results[k] = storedOf(rep);
+      }
+      EXPECT_TRUE(results[0] == results[1]);
+    }
+  }
+  EXPECT_EQ(takeException(), "");
 }
 
 // Index mode on the display: the realised palette's own entries.

@@ -290,6 +290,24 @@ TEST_F(CanvasTest, WithoutMemoryForTheRecordNoWindowIsLeftBehind) {
   EXPECT_EQ(qn::test::live_window_count(), windowsBefore);
 }
 
+// A window whose word could not take the record would never free it: the
+// window goes, and so does the record.
+TEST_F(CanvasTest, ARecordTheWindowCannotHoldIsNotLeftBehind) {
+  HObject *target = vm::construct("java/awt/Canvas", "()V");
+  vm::set_ref(target, "parent", rootComponent.component);
+  HObject *peer = vm::new_object("velk/awt/oryn/MCanvasPeer");
+  vm::set_ref(peer, "target", target);
+  settle();
+  const size_t windowsBefore = qn::test::live_window_count();
+  oryn::fault::fail_next("WinSetWindowPtr", 1);
+  vm::call(peer, "create", "(Lvelk/awt/oryn/MComponentPeer;)V", rootComponent.peer);
+  oryn::fault::clear();
+  vm::clear_exception();
+  EXPECT_EQ(vm::get_ptr(peer, "pData"), nullptr);
+  settle();
+  EXPECT_EQ(qn::test::live_window_count(), windowsBefore);
+}
+
 TEST_F(CanvasTest, AFailedWindowCreationLeavesThePeerWithoutRecord) {
   HObject *target = vm::construct("java/awt/Canvas", "()V");
   vm::set_ref(target, "parent", rootComponent.component);

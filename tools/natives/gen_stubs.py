@@ -65,7 +65,9 @@ def write_source(table, out):
     w(BANNER)
     w("//\n// The exported stubs of the natives that are built. The VM finds a stub by\n")
     w("// its name and calls it with the operand stack p (self, then the argument\n")
-    w("// words) and its environment, which the stubs do not use.\n")
+    w("// words) and its environment. An instance native called without a\n")
+    w("// receiver raises NullPointerException, as the VM's own call would, and\n")
+    w("// does not run.\n")
     w("#include \"kovai/kovai.h\"\n#include \"velk/libstubs.h\"\n\n")
     w("extern \"C\" {\n")
     built = [n for n in table if n.built]
@@ -74,7 +76,16 @@ def write_source(table, out):
         args = ["nullptr" if n.is_static else "static_cast<HObject *>(p[0].p)"]
         args += [word(t, first + k) for k, (t, _) in enumerate(n.params)]
         call = f"{n.native_name}({', '.join(args)})"
-        w(f"\nstack_item *{n.stub_name}(stack_item *p, ExecEnv *) {{\n")
+        w(f"\nstack_item *{n.stub_name}(stack_item *p, ExecEnv *{'' if n.is_static else 'ee'}) {{\n")
+        if not n.is_static:
+            w("  if (p[0].p == nullptr) {\n")
+            w("    SignalError(ee, \"java/lang/NullPointerException\", nullptr);\n")
+            if n.result is None:
+                w("    return p;\n  }\n")
+            elif natives.is_reference(n.result):
+                w("    p[0].p = nullptr;\n    return p + 1;\n  }\n")
+            else:
+                w("    p[0].i = 0;\n    return p + 1;\n  }\n")
         if n.result is None:
             w(f"  {call};\n  return p;\n")
         elif natives.is_reference(n.result):

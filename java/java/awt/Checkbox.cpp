@@ -35,13 +35,15 @@ void setState(HObject *self, bool state) {
     vm::set_ref(group, "currentChoice", nullptr);  // the group has none on now
 }
 
-void setUp(vm::Call &c, HObject *label, HObject *group, bool state) {
+enum class InitialState { Off, On };
+
+void setUp(vm::Call &c, HObject *label, HObject *group, InitialState state) {
   c.call_super("<init>", kVoidSig);
   if (vm::exception_pending()) return;
   HObject *self = c.self();
   vm::set_ref(self, "label", label);
   vm::set_ref(self, "group", group);
-  if (state) setState(self, true);
+  if (state == InitialState::On) setState(self, true);
 }
 
 // A group it leaves forgets it; the group it joins takes it as the one
@@ -62,10 +64,14 @@ const vm::ClassRegistration checkboxClass([] {
       .field("label", "Ljava/lang/String;")
       .field("state", "Z")
       .field("group", "Ljava/awt/CheckboxGroup;")
-      .constructor("()V", [](vm::Call &c) { setUp(c, nullptr, nullptr, false); })
-      .constructor("(Ljava/lang/String;)V", [](vm::Call &c) { setUp(c, c.ref_arg(0), nullptr, false); })
+      .constructor("()V", [](vm::Call &c) { setUp(c, nullptr, nullptr, InitialState::Off); })
+      .constructor("(Ljava/lang/String;)V",
+                   [](vm::Call &c) { setUp(c, c.ref_arg(0), nullptr, InitialState::Off); })
       .constructor("(Ljava/lang/String;Ljava/awt/CheckboxGroup;Z)V",
-                   [](vm::Call &c) { setUp(c, c.ref_arg(0), c.ref_arg(1), c.bool_arg(2)); })
+                   [](vm::Call &c) {
+                     setUp(c, c.ref_arg(0), c.ref_arg(1),
+                           c.bool_arg(2) ? InitialState::On : InitialState::Off);
+                   })
       .method("getLabel", "()Ljava/lang/String;", [](vm::Call &c) { return vm::get_ref(c.self(), "label"); })
       .method("setLabel", "(Ljava/lang/String;)V",
               [](vm::Call &c) {

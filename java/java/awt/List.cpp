@@ -99,13 +99,19 @@ void delItems(HObject *self, int32_t start, int32_t end) {
   if (HObject *peer = peerOf(self)) vm::call(peer, "delItems", "(II)V", start, end);
 }
 
-void select(HObject *self, int32_t index, bool on) {
+enum class Selection { Off, On };
+
+void select(HObject *self, int32_t index, Selection selection) {
+  const bool on = selection == Selection::On;
   if (index < 0 || index >= countOf(self)) return;
   noteState(self, index, on);
   if (HObject *peer = peerOf(self)) vm::call(peer, on ? "select" : "deselect", "(I)V", index);
 }
 
-void init(vm::Call &c, int32_t rows, bool multiple) {
+enum class Selections { One, Many };
+
+void init(vm::Call &c, int32_t rows, Selections selections) {
+  const bool multiple = selections == Selections::Many;
   HObject *self = c.self();
   c.call_super("<init>", kVoidSig);
   vm::set_ref(self, "items", vm::construct("java/util/Vector", kVoidSig));
@@ -130,8 +136,10 @@ const vm::ClassRegistration listClass([] {
       .field("multipleSelections", "Z")
       .field("selected", "[I")
       .field("visibleIndex", "I")
-      .constructor("()V", [](vm::Call &c) { init(c, 0, false); })
-      .constructor("(IZ)V", [](vm::Call &c) { init(c, c.int_arg(0), c.bool_arg(1)); })
+      .constructor("()V", [](vm::Call &c) { init(c, 0, Selections::One); })
+      .constructor(
+          "(IZ)V",
+          [](vm::Call &c) { init(c, c.int_arg(0), c.bool_arg(1) ? Selections::Many : Selections::One); })
       .method("addNotify", kVoidSig,
               [](vm::Call &c) {
                 HObject *self = c.self();
@@ -178,8 +186,8 @@ const vm::ClassRegistration listClass([] {
                 if (s.size() != 1) return nullptr;
                 return vm::call(itemsOf(c.self()), "elementAt", "(I)Ljava/lang/Object;", s[0]).as_ref();
               })
-      .method("select", "(I)V", [](vm::Call &c) { select(c.self(), c.int_arg(0), true); })
-      .method("deselect", "(I)V", [](vm::Call &c) { select(c.self(), c.int_arg(0), false); })
+      .method("select", "(I)V", [](vm::Call &c) { select(c.self(), c.int_arg(0), Selection::On); })
+      .method("deselect", "(I)V", [](vm::Call &c) { select(c.self(), c.int_arg(0), Selection::Off); })
       .method("isSelected", "(I)Z", [](vm::Call &c) { return isSelected(c.self(), c.int_arg(0)); })
       .method("getRows", "()I", [](vm::Call &c) { return vm::get_int(c.self(), "rows"); })
       .method("allowsMultipleSelections", "()Z",

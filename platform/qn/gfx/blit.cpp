@@ -187,6 +187,12 @@ void PixelSource::readRow(int32_t y, int32_t x0, int32_t n, std::span<const int3
     }
     case Kind::Bits24: {
       const uint8_t *r = bits_ + static_cast<size_t>(y) * stride_;
+      if (target_->bitCount() == 24 && xs.empty()) {
+        // True-colour targets store the colour itself.
+        const uint8_t *p = r + static_cast<size_t>(x0) * 3;
+        for (int32_t i = 0; i < n; ++i, p += 3) out[i] = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+        return;
+      }
       for (int32_t i = 0; i < n; ++i) {
         const uint8_t *p = r + static_cast<size_t>(xAt(i)) * 3;
         out[i] = target_->pixelFromRgb(uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
@@ -255,7 +261,13 @@ void blit(Surface &target, std::span<const Rect> clip, const Rect &dstRect, cons
     // Pattern and destination only: each clip rectangle's rows in turn.
     for (const Rect &c : clip) {
       Rect d = valid.intersected(c);
+      if (d.isEmpty()) continue;
       auto len = static_cast<size_t>(d.width());
+      if (rop == 0xF0 && target.bytesPerPixel() == 4) {  // the solid fill, the most common
+        fillRows32(target.row(d.y0) + size_t{4} * static_cast<size_t>(d.x0),
+                   static_cast<ptrdiff_t>(target.stride()), d.height(), len, patternPixel);
+        continue;
+      }
       for (int32_t y = d.y0; y < d.y1; ++y) {
         uint8_t *r = target.row(y);
         switch (target.bytesPerPixel()) {
@@ -295,13 +307,27 @@ void blit(Surface &target, std::span<const Rect> clip, const Rect &dstRect, cons
       any = any || (bandEnd->x0 < valid.x1 && bandEnd->x1 > valid.x0);
     if (!any) continue;
     const uint32_t *s = nullptr;
+    uint8_t *r = target.row(y);
+    if (src && rop == 0xCC && target.bytesPerPixel() == 4 && src->surface() != &target) {
+      // A plain copy onto 32-bit pels: each span read straight into place.
+      const int32_t sy = m.sourceY(y);
+      if (sy < 0 || sy >= src->height()) continue;
+      for (auto it = band; it != bandEnd; ++it) {
+        const int32_t a = std::max(valid.x0, it->x0), b = std::min(valid.x1, it->x1);
+        if (a >= b) continue;
+        const auto off = static_cast<size_t>(a - valid.x0);
+        src->readRow(sy, m.sourceX(a), b - a,
+                     xmap.empty() ? xmap : xmap.subspan(off, static_cast<size_t>(b - a)),
+                     reinterpret_cast<uint32_t *>(r) + a);
+      }
+      continue;
+    }
     if (src) {
       int32_t sy = m.sourceY(y);
       if (sy < 0 || sy >= src->height()) continue;
       src->readRow(sy, m.sourceX(valid.x0), static_cast<int32_t>(n), xmap, row.data());
       s = row.data();
     }
-    uint8_t *r = target.row(y);
     for (auto it = band; it != bandEnd; ++it) {
       int32_t a = std::max(valid.x0, it->x0), b = std::min(valid.x1, it->x1);
       if (a >= b) continue;

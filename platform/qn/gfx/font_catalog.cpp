@@ -196,30 +196,42 @@ SizedFont *FontCatalog::sized(const FontFace *face, int32_t pxWidth, int32_t pxH
   // The largest advance among the glyphs the code page reaches (the face's
   // own maximum covers glyphs text never uses).
   int32_t widest = 0;
-  for (int c = 32; c < 256; ++c) widest = std::max(widest, glyph(*raw, static_cast<uint8_t>(c)).advance);
+  for (int c = 32; c < 256; ++c) widest = std::max(widest, advance(*raw, static_cast<uint8_t>(c)));
   if (widest > 0) raw->maxAdvance = widest;
   return raw;
 }
 
 const Glyph &FontCatalog::glyph(SizedFont &font, uint8_t c) {
   Glyph &g = font.glyphs[c];
-  if (g.loaded) return g;
-  g.loaded = true;
+  if (!g.rendered) loadGlyph(font, c, true);
+  return g;
+}
+
+int32_t FontCatalog::advance(SizedFont &font, uint8_t c) {
+  Glyph &g = font.glyphs[c];
+  if (!g.measured) loadGlyph(font, c, false);
+  return g.advance;
+}
+
+void FontCatalog::loadGlyph(SizedFont &font, uint8_t c, bool render) {
+  Glyph &g = font.glyphs[c];
+  g.measured = true;
+  g.rendered = g.rendered || render;
   FT_Face ft = font.face->face;
-  if (!ft) return g;
+  if (!ft) return;
   FT_Set_Pixel_Sizes(ft, static_cast<FT_UInt>(font.pxWidth), static_cast<FT_UInt>(font.pxHeight));
   FT_UInt index = FT_Get_Char_Index(ft, font.unicode[c]);
-  if (index == 0 && c < 32) return g;  // control codes draw nothing and take no room
+  if (index == 0 && c < 32) return;  // control codes draw nothing and take no room
   FT_Matrix shear{0x10000, font.face->slanted ? 0x3800 : 0, 0, 0x10000};
   FT_Set_Transform(ft, &shear, nullptr);
   if (FT_Load_Glyph(ft, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) {
     FT_Set_Transform(ft, nullptr, nullptr);
-    return g;
+    return;
   }
   FT_GlyphSlot slot = ft->glyph;
   if (font.face->emboldened && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_GlyphSlot_Embolden(slot);
   g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) {
+  if (render && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) {
     const FT_Bitmap &bm = slot->bitmap;
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
@@ -232,7 +244,6 @@ const Glyph &FontCatalog::glyph(SizedFont &font, uint8_t c) {
                   bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch, static_cast<size_t>(g.pitch));
   }
   FT_Set_Transform(ft, nullptr, nullptr);
-  return g;
 }
 
 void FontCatalog::metrics(SizedFont &font, int dpi, FONTMETRICS &fm) {

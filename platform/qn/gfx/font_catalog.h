@@ -38,8 +38,11 @@ struct FontFace {
   FT_Face face = nullptr;                    // opened on first use
 };
 
+// A glyph's advance is measured when its font is made; its bitmap is
+// rendered when it is first drawn.
 struct Glyph {
-  bool loaded = false;
+  bool measured = false;
+  bool rendered = false;
   int32_t left = 0, top = 0;  // bitmap offset from the pen (top above the baseline)
   int32_t width = 0, rows = 0, pitch = 0;
   int32_t advance = 0;        // pels
@@ -72,14 +75,17 @@ class FontCatalog {
 
   // Null when the face's file cannot be opened.
   [[nodiscard]] SizedFont *sized(const FontFace *face, int32_t pxWidth, int32_t pxHeight, ULONG codePage);
-  // Loads (once) the glyph of byte code c.
+  // The glyph of byte code c, rendered (once) for drawing.
   const Glyph &glyph(SizedFont &font, uint8_t c);
+  // Its advance alone, measured once without rendering.
+  int32_t advance(SizedFont &font, uint8_t c);
 
   // FONTMETRICS of a face at a size, for a device of dpi dots per inch.
   void metrics(SizedFont &font, int dpi, FONTMETRICS &out);
 
  private:
   void load();
+  void loadGlyph(SizedFont &font, uint8_t c, bool render);
   bool loaded_ = false;
   FT_Library library_ = nullptr;
   std::vector<FontFace> faces_;

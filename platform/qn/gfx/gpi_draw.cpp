@@ -136,6 +136,27 @@ LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
   Point from = toPoint(ps->position);
   ps->position = aptlPoints[lCount - 1];
   if (!visibleLines(*ps)) return GPI_OK;
+  if (Mix mix = mixOf(ps->mix); mix != Mix::Xor && mix != Mix::Invert) {
+    // In these mixes a pel painted twice looks painted once, so the
+    // segments go to the painter one by one, as single lines do.
+    Engine &e = Engine::instance();
+    Target t;
+    if (!e.target(*ps, t)) return GPI_ERROR;
+    if (!t.surface) return GPI_OK;
+    uint32_t pixel;
+    if (!e.devicePixel(*ps, *t.surface, ps->color, pixel)) {
+      setLastError(QNERR_INVALID_COLOR);
+      return GPI_ERROR;
+    }
+    Painter p(*t.surface, t.clip, t.origin, pixel, mix);
+    for (LONG i = 0; i < lCount; ++i) {
+      Point to = toPoint(aptlPoints[i]);
+      p.line(from, to);
+      from = to;
+    }
+    return GPI_OK;
+  }
+  // Elsewhere each pel is painted once: the segments' runs are merged first.
   ps->spans.clear();
   Rect window = drawWindow(*ps);
   for (LONG i = 0; i < lCount; ++i) {

@@ -201,8 +201,7 @@ BOOL GpiQueryCharStringPos(HPS hps, ULONG flOptions, LONG lCount, PCSZ pchString
   int64_t x = 0;
   aptlPositions[0] = POINTL{0, 0};
   for (LONG i = 0; i < lCount; ++i) {
-    x +=
-        vector ? alXincrements[i] : (sf ? e.fonts.glyph(*sf, static_cast<uint8_t>(pchString[i])).advance : 0);
+    x += vector ? alXincrements[i] : (sf ? e.fonts.advance(*sf, static_cast<uint8_t>(pchString[i])) : 0);
     aptlPositions[i + 1] = POINTL{saturate32(x), 0};
   }
   return TRUE;
@@ -247,23 +246,7 @@ LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOpt
       // Row r of the glyph (0 the top) lies in pel row pen.y + top - r, so a
       // letter standing on the baseline has its lowest pels one row above
       // the start point's row.
-      for (int32_t r = 0; r < g->rows; ++r) {
-        int64_t y = penY + g->top - r;
-        if (y < window.y0 || y >= window.y1) continue;
-        const uint8_t *bits = g->bits.data() + static_cast<size_t>(r) * static_cast<size_t>(g->pitch);
-        int32_t x = 0;
-        while (x < g->width) {
-          while (x < g->width && !(bits[x >> 3] & (0x80 >> (x & 7)))) ++x;
-          int32_t runStart = x;
-          while (x < g->width && (bits[x >> 3] & (0x80 >> (x & 7)))) ++x;
-          if (x > runStart) {
-            int64_t a = std::max<int64_t>(penX + g->left + runStart, window.x0);
-            int64_t b = std::min<int64_t>(penX + g->left + x, window.x1);
-            if (a < b)
-              painter->fillSpan(static_cast<int32_t>(y), static_cast<int32_t>(a), static_cast<int32_t>(b));
-          }
-        }
-      }
+      painter->bitmap1(g->bits.data(), g->pitch, g->width, g->rows, penX + g->left, penY + g->top, window);
     }
     penX += vector ? alAdx[i] : (g ? g->advance : 0);
   }

@@ -185,6 +185,62 @@ void Painter::line(Point a, Point b) {
       a, b, [this](int32_t y, int32_t x0, int32_t x1) { fillSpan(y, x0, x1); }, window_);
 }
 
+template <class T>
+void Painter::bitmap1Unclipped(const uint8_t *bits, int32_t pitch, int32_t width, int32_t rows, int32_t left,
+                               int32_t top) {
+  auto value = static_cast<T>(pixel_);
+  bool x = mix_ == Mix::Xor;
+  for (int32_t r = 0; r < rows; ++r, bits += pitch) {
+    T *p = reinterpret_cast<T *>(surface_.row(top - r)) + left;
+    for (int32_t byte = 0; byte * 8 < width; ++byte) {
+      unsigned b = bits[byte];
+      if (int32_t past = (byte + 1) * 8 - width; past > 0) b &= 0xFFu << past;  // only the bitmap's own pels
+      while (b != 0) {
+        int bit = 31 - __builtin_clz(b);  // the leftmost set pel
+        T *q = p + byte * 8 + (7 - bit);
+        *q = x ? static_cast<T>(*q ^ value) : value;
+        b &= ~(1u << bit);
+      }
+    }
+  }
+}
+
+void Painter::bitmap1(const uint8_t *bits, int32_t pitch, int32_t width, int32_t rows, int64_t left,
+                      int64_t top, const Rect &window) {
+  if (width <= 0 || rows <= 0) return;
+  if (clip_.size() == 1 && (mix_ == Mix::Overpaint || mix_ == Mix::Xor) && left >= window.x0 &&
+      left + width <= window.x1 && top < window.y1 && top - rows + 1 >= window.y0) {
+    // window lies within the one clip rectangle: no pel needs clipping.
+    auto sx = static_cast<int32_t>(left + origin_.x), sy = static_cast<int32_t>(top + origin_.y);
+    switch (surface_.bytesPerPixel()) {
+      case 1:
+        bitmap1Unclipped<uint8_t>(bits, pitch, width, rows, sx, sy);
+        break;
+      case 2:
+        bitmap1Unclipped<uint16_t>(bits, pitch, width, rows, sx, sy);
+        break;
+      default:
+        bitmap1Unclipped<uint32_t>(bits, pitch, width, rows, sx, sy);
+        break;
+    }
+    return;
+  }
+  for (int32_t r = 0; r < rows; ++r, bits += pitch) {
+    int64_t y = top - r;
+    if (y < window.y0 || y >= window.y1) continue;
+    int32_t x = 0;
+    while (x < width) {
+      while (x < width && !(bits[x >> 3] & (0x80 >> (x & 7)))) ++x;
+      int32_t runStart = x;
+      while (x < width && (bits[x >> 3] & (0x80 >> (x & 7)))) ++x;
+      if (x > runStart) {
+        int64_t a = std::max<int64_t>(left + runStart, window.x0), b = std::min<int64_t>(left + x, window.x1);
+        if (a < b) fillSpan(static_cast<int32_t>(y), static_cast<int32_t>(a), static_cast<int32_t>(b));
+      }
+    }
+  }
+}
+
 void Painter::fillSpanReference(int32_t y, int32_t x0, int32_t x1) {
   for (int64_t x = x0; x < x1; ++x) {
     int64_t sx = x + origin_.x, sy = int64_t{y} + origin_.y;

@@ -56,6 +56,12 @@ class Painter {
     forEachLineRun(a, b, [this](int32_t y, int32_t x0, int32_t x1) { fillSpanReference(y, x0, x1); });
   }
   void plot(int32_t x, int32_t y) { fillSpan(y, x, x + 1); }
+  // The set pels of a 1-bit bitmap (most significant bit first) whose row r
+  // lies in row top - r from column left, within window (which lies in
+  // window()). Where it lies inside a single clip rectangle its pels are
+  // written straight from the bits.
+  void bitmap1(const uint8_t *bits, int32_t pitch, int32_t width, int32_t rows, int64_t left, int64_t top,
+               const Rect &window);
 
   // Pel-by-pel reference of fillSpan.
   void fillSpanReference(int32_t y, int32_t x0, int32_t x1);
@@ -63,6 +69,9 @@ class Painter {
  private:
   template <class T>
   void lineUnclipped(Point a, Point b);
+  template <class T>
+  void bitmap1Unclipped(const uint8_t *bits, int32_t pitch, int32_t width, int32_t rows, int32_t left,
+                        int32_t top);
   void paintRow(int32_t y, int32_t x0, int32_t x1);  // surface coordinates, already clipped
 
   Surface &surface_;

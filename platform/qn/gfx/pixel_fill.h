@@ -42,6 +42,34 @@ inline void fillPixels32(uint32_t *p, size_t n, uint32_t v) {
   fillPixels32Wide(p, n, v);
 }
 
+// Fills n pels in each of rows rows, stride bytes apart: small rectangles
+// choose their stores once for all their rows.
+inline void fillRows32(uint8_t *row, ptrdiff_t stride, int32_t rows, size_t n, uint32_t v) {
+#if defined(__SSE2__)
+  const __m128i x = _mm_set1_epi32(static_cast<int>(v));
+  auto at = [](uint8_t *r, size_t i) {
+    return reinterpret_cast<__m128i *>(reinterpret_cast<uint32_t *>(r) + i);
+  };
+  if (n >= 4 && n <= 8) {  // two stores that may overlap
+    for (int32_t k = 0; k < rows; ++k, row += stride) {
+      _mm_storeu_si128(at(row, 0), x);
+      _mm_storeu_si128(at(row, n - 4), x);
+    }
+    return;
+  }
+  if (n > 8 && n <= 16) {
+    for (int32_t k = 0; k < rows; ++k, row += stride) {
+      _mm_storeu_si128(at(row, 0), x);
+      _mm_storeu_si128(at(row, 4), x);
+      _mm_storeu_si128(at(row, n - 8), x);
+      _mm_storeu_si128(at(row, n - 4), x);
+    }
+    return;
+  }
+#endif
+  for (int32_t k = 0; k < rows; ++k, row += stride) fillPixels32(reinterpret_cast<uint32_t *>(row), n, v);
+}
+
 inline void fillPixels16(uint16_t *p, size_t n, uint16_t v) {
   while (n > 0 && (reinterpret_cast<uintptr_t>(p) & 3) != 0) {
     *p++ = v;

@@ -92,32 +92,31 @@ void SpanList::normalize() {
   if (spans_.size() < 2) return;
   auto before = [](const Span &a, const Span &b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; };
   if (!std::is_sorted(spans_.begin(), spans_.end(), before)) {
-    int32_t lo = spans_[0].y, hi = spans_[0].y;
+    int32_t ylo = spans_[0].y, yhi = ylo, xlo = spans_[0].x0, xhi = xlo;
     for (const Span &s : spans_) {
-      lo = std::min(lo, s.y);
-      hi = std::max(hi, s.y);
+      ylo = std::min(ylo, s.y);
+      yhi = std::max(yhi, s.y);
+      xlo = std::min(xlo, s.x0);
+      xhi = std::max(xhi, s.x0);
     }
-    uint64_t rows = static_cast<uint64_t>(int64_t{hi} - lo) + 1;
-    if (rows > 4 * spans_.size() + 4096) {
+    uint64_t rows = static_cast<uint64_t>(int64_t{yhi} - ylo) + 1;
+    uint64_t columns = static_cast<uint64_t>(int64_t{xhi} - xlo) + 1;
+    uint64_t limit = 4 * spans_.size() + 4096;
+    if (rows > limit || columns > limit) {
       std::sort(spans_.begin(), spans_.end(), before);
     } else {
-      // Bucket by row (spans of one figure cover few rows each), then order
-      // the few spans of each row by x.
-      counts_.assign(rows + 1, 0);
-      for (const Span &s : spans_) ++counts_[static_cast<size_t>(s.y - lo) + 1];
-      for (size_t r = 1; r <= rows; ++r) counts_[r] += counts_[r - 1];
-      scratch_.resize(spans_.size());
-      for (const Span &s : spans_) scratch_[counts_[static_cast<size_t>(s.y - lo)]++] = s;
-      size_t start = 0;
-      for (size_t i = 1; i <= scratch_.size(); ++i) {
-        if (i == scratch_.size() || scratch_[i].y != scratch_[start].y) {
-          for (size_t j = start + 1; j < i; ++j)
-            for (size_t k = j; k > start && scratch_[k].x0 < scratch_[k - 1].x0; --k)
-              std::swap(scratch_[k], scratch_[k - 1]);
-          start = i;
-        }
-      }
-      spans_.swap(scratch_);
+      // Figures of one drawing span few rows and columns: counting sorts by
+      // x, then (stably) by row, cost what the spans and the extent cost.
+      auto countingSort = [this](std::vector<Span> &from, std::vector<Span> &to, uint64_t keys, auto key) {
+        counts_.assign(keys + 1, 0);
+        for (const Span &s : from) ++counts_[key(s) + 1];
+        for (size_t k = 1; k <= keys; ++k) counts_[k] += counts_[k - 1];
+        to.resize(from.size());
+        for (const Span &s : from) to[counts_[key(s)]++] = s;
+      };
+      countingSort(spans_, scratch_, columns,
+                   [xlo](const Span &s) { return static_cast<size_t>(s.x0 - xlo); });
+      countingSort(scratch_, spans_, rows, [ylo](const Span &s) { return static_cast<size_t>(s.y - ylo); });
     }
   }
   size_t out = 0;
@@ -310,7 +309,6 @@ void AreaPath::reset() {
   edges_.clear();
   pieces_.clear();
   arcs_.clear();
-  boundary_.clear();
   figureOpen_ = false;
 }
 
@@ -437,122 +435,375 @@ void AreaPath::fillReference(SpanList &out, const Rect &window) {
   reset();
 }
 
+namespace {
+
+// Sorts v by less from the order it is in: linear when that order is right
+// but for a few neighbours, as from one row to the next.
+template <class T, class Less>
+void insertionSort(std::vector<T> &v, Less less) {
+  for (size_t j = 1; j < v.size(); ++j) {
+    if (!less(v[j], v[j - 1])) continue;
+    T x = v[j];
+    size_t k = j;
+    for (; k > 0 && less(x, v[k - 1]); --k) v[k] = v[k - 1];
+    v[k] = x;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int64_t floorDiv128(__int128 n, int64_t d) {
+  __int128 q = n >= 0 ? n / d : -((-n + d - 1) / d);
+  return static_cast<int64_t>(q);
+}
+
+// Edges in x order of their crossings, exactly (fractions compared only on
+// a tie); edges crossing at one point in the order they leave it, so that
+// edges from a shared vertex need no sorting on the next row.
+struct CrossesBefore {
+  template <class E>
+  bool operator()(const E &a, const E &b) const {
+    if (a.cross.q != b.cross.q) return a.cross.q < b.cross.q;
+    __int128 l = static_cast<__int128>(a.cross.rem) * b.cross.den,
+             r = static_cast<__int128>(b.cross.rem) * a.cross.den;
+    if (l != r) return l < r;
+    if (a.cross.sq != b.cross.sq) return a.cross.sq < b.cross.sq;
+    return static_cast<__int128>(a.cross.sr) * b.cross.den < static_cast<__int128>(b.cross.sr) * a.cross.den;
+  }
+};
+
+}  // namespace
+
+void AreaPath::Steps::start(__int128 n, int64_t step, int64_t d) {
+  den = d;
+  q = floorDiv128(n, d);
+  rem = static_cast<int64_t>(n - static_cast<__int128>(q) * d);
+  sq = floorDiv(step, d);
+  sr = step - sq * d;
+}
+
+void AreaPath::runOfRow(const SweepEdge &s, int64_t &x0, int64_t &x1) const {
+  // Rising: the row's pels are [here, run.q - 1]; falling: [run.q + 1, here].
+  const XRun &r = xRuns_[s.xRun];
+  x0 = r.left + std::max<int64_t>(r.rising ? r.here : r.run.q + 1, 0);
+  x1 = r.left + std::min<int64_t>(r.rising ? r.run.q - 1 : r.here, r.dx) + 1;
+}
+
+void AreaPath::prepareSweep(int64_t y0, int64_t y1, const Rect &window) {
+  entries_.clear();
+  events_.clear();
+  nextEntry_ = 0;
+  for (uint32_t i = 0; i < edges_.size(); ++i) {
+    const Edge &e = edges_[i];
+    int64_t lo = std::min(e.pa.y, e.pb.y), hi = std::max(e.pa.y, e.pb.y);
+    if (hi < y0 || lo > y1) continue;
+    if (lo == hi) {  // a horizontal line: its run, and no crossing
+      int64_t x0 = std::max<int64_t>(std::min(e.pa.x, e.pb.x), window.x0);
+      int64_t x1 = std::min<int64_t>(int64_t{std::max(e.pa.x, e.pb.x)} + 1, window.x1);
+      if (x0 < x1)
+        events_.push_back(Span{static_cast<int32_t>(lo), static_cast<int32_t>(x0), static_cast<int32_t>(x1)});
+      continue;
+    }
+    entries_.emplace_back(std::max(lo, y0), i);
+  }
+  std::sort(entries_.begin(), entries_.end());
+  std::sort(events_.begin(), events_.end(),
+            [](const Span &a, const Span &b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+}
+
+void AreaPath::enterEdges(int64_t y) {
+  entering_.clear();
+  for (; nextEntry_ < entries_.size() && entries_[nextEntry_].first <= y; ++nextEntry_) {
+    const Edge &e = edges_[entries_[nextEntry_].second];
+    Point lo = e.pa.y <= e.pb.y ? e.pa : e.pb, hi = e.pa.y <= e.pb.y ? e.pb : e.pa;
+    int64_t dx = int64_t{hi.x} - lo.x, dy = int64_t{hi.y} - lo.y;  // dy > 0
+    SweepEdge s;
+    s.cross.start(static_cast<__int128>(y - lo.y) * dx, dx, dy);
+    s.cross.q += lo.x;
+    s.lastRow = hi.y;
+    if (dy <= (dx < 0 ? -dx : dx)) {
+      // By the line rule, pel t from the left end lies in row k from that
+      // end's row for t in [ceil((2k - 1) dx / 2dy), ceil((2k + 1) dx / 2dy))
+      // when the line rises, and for t in (floor((-1 - 2k) dx / 2dy'),
+      // floor((1 - 2k) dx / 2dy')] (dy' = -dy) when it falls.
+      Point l = dx >= 0 ? lo : hi;
+      int64_t adx = dx < 0 ? -dx : dx;
+      int64_t k = y - l.y;
+      XRun r;
+      r.rising = dx >= 0;
+      r.left = l.x;
+      r.dx = adx;
+      if (r.rising)
+        r.run.start(static_cast<__int128>(2 * k - 1) * adx + 2 * dy - 1, 2 * adx, 2 * dy);
+      else
+        r.run.start(static_cast<__int128>(1 - 2 * k) * adx, -2 * adx, 2 * dy);
+      r.next();
+      s.xRun = static_cast<uint32_t>(xRuns_.size());
+      xRuns_.push_back(r);
+    }
+    entering_.push_back(s);
+  }
+  std::sort(entering_.begin(), entering_.end(), CrossesBefore());
+}
+
+void AreaPath::stepInPlace() {
+  // Within a band: no edge enters or leaves.
+  bool sorted = true;
+  for (size_t i = 0; i < sweep_.size(); ++i) {
+    SweepEdge &s = sweep_[i];
+    s.cross.next();
+    if (!s.yMajor()) xRuns_[s.xRun].next();
+    if (i > 0 && CrossesBefore()(s, sweep_[i - 1])) sorted = false;
+  }
+  if (!sorted) insertionSort(sweep_, CrossesBefore());
+}
+
+void AreaPath::stepEdges(int64_t y) {
+  // One pass: the edges of the last row that go on are stepped to this row
+  // and the edges entering here merged in. Where edges swapped places on the
+  // way the order is mended after.
+  merged_.clear();
+  size_t j = 0;
+  bool sorted = true;
+  const SweepEdge *last = nullptr;
+  for (SweepEdge &s : sweep_) {
+    if (s.lastRow < y) continue;
+    s.cross.next();
+    if (!s.yMajor()) xRuns_[s.xRun].next();
+    if (last && CrossesBefore()(s, *last)) sorted = false;
+    last = &s;
+    for (; j < entering_.size() && CrossesBefore()(entering_[j], s); ++j) merged_.push_back(entering_[j]);
+    merged_.push_back(s);
+  }
+  merged_.insert(merged_.end(), entering_.begin() + static_cast<ptrdiff_t>(j), entering_.end());
+  sweep_.swap(merged_);
+  if (!sorted) insertionSort(sweep_, CrossesBefore());
+}
+
+void AreaPath::emitRow(SpanList &out, int64_t y, size_t &nextEvent, const Rect &window) {
+  // Each pair of crossings gives the interior between them and the two
+  // lines' boundary pels; edges on their highest row and horizontal lines
+  // give their boundary pels alone. The pieces come in x order but where a
+  // long x-major run reaches past its neighbours.
+  auto row = static_cast<int32_t>(y);
+  const int64_t wx0 = window.x0, wx1 = window.x1;
+  row_.clear();
+  bool sorted = true;
+  auto put = [&](int64_t x0, int64_t x1) {  // x1 exclusive
+    x0 = std::max(x0, wx0);
+    x1 = std::min(x1, wx1);
+    if (x0 >= x1) return;
+    if (!row_.empty() && x0 < row_.back().x0) sorted = false;
+    row_.push_back(Span{row, static_cast<int32_t>(x0), static_cast<int32_t>(x1)});
+  };
+  auto boundary = [&](const SweepEdge &s) {
+    if (s.yMajor()) {
+      int64_t x = s.cross.q + (2 * s.cross.rem >= s.cross.den);
+      put(x, x + 1);
+    } else {
+      int64_t x0, x1;
+      runOfRow(s, x0, x1);
+      put(x0, x1);
+    }
+  };
+  auto eventsBefore = [&](int64_t x) {  // the row's horizontal lines, in order
+    for (; nextEvent < events_.size() && events_[nextEvent].y <= y && events_[nextEvent].x0 <= x; ++nextEvent)
+      if (events_[nextEvent].y == y) put(events_[nextEvent].x0, events_[nextEvent].x1);
+  };
+  const SweepEdge *open = nullptr;  // the left edge of a pair
+  for (const SweepEdge &s : sweep_) {
+    eventsBefore(s.cross.q);
+    if (s.lastRow == y) {  // the highest row: no crossing
+      boundary(s);
+      continue;
+    }
+    if (!open) {
+      open = &s;
+      continue;
+    }
+    const SweepEdge &l = *open;
+    open = nullptr;
+    if (l.yMajor() && s.yMajor()) {  // both pels touch the interior: one span
+      int64_t x0 = l.cross.q + (2 * l.cross.rem >= l.cross.den);
+      int64_t x1 = s.cross.q + (2 * s.cross.rem >= s.cross.den);
+      put(x0, x1 + 1);
+      continue;
+    }
+    boundary(l);
+    put(l.cross.q + (l.cross.rem > 0), s.cross.q + 1);
+    boundary(s);
+  }
+  eventsBefore(INT64_MAX);
+  if (!sorted) std::sort(row_.begin(), row_.end(), [](const Span &a, const Span &b) { return a.x0 < b.x0; });
+  for (size_t i = 0; i < row_.size();) {
+    Span s = row_[i++];
+    while (i < row_.size() && row_[i].x0 <= s.x1) s.x1 = std::max(s.x1, row_[i++].x1);
+    out.add(s.y, s.x0, s.x1);
+  }
+}
+
+bool AreaPath::emitPairs(SpanList &out, int64_t y, const Rect &window) {
+  // On a row where every edge crosses, each pair usually gives one span:
+  // its interior with the two lines' boundary pels touching it, pairs in x
+  // order. False (and nothing put out) where that does not hold.
+  const int64_t wx0 = window.x0, wx1 = window.x1;
+  row_.clear();
+  auto row = static_cast<int32_t>(y);
+  int64_t last0 = INT64_MIN;
+  for (size_t i = 0; i + 1 < sweep_.size(); i += 2) {
+    const SweepEdge &l = sweep_[i], &r = sweep_[i + 1];
+    int64_t x0, x1;  // x1 exclusive
+    if (l.yMajor() && r.yMajor()) {
+      x0 = l.cross.q + (2 * l.cross.rem >= l.cross.den);
+      x1 = r.cross.q + (2 * r.cross.rem >= r.cross.den) + 1;
+    } else {
+      int64_t i0 = l.cross.q + (l.cross.rem > 0), i1 = r.cross.q + 1;
+      if (i0 >= i1) return false;  // no interior to join the boundary pels
+      x0 = i0;
+      x1 = i1;
+      int64_t b0, b1;
+      if (l.yMajor()) {
+        b0 = l.cross.q + (2 * l.cross.rem >= l.cross.den);
+        b1 = b0 + 1;
+      } else {
+        runOfRow(l, b0, b1);
+      }
+      if (b1 < i0 || b0 > i1) return false;
+      x0 = std::min(x0, b0);
+      x1 = std::max(x1, b1);
+      if (r.yMajor()) {
+        b0 = r.cross.q + (2 * r.cross.rem >= r.cross.den);
+        b1 = b0 + 1;
+      } else {
+        runOfRow(r, b0, b1);
+      }
+      if (b1 < i0 || b0 > i1) return false;
+      x0 = std::min(x0, b0);
+      x1 = std::max(x1, b1);
+    }
+    if (x0 < last0) return false;
+    last0 = x0;
+    x0 = std::max(x0, wx0);
+    x1 = std::min(x1, wx1);
+    if (x0 >= x1) continue;
+    if (!row_.empty() && x0 <= row_.back().x1)
+      row_.back().x1 = std::max(row_.back().x1, static_cast<int32_t>(x1));
+    else
+      row_.push_back(Span{row, static_cast<int32_t>(x0), static_cast<int32_t>(x1)});
+  }
+  for (const Span &sp : row_) out.add(sp.y, sp.x0, sp.x1);
+  return true;
+}
+
+bool AreaPath::stepAndEmitPairs(SpanList &out, int64_t y, const Rect &window) {
+  // Every edge y-major and crossing the row: steps each and puts out each
+  // pair's span (pel to pel) in one pass. False when two edges swapped
+  // places; then the edges are stepped and sorted but nothing is put out.
+  const int64_t wx0 = window.x0, wx1 = window.x1;
+  auto row = static_cast<int32_t>(y);
+  size_t start = out.size();
+  int64_t cur0 = 0, cur1 = 0;
+  bool have = false, sorted = true;
+  SweepEdge *e = sweep_.data();
+  size_t n = sweep_.size();
+  for (size_t i = 0; i + 1 < n; i += 2) {
+    Steps &l = e[i].cross, &r = e[i + 1].cross;
+    l.next();
+    r.next();
+    if (i > 0 && l.q <= e[i - 1].cross.q && CrossesBefore()(e[i], e[i - 1])) sorted = false;
+    if (r.q <= l.q && CrossesBefore()(e[i + 1], e[i])) sorted = false;
+    int64_t x0 = std::max(l.q + (2 * l.rem >= l.den), wx0);
+    int64_t x1 = std::min(r.q + (2 * r.rem >= r.den) + 1, wx1);
+    if (x0 >= x1) continue;
+    if (have && x0 <= cur1) {
+      cur1 = std::max(cur1, x1);
+      continue;
+    }
+    if (have) out.add(row, static_cast<int32_t>(cur0), static_cast<int32_t>(cur1));
+    cur0 = x0;
+    cur1 = x1;
+    have = true;
+  }
+  if (n % 2 == 1) e[n - 1].cross.next();
+  if (sorted) {
+    if (have) out.add(row, static_cast<int32_t>(cur0), static_cast<int32_t>(cur1));
+    return true;
+  }
+  out.truncate(start);
+  insertionSort(sweep_, CrossesBefore());
+  return false;
+}
+
+int64_t AreaPath::sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextEvent, const Rect &window) {
+  // Rows y + 1 to end - 1: no edge enters or ends there and no horizontal
+  // line lies there, so every edge crosses every row.
+  if (sweep_.size() == 2 && sweep_[0].yMajor() && sweep_[1].yMajor()) {
+    // The most common band: one span per row, from pel to pel.
+    const int64_t wx0 = window.x0, wx1 = window.x1;
+    auto rounded = [](const Steps &c) { return c.q + (2 * c.rem >= c.den); };
+    Steps a = sweep_[0].cross, b = sweep_[1].cross;
+    for (++y; y < end; ++y) {
+      a.next();
+      b.next();
+      int64_t x0 = rounded(a), x1 = rounded(b);
+      if (x1 < x0) std::swap(x0, x1);  // the edges crossed
+      x0 = std::max(x0, wx0);
+      x1 = std::min(x1 + 1, wx1);
+      if (x0 < x1) out.add(static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1));
+    }
+    sweep_[0].cross = a;
+    sweep_[1].cross = b;
+    if (CrossesBefore()(sweep_[1], sweep_[0])) std::swap(sweep_[0], sweep_[1]);
+    return end - 1;
+  }
+  bool yMajorOnly = true;
+  for (const SweepEdge &s : sweep_) yMajorOnly = yMajorOnly && s.yMajor();
+  for (++y; y < end; ++y) {
+    if (!yMajorOnly)
+      stepInPlace();
+    else if (stepAndEmitPairs(out, y, window))
+      continue;
+    if (!emitPairs(out, y, window)) emitRow(out, y, nextEvent, window);
+  }
+  return end - 1;
+}
+
 void AreaPath::fill(SpanList &out, const Rect &window) {
   closeFigure();
-  if (!arcs_.empty()) {
+  bool linesOnly = arcs_.empty();
+  for (const Edge &e : edges_)
+    linesOnly = linesOnly && e.a.x == e.pa.x && e.a.y == e.pa.y && e.b.x == e.pb.x && e.b.y == e.pb.y;
+  if (!linesOnly) {
     fillReference(out, window);
     return;
   }
-  // Lines only: walk the rows with the edges that reach each row (sorted by
-  // their lowest row), build the row's interior and boundary runs, and put
-  // them out in order.
   int64_t y0, y1;
   boundsOfRows(y0, y1);
   clampRows(y0, y1, window);
-  order_.resize(edges_.size());
-  runs_.clear();
-  for (uint32_t i = 0; i < order_.size(); ++i) {
-    Edge &e = edges_[i];
-    e.lowest = std::min({e.a.y, e.b.y, double(e.pa.y), double(e.pb.y)});
-    e.highest = std::max({e.a.y, e.b.y, double(e.pa.y), double(e.pb.y)});
-    e.slope = e.a.y != e.b.y ? (e.b.x - e.a.x) / (e.b.y - e.a.y) : 0;
-    e.ya = std::min(e.a.y, e.b.y);
-    e.yb = std::max(e.a.y, e.b.y);
-    // Its boundary runs, lowest row first (a line has one run per row).
-    e.run = static_cast<uint32_t>(runs_.size());
-    forEachLineRun(
-        e.pa, e.pb,
-        [this](int32_t ry, int32_t rx0, int32_t rx1) {
-          runs_.push_back(Span{ry, rx0, rx1});
-        },
-        window);
-    e.runEnd = static_cast<uint32_t>(runs_.size());
-    if (e.runEnd - e.run > 1 && runs_[e.run].y > runs_[e.runEnd - 1].y)
-      std::reverse(runs_.begin() + e.run, runs_.begin() + e.runEnd);
-    order_[i] = i;
-  }
-  std::sort(order_.begin(), order_.end(),
-            [&](uint32_t a, uint32_t b) { return edges_[a].lowest < edges_[b].lowest; });
-  active_.clear();
-  size_t next = 0;
-  double expiry = 1e300;  // the lowest row after which an active edge ends
-  for (int64_t yy = y0; yy <= y1; ++yy) {
-    double y = double(yy);
-    while (next < order_.size() && edges_[order_[next]].lowest <= y) {
-      expiry = std::min(expiry, edges_[order_[next]].highest);
-      active_.push_back(order_[next++]);
+  prepareSweep(y0, y1, window);
+  sweep_.clear();
+  xRuns_.clear();
+  size_t nextEvent = 0;
+  for (int64_t y = y0; y <= y1; ++y) {
+    if (sweep_.empty()) {  // nothing on this row: on to the next row that has something
+      int64_t next = INT64_MAX;
+      if (nextEntry_ < entries_.size()) next = entries_[nextEntry_].first;
+      if (nextEvent < events_.size()) next = std::min<int64_t>(next, events_[nextEvent].y);
+      if (next == INT64_MAX) break;
+      y = std::max(y, next);
     }
-    if (y > expiry) {
-      size_t keep = 0;
-      expiry = 1e300;
-      for (uint32_t i : active_)
-        if (edges_[i].highest >= y) {
-          active_[keep++] = i;
-          expiry = std::min(expiry, edges_[i].highest);
-        }
-      active_.resize(keep);
-    }
-    crossings_.clear();
-    row_.clear();
-    // Most rows of most figures cross two edges: keep those in registers.
-    double first = 0, second = 0;
-    size_t count = 0;
-    for (uint32_t i : active_) {
-      Edge &l = edges_[i];
-      if (y >= l.ya && y < l.yb) {  // horizontal edges never count
-        double x = l.a.x + (y - l.a.y) * l.slope;
-        if (count == 0)
-          first = x;
-        else if (count == 1)
-          second = x;
-        else {
-          if (count == 2) {
-            crossings_.push_back(first);
-            crossings_.push_back(second);
-          }
-          crossings_.push_back(x);
-        }
-        ++count;
-      }
-      while (l.run < l.runEnd && runs_[l.run].y < yy) ++l.run;
-      if (l.run < l.runEnd && runs_[l.run].y == yy) row_.push_back(runs_[l.run++]);
-    }
-    auto interior = [&](double xa, double xb) {
-      int64_t x0 = std::max<int64_t>(clampedCeil(xa - 1e-9), window.x0);
-      int64_t x1 = std::min<int64_t>(clampedFloor(xb + 1e-9), int64_t{window.x1} - 1);
-      if (x0 <= x1)
-        row_.push_back(
-            Span{static_cast<int32_t>(yy), static_cast<int32_t>(x0), static_cast<int32_t>(x1 + 1)});
-    };
-    if (count == 2) {
-      if (second < first) std::swap(first, second);
-      // The usual row: one interior span that every boundary run touches.
-      int64_t x0 = std::max<int64_t>(clampedCeil(first - 1e-9), window.x0);
-      int64_t x1 = std::min<int64_t>(clampedFloor(second + 1e-9), int64_t{window.x1} - 1) + 1;
-      bool joined = x0 < x1;
-      for (size_t j = 0; joined && j < row_.size(); ++j) {
-        if (row_[j].x0 > x1 || row_[j].x1 < x0) joined = false;
-        x0 = std::min<int64_t>(x0, row_[j].x0);
-        x1 = std::max<int64_t>(x1, row_[j].x1);
-      }
-      if (joined) {
-        out.add(static_cast<int32_t>(yy), static_cast<int32_t>(x0), static_cast<int32_t>(x1));
-        continue;
-      }
-      interior(first, second);
-    } else if (count > 2) {
-      for (size_t j = 1; j < crossings_.size(); ++j)
-        for (size_t k = j; k > 0 && crossings_[k] < crossings_[k - 1]; --k)
-          std::swap(crossings_[k], crossings_[k - 1]);
-      for (size_t j = 0; j + 1 < crossings_.size(); j += 2) interior(crossings_[j], crossings_[j + 1]);
-    }
-    for (size_t j = 1; j < row_.size(); ++j)
-      for (size_t k = j; k > 0 && row_[k].x0 < row_[k - 1].x0; --k) std::swap(row_[k], row_[k - 1]);
-    for (size_t j = 0; j < row_.size();) {
-      Span s = row_[j++];
-      while (j < row_.size() && row_[j].x0 <= s.x1) s.x1 = std::max(s.x1, row_[j++].x1);
-      out.add(s.y, s.x0, s.x1);
-    }
+    enterEdges(y);
+    stepEdges(y);
+    emitRow(out, y, nextEvent, window);
+    // The rows after this one where no edge enters or ends and no
+    // horizontal line lies take a leaner loop.
+    int64_t end = y1 + 1;
+    if (nextEntry_ < entries_.size()) end = std::min(end, entries_[nextEntry_].first);
+    if (nextEvent < events_.size()) end = std::min<int64_t>(end, events_[nextEvent].y);
+    for (const SweepEdge &s : sweep_) end = std::min(end, s.lastRow);
+    if (end > y + 1) y = sweepBand(out, y, end, nextEvent, window);
   }
   reset();  // rows went out in order, each merged: out is normalized
 }

@@ -91,12 +91,14 @@ class SpanList {
   void addPel(int32_t x, int32_t y) { spans_.push_back(Span{y, x, x + 1}); }
   void normalize();
   [[nodiscard]] std::span<const Span> spans() const { return spans_; }
+  [[nodiscard]] size_t size() const { return spans_.size(); }
+  void truncate(size_t n) { spans_.resize(std::min(n, spans_.size())); }
   [[nodiscard]] bool empty() const { return spans_.empty(); }
 
  private:
   std::vector<Span> spans_;
-  std::vector<Span> scratch_;     // for the bucket sort by row
-  std::vector<uint32_t> counts_;  // spans per row
+  std::vector<Span> scratch_;     // for the counting sorts
+  std::vector<uint32_t> counts_;  // spans per key
 };
 
 // Calls run(y, x0, x1) for the runs of the line from a to b (x1 exclusive);
@@ -221,9 +223,12 @@ class AreaPath {
   void arc(const ArcEllipse &e, double startDegrees, double sweepDegrees);
   [[nodiscard]] Point currentPel() const { return currentPel_; }
   // Closes every figure, puts the covered pels into out (which should be
-  // empty; it comes back normalized) and empties the path. Areas of lines only take a row-by-row path that
-  // produces each row's spans in order; fillReference is the general path
-  // (boundary pels drawn by the line rule, then sorted in).
+  // empty; it comes back normalized) and empties the path. Areas of lines
+  // only are swept row by row with a table of the edges on the row, kept in
+  // x order from row to row (edges sorted once when they enter, moved only
+  // where they cross), so a row costs what it crosses and its spans come
+  // out in order. fillReference is the general path (every row against
+  // every edge, boundary pels drawn by the line rule, then sorted in).
   void fill(SpanList &out, const Rect &window = kEverywhere);
   void fillReference(SpanList &out, const Rect &window = kEverywhere);
 
@@ -236,10 +241,45 @@ class AreaPath {
   struct Edge {
     PointD a, b;
     Point pa, pb;
-    double lowest = 0, highest = 0;  // rows it reaches (exact and pel ends)
-    double ya = 0, yb = 0;           // exact end rows, ya <= yb
-    double slope = 0;                // dx / dy of the exact line
-    uint32_t run = 0, runEnd = 0;    // its boundary runs in runs_, by row
+  };
+  // floor(n / den) for a numerator n that grows by a fixed step from row
+  // to row: q = floor(n / den), 0 <= rem < den.
+  struct Steps {
+    int64_t q = 0, rem = 0, sq = 0, sr = 0, den = 1;
+    void start(__int128 n, int64_t step, int64_t d);
+    void next() {
+      q += sq;
+      rem += sr;
+      if (rem >= den) {
+        rem -= den;
+        ++q;
+      }
+    }
+  };
+  // The run of an x-major boundary line in the row being swept: the pels
+  // whose line-rule row it is lie between the values run gives for this
+  // row and the next (relative to its left end).
+  struct XRun {
+    bool rising = true;  // y grows with x
+    int64_t left = 0, dx = 0;
+    int64_t here = 0;  // run's value for this row
+    Steps run;         // and for the next
+    void next() {
+      here = run.q;
+      run.next();
+    }
+  };
+  // A boundary line on the row being swept, from its lowest row to its
+  // highest. It crosses every row but the highest, at x = cross.q +
+  // cross.rem / cross.den. Its boundary pels in a row: for a y-major line
+  // (by the line rule) that crossing rounded, halves up; for an x-major
+  // one the run of xRuns_[xRun].
+  struct SweepEdge {
+    static constexpr uint32_t kYMajor = UINT32_MAX;
+    Steps cross;
+    int64_t lastRow = 0;
+    uint32_t xRun = kYMajor;
+    [[nodiscard]] bool yMajor() const { return xRun == kYMajor; }
   };
   // A piece of an arc along which y is monotone; side is +1 on the right
   // half of the ellipse, -1 on the left.
@@ -257,15 +297,29 @@ class AreaPath {
   void addInterior(SpanList &out, int64_t y0, int64_t y1, const Rect &window);
   void boundsOfRows(int64_t &y0, int64_t &y1) const;
   void reset();
+  void prepareSweep(int64_t y0, int64_t y1, const Rect &window);
+  void enterEdges(int64_t y);
+  void stepEdges(int64_t y);
+  void stepInPlace();
+  void emitRow(SpanList &out, int64_t y, size_t &nextEvent, const Rect &window);
+  int64_t sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextEvent, const Rect &window);
+  bool emitPairs(SpanList &out, int64_t y, const Rect &window);
+  bool stepAndEmitPairs(SpanList &out, int64_t y, const Rect &window);
+  // The x-major line's pels in the row (x1 exclusive).
+  void runOfRow(const SweepEdge &s, int64_t &x0, int64_t &x1) const;
   std::vector<Edge> edges_;
   std::vector<ArcPiece> pieces_;
   std::vector<Arc> arcs_;
-  SpanList boundary_;
   std::vector<double> crossings_;
+  // The sweep of an area of lines: edges by their first row, horizontal
+  // lines (runs known in advance) by row, the edges on the current row in x
+  // order and the row's spans.
+  std::vector<std::pair<int64_t, uint32_t>> entries_;
+  size_t nextEntry_ = 0;
+  std::vector<Span> events_;
+  std::vector<SweepEdge> sweep_, entering_, merged_;
+  std::vector<XRun> xRuns_;
   std::vector<Span> row_;
-  std::vector<Span> runs_;
-  std::vector<uint32_t> order_;  // edges by lowest row
-  std::vector<uint32_t> active_;
   PointD figureStart_{0, 0}, current_{0, 0};
   Point figureStartPel_{}, currentPel_{};
   bool figureOpen_ = false;

@@ -62,6 +62,51 @@ std::vector<PageRect> coalesce(std::vector<PageRect> rects, int32_t screenWidth,
   return out;
 }
 
+void ViewedScreen::reset(int32_t width, int32_t height, std::vector<uint32_t> pels) {
+  width_ = width;
+  height_ = height;
+  pels_ = std::move(pels);
+  pels_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+}
+
+std::vector<PageRect> ViewedScreen::update(const PageRect &r, const std::vector<uint32_t> &fresh) {
+  // Compared in tiles, so that two small changes far apart in one large
+  // report come out as two small rectangles.
+  constexpr int32_t kTile = 32;
+  std::vector<PageRect> changed;
+  if (fresh.size() < static_cast<size_t>(r.area())) return changed;
+  for (int32_t ty = r.y / kTile * kTile; ty < r.y + r.height; ty += kTile)
+    for (int32_t tx = r.x / kTile * kTile; tx < r.x + r.width; tx += kTile) {
+      const int32_t x0 = std::max(tx, r.x), x1 = std::min(tx + kTile, r.x + r.width);
+      const int32_t y0 = std::max(ty, r.y), y1 = std::min(ty + kTile, r.y + r.height);
+      int32_t cx0 = x1, cy0 = y1, cx1 = x0, cy1 = y0;
+      for (int32_t y = y0; y < y1; ++y) {
+        const uint32_t *from = &fresh[static_cast<size_t>(y - r.y) * r.width + (x0 - r.x)];
+        uint32_t *to = &pels_[static_cast<size_t>(y) * width_ + x0];
+        for (int32_t x = x0; x < x1; ++x, ++from, ++to) {
+          if (*from == *to) continue;
+          *to = *from;
+          cx0 = std::min(cx0, x);
+          cx1 = std::max(cx1, x + 1);
+          cy0 = std::min(cy0, y);
+          cy1 = std::max(cy1, y + 1);
+        }
+      }
+      if (cx1 > cx0) changed.push_back({cx0, cy0, cx1 - cx0, cy1 - cy0});
+    }
+  return changed;
+}
+
+std::vector<uint32_t> ViewedScreen::pels(const PageRect &r) const {
+  std::vector<uint32_t> out;
+  out.reserve(static_cast<size_t>(r.area()));
+  for (int32_t y = r.y; y < r.y + r.height; ++y) {
+    const auto row = pels_.begin() + static_cast<ptrdiff_t>(y) * width_ + r.x;
+    out.insert(out.end(), row, row + r.width);
+  }
+  return out;
+}
+
 std::string zlibRgb(const uint32_t *pels, int32_t width, int32_t height) {
   const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
   std::string rgb(n * 3, '\0');

@@ -26,6 +26,27 @@ struct PageRect {
 [[nodiscard]] std::vector<PageRect> coalesce(std::vector<PageRect> rects, int32_t screenWidth,
                                              int32_t screenHeight);
 
+// The screen as every viewer shows it, in page orientation. Fresh pels are
+// compared with it, so that only the pels that really changed are sent,
+// however coarse the reports of changed rectangles are.
+class ViewedScreen {
+ public:
+  [[nodiscard]] int32_t width() const { return width_; }
+  [[nodiscard]] int32_t height() const { return height_; }
+  // A new screen of these pels (top row first).
+  void reset(int32_t width, int32_t height, std::vector<uint32_t> pels);
+  // Takes the fresh pels of r (within the screen, top row first); answers
+  // the rectangles within r whose pels differ from what the viewers show,
+  // and keeps the fresh pels as what they will show.
+  [[nodiscard]] std::vector<PageRect> update(const PageRect &r, const std::vector<uint32_t> &fresh);
+  // The pels of r (within the screen), top row first.
+  [[nodiscard]] std::vector<uint32_t> pels(const PageRect &r) const;
+
+ private:
+  int32_t width_ = 0, height_ = 0;
+  std::vector<uint32_t> pels_;
+};
+
 enum class Encoding : char { Png = 'p', Zlib = 'z' };
 struct EncodedRect {
   Encoding encoding = Encoding::Png;

@@ -31,7 +31,9 @@ constexpr size_t kMaxInputBytes = 64 * 1024;
 constexpr size_t kMaxQueuedBytes =
     16 * 1024 * 1024;  // a viewer further behind starts again from a whole frame
 constexpr uint32_t kFrameWaitMs = 50;
-constexpr auto kKeepAlive = std::chrono::seconds(15);
+// A stream idle this long gets a comment line, which also shows whether its
+// viewer is still there (a gone one frees the input it held).
+constexpr auto kKeepAlive = std::chrono::seconds(5);
 
 std::string randomHex(size_t bytes) {
   std::string raw(bytes, '\0');
@@ -122,7 +124,12 @@ class LiveServer final : public Server {
   void frameLoop();
   void send(const std::shared_ptr<Viewer> &v, std::string message);
   std::string pointerLines(const screen::Pointer &p, int32_t screenHeight, bool whole);
-  std::string rectLine(const PageRect &r, int32_t screenHeight);
+  // A line of the pels of r as the viewers will show them.
+  std::string rectLine(const PageRect &r);
+  // Brings viewed_ up to the screen in the areas reported changed; answers
+  // the rectangles whose pels changed.
+  std::vector<PageRect> refresh(const std::vector<screen::Area> &areas, const screen::Info &info);
+  void copyWholeScreen(const screen::Info &info);
 
   Options options_;
   std::string token_;
@@ -144,6 +151,7 @@ class LiveServer final : public Server {
   bool quit_ = false;
 
   // The frame thread's own: what the viewers were last told of the pointer.
+  ViewedScreen viewed_;
   HPOINTER sentShape_ = 0;
   LONG sentX_ = -1, sentY_ = -1;
 
@@ -173,8 +181,14 @@ bool LiveServer::listen(std::string *error) {
   url_ = "http://" + (ipv6 ? "[" + options_.address + "]" : options_.address) + ":" + std::to_string(port_) +
          "/?token=" + token_;
   collector_ = std::make_unique<screen::DamageCollector>();
+  // Every change from here on is reported to the collector, so this copy
+  // and those reports together always give the screen.
+  if (const screen::Info info = screen::info(); info.width > 0 && info.height > 0) copyWholeScreen(info);
   framer_ = std::thread([this] { frameLoop(); });
   listener_ = std::thread([this] { http_.listen_after_bind(); });
+  // httplib's stop() only stops a server that already runs: wait the few
+  // instructions until it does, so that a stop right after the start counts.
+  while (!http_.is_running()) std::this_thread::yield();
   return true;
 }
 
@@ -333,16 +347,33 @@ void LiveServer::takeInput(const httplib::Request &req, httplib::Response &res) 
   res.status = 204;
 }
 
-std::string LiveServer::rectLine(const PageRect &r, int32_t screenHeight) {
-  std::vector<uint32_t> pels;
-  screen::Area copied;
-  const screen::Area wanted{r.x, screenHeight - r.y - r.height, r.width, r.height};
-  if (!screen::copy_rgb(wanted, pels, &copied)) return {};
-  const EncodedRect e = encodeRect(pels.data(), copied.width, copied.height);
+std::string LiveServer::rectLine(const PageRect &r) {
+  const std::vector<uint32_t> pels = viewed_.pels(r);
+  const EncodedRect e = encodeRect(pels.data(), r.width, r.height);
   ++rectangles_;
-  return "r " + std::to_string(copied.x) + " " + std::to_string(screenHeight - copied.y - copied.height) +
-         " " + std::to_string(copied.width) + " " + std::to_string(copied.height) + " " +
-         static_cast<char>(e.encoding) + " " + base64(e.bytes) + "\n";
+  return "r " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
+         std::to_string(r.height) + " " + static_cast<char>(e.encoding) + " " + base64(e.bytes) + "\n";
+}
+
+void LiveServer::copyWholeScreen(const screen::Info &info) {
+  std::vector<uint32_t> pels;
+  if (!screen::copy_rgb({0, 0, info.width, info.height}, pels)) pels.clear();
+  viewed_.reset(info.width, info.height, std::move(pels));
+}
+
+std::vector<PageRect> LiveServer::refresh(const std::vector<screen::Area> &areas, const screen::Info &info) {
+  std::vector<PageRect> reported;
+  for (const screen::Area &a : areas)
+    reported.push_back({a.x, info.height - a.y - a.height, a.width, a.height});
+  std::vector<PageRect> changed;
+  std::vector<uint32_t> fresh;
+  for (const PageRect &r : coalesce(std::move(reported), info.width, info.height)) {
+    screen::Area copied;
+    if (!screen::copy_rgb({r.x, info.height - r.y - r.height, r.width, r.height}, fresh, &copied)) continue;
+    const PageRect got{copied.x, info.height - copied.y - copied.height, copied.width, copied.height};
+    for (const PageRect &c : viewed_.update(got, fresh)) changed.push_back(c);
+  }
+  return coalesce(std::move(changed), info.width, info.height);
 }
 
 std::string LiveServer::pointerLines(const screen::Pointer &p, int32_t screenHeight, bool whole) {
@@ -370,7 +401,7 @@ std::string LiveServer::pointerLines(const screen::Pointer &p, int32_t screenHei
 
 void LiveServer::frameLoop() {
   while (!stopping_) {
-    const bool changed = collector_->wait(kFrameWaitMs);
+    const bool woke = collector_->wait(kFrameWaitMs);
     if (stopping_) break;
     std::vector<std::shared_ptr<Viewer>> joining, watching;
     {
@@ -381,24 +412,26 @@ void LiveServer::frameLoop() {
         v->needsWhole = false;
       }
     }
-    if (!changed && joining.empty()) continue;
+    if (!woke && joining.empty()) continue;
     screen::DamageCollector::Changes changes = collector_->take();
     const screen::Info info = screen::info();
     if (info.width <= 0 || info.height <= 0) continue;
-    if (changes.reset) {
-      joining.insert(joining.end(), watching.begin(), watching.end());
-      watching.clear();
-    }
     const bool pointerNews = changes.pointerChanged || !joining.empty();
     const screen::Pointer pointer = pointerNews ? screen::pointer() : screen::Pointer{};
+    // What changed is found whether or not anyone watches: a whole frame is
+    // made of what the watchers show, so that every viewer shows the same.
+    std::vector<PageRect> changed;
+    if (changes.reset || viewed_.width() != info.width || viewed_.height() != info.height) {
+      copyWholeScreen(info);
+      joining.insert(joining.end(), watching.begin(), watching.end());
+      watching.clear();
+    } else {
+      changed = refresh(changes.areas, info);
+    }
 
     if (!watching.empty()) {
-      std::vector<PageRect> rects;
-      for (const screen::Area &a : changes.areas)
-        rects.push_back({a.x, info.height - a.y - a.height, a.width, a.height});
       std::string lines;
-      for (const PageRect &r : coalesce(std::move(rects), info.width, info.height))
-        lines += rectLine(r, info.height);
+      for (const PageRect &r : changed) lines += rectLine(r);
       if (changes.pointerChanged) lines += pointerLines(pointer, info.height, false);
       if (!lines.empty()) {
         lines.pop_back();
@@ -409,7 +442,7 @@ void LiveServer::frameLoop() {
     }
     if (!joining.empty()) {
       std::string lines = "f " + std::to_string(info.width) + " " + std::to_string(info.height) + "\n";
-      lines += rectLine({0, 0, info.width, info.height}, info.height);
+      lines += rectLine({0, 0, info.width, info.height});
       lines += pointerLines(pointer, info.height, true);
       lines.pop_back();
       const std::string message = event("frame", lines);

@@ -190,7 +190,17 @@ void Ivelk_awt_oryn_MCanvasPeer_create(Dvelk_awt_oryn_MCanvasPeer_create *block)
   canvas->cd.hwnd = hwnd;
   canvas->cd.hjava = self->target;
   canvas->tracking = TRUE;
-  if (!WinSetWindowPtr(hwnd, 0, canvas)) QN_ERROR();
+  if (!WinSetWindowPtr(hwnd, 0, canvas)) {
+    // The window's destruction frees the record it finds in its window
+    // word; without it the record would be lost: end as if the window had
+    // not been made.
+    QN_ERROR();
+    WinDestroyWindow(hwnd);
+    awtFree(canvas);
+    self->pData = 0;
+    AWT_EXIT_VOID(5);
+    return;
+  }
   AWT_EXIT_VOID(1);
 }
 
@@ -269,7 +279,10 @@ MRESULT CanvasWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       break;
     }
     case WM_DESTROY: {
+      // The last chance to free the record: a failed lookup is asked once
+      // more rather than losing it (a window without one answers null again).
       ComponentData *cd = recordOf(hwnd);
+      if (cd == nullptr) cd = recordOf(hwnd);
       WinSetWindowPtr(hwnd, 0, nullptr);
       ForgetPeerRecord(cd);
       awtFree(cd);

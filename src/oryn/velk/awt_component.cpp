@@ -35,21 +35,25 @@ ComponentData *windowRecordOf(HObject *peer, ULONG mask) {
   return cd;
 }
 
-void enableWindow(HWND hwnd, BOOL enable) {
-  if (!WinEnableWindow(hwnd, enable)) QN_ERROR();
+enum class Enabled { No, Yes };
+enum class Shown { No, Yes };
+
+void setWindowEnabled(HWND hwnd, Enabled enabled) {
+  if (!WinEnableWindow(hwnd, enabled == Enabled::Yes)) QN_ERROR();
 }
 
-void showWindow(HWND hwnd, BOOL show) {
-  if (!WinShowWindow(hwnd, show)) QN_ERROR();
+void setWindowShown(HWND hwnd, Shown shown) {
+  if (!WinShowWindow(hwnd, shown == Shown::Yes)) QN_ERROR();
 }
 
 // A modal top-level window keeps its owner disabled while it is visible.
-void setModalOwnerEnabled(ComponentData *cd, BOOL enable, ULONG mask) {
+void setModalOwnerEnabled(ComponentData *cd, Enabled enabled, ULONG mask) {
   if (frameDataOf(cd)->modal != 1) return;
   const HWND owner = WinQueryWindow(cd->hwnd, QW_OWNER);
   if (owner == NULLHANDLE || owner == cd->hwnd) return;
-  AWT_TRACE_MASK(mask, enable ? "Modal window - enabling owner" : "Modal window - disabling owner");
-  enableWindow(owner, enable);
+  AWT_TRACE_MASK(
+      mask, enabled == Enabled::Yes ? "Modal window - enabling owner" : "Modal window - disabling owner");
+  setWindowEnabled(owner, enabled);
 }
 
 // The window's size and its position inside the Java bounds, by kind.
@@ -131,7 +135,7 @@ void reshape(ComponentData *cd, LONG x, LONG y, LONG w, LONG h, ULONG mask) {
   // visible; the size is set first, since cnvY reads the new height.
   SWP swp{};
   if (!WinQueryWindowPos(hwnd, &swp)) QN_ERROR();
-  showWindow(hwnd, FALSE);
+  setWindowShown(hwnd, Shown::No);
   const Placement p = placementOf(cd, w, h, mask);
   if (!WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, p.cx, p.cy, SWP_SIZE)) QN_ERROR();
   const LONG qy = cnvY(hwnd, y) + p.dy;
@@ -174,7 +178,8 @@ void Ivelk_awt_oryn_MComponentPeer_pInitialize(Dvelk_awt_oryn_MComponentPeer_pIn
     return;
   }
   ComponentData *cd = windowRecordOf(block->self, awt_trace_.mask);
-  if (cd != nullptr && unhandAs<Classjava_awt_Component>(target)->enabled == 0) enableWindow(cd->hwnd, FALSE);
+  if (cd != nullptr && unhandAs<Classjava_awt_Component>(target)->enabled == 0)
+    setWindowEnabled(cd->hwnd, Enabled::No);
   AWT_EXIT_VOID(1);
 }
 
@@ -206,13 +211,15 @@ void Ivelk_awt_oryn_MComponentPeer_handleEvent(Dvelk_awt_oryn_MComponentPeer_han
 
 void Ivelk_awt_oryn_MComponentPeer_pEnable(Dvelk_awt_oryn_MComponentPeer_pEnable *block) {
   AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
-  if (ComponentData *cd = windowRecordOf(block->self, awt_trace_.mask)) enableWindow(cd->hwnd, TRUE);
+  if (ComponentData *cd = windowRecordOf(block->self, awt_trace_.mask))
+    setWindowEnabled(cd->hwnd, Enabled::Yes);
   AWT_EXIT_VOID(1);
 }
 
 void Ivelk_awt_oryn_MComponentPeer_pDisable(Dvelk_awt_oryn_MComponentPeer_pDisable *block) {
   AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
-  if (ComponentData *cd = windowRecordOf(block->self, awt_trace_.mask)) enableWindow(cd->hwnd, FALSE);
+  if (ComponentData *cd = windowRecordOf(block->self, awt_trace_.mask))
+    setWindowEnabled(cd->hwnd, Enabled::No);
   AWT_EXIT_VOID(1);
 }
 
@@ -220,12 +227,12 @@ void Ivelk_awt_oryn_MComponentPeer_pShow(Dvelk_awt_oryn_MComponentPeer_pShow *bl
   AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
   ComponentData *cd = windowRecordOf(block->self, awt_trace_.mask);
   if (cd != nullptr) {
-    showWindow(cd->hwnd, TRUE);
+    setWindowShown(cd->hwnd, Shown::Yes);
     if (cd->objectType == OBJTYPE_TEXTAREA) {
       if (LONGFROMMR(WinSendMsg(cd->hwnd, MLM_ENABLEREFRESH, MPVOID, MPVOID)) != TRUE) QN_ERROR();
     } else if (isFrameRecord(cd)) {
       if (!WinSetActiveWindow(HWND_DESKTOP, cd->hwnd)) QN_ERROR();
-      setModalOwnerEnabled(cd, FALSE, awt_trace_.mask);
+      setModalOwnerEnabled(cd, Enabled::No, awt_trace_.mask);
     }
   }
   AWT_EXIT_VOID(1);
@@ -235,8 +242,8 @@ void Ivelk_awt_oryn_MComponentPeer_pHide(Dvelk_awt_oryn_MComponentPeer_pHide *bl
   AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
   ComponentData *cd = windowRecordOf(block->self, awt_trace_.mask);
   if (cd != nullptr) {
-    showWindow(cd->hwnd, FALSE);
-    if (isFrameRecord(cd)) setModalOwnerEnabled(cd, TRUE, awt_trace_.mask);
+    setWindowShown(cd->hwnd, Shown::No);
+    if (isFrameRecord(cd)) setModalOwnerEnabled(cd, Enabled::Yes, awt_trace_.mask);
   }
   AWT_EXIT_VOID(1);
 }

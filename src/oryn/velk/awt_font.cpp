@@ -290,8 +290,7 @@ const char *InternalCreateFont(HObject *font) {
       fontCache = fd;
     }
   }
-  rc = DosReleaseMutexSem(fontCacheLock);
-  if (rc != NO_ERROR) ORYN_ERROR(rc);
+  RELEASE_MUTEX(fontCacheLock);
 
   if (result != nullptr) {
     // A half-made description would stay with the font for good (no

@@ -9,6 +9,7 @@
 #include "qn/qn_gpi.h"
 #include "velk/awt_diag.h"
 #include "velk/awt_font.h"
+#include "velk/awt_java_text.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
 #include "velk/awt_peer_lookup.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr const char *kNullPointer = "java/lang/NullPointerException";
 constexpr const char *kOutOfMemory = "java/lang/OutOfMemoryError";
-constexpr const char *kIndexOutOfBounds = "java/lang/ArrayIndexOutOfBoundsException";
 
 Classvelk_awt_oryn_OrynFontMetrics *fieldsOf(HObject *self) {
   return unhandAs<Classvelk_awt_oryn_OrynFontMetrics>(self);
@@ -32,35 +32,22 @@ FontData *fontDataOf(HObject *self) {
   return reinterpret_cast<FontData *>(unhandAs<Classjava_awt_Font>(font)->pData.load());
 }
 
-enum class ArrayKind { Chars, Bytes };
-
-// The width of len elements of a char[] (low bytes) or byte[] from off.
-long arrayWidth(HObject *self, HObject *str, long off, long len, ArrayKind kind) {
-  if (str == nullptr) {
-    AwtSignal(kNullPointer, nullptr);
-    return 0;
-  }
-  // In 64 bits, so that off + len cannot wrap.
-  if (off < 0 || len < 0 || static_cast<long long>(obj_length(str)) < static_cast<long long>(off) + len) {
-    AwtSignal(kIndexOutOfBounds, nullptr);
+// The width of a text argument with the metrics object's font; 0 when it
+// has none, or after raising what the argument calls for.
+long textWidth(HObject *self, HObject *text, JavaTextKind kind, long offset, long length) {
+  if (const char *e = checkJavaText(text, kind, offset, length)) {
+    AwtSignal(e, nullptr);
     return 0;
   }
   FontData *fd = fontDataOf(self);
   if (fd == nullptr) return 0;
-  char *text = static_cast<char *>(awtAlloc(static_cast<std::size_t>(len) + 1));
-  if (text == nullptr) {
+  char *bytes = javaTextBytes(text, kind, offset, length);
+  if (bytes == nullptr) {
     AwtSignal(kOutOfMemory, nullptr);
     return 0;
   }
-  if (kind == ArrayKind::Chars) {
-    const auto *chars = static_cast<const uint16_t *>(unhand(str)) + off;
-    for (long i = 0; i < len; ++i) text[i] = static_cast<char>(chars[i] & 0xFF);
-  } else {
-    std::memcpy(text, static_cast<const int8_t *>(unhand(str)) + off, static_cast<std::size_t>(len));
-  }
-  text[len] = '\0';
-  const long width = StringLength(fd, text);
-  awtFree(text);
+  const long width = StringLength(fd, bytes);
+  awtFree(bytes);
   return width;
 }
 
@@ -134,28 +121,9 @@ long velk_awt_oryn_OrynFontMetrics_stringWidth(HObject *self, HObject *str) {
     AWT_EXIT(2, "reply=%li", 0L);
     return 0;
   }
-  if (str == nullptr) {
-    AwtSignal(kNullPointer, nullptr);
-    AWT_EXIT(3, "reply=%li", 0L);
-    return 0;
-  }
-  FontData *fd = fontDataOf(self);
-  if (fd == nullptr) {
-    AWT_EXIT(4, "reply=%li", 0L);
-    return 0;
-  }
-  const int len = javaStringLength(str);
-  char *text = static_cast<char *>(awtAlloc(static_cast<std::size_t>(len) + 1));
-  if (text == nullptr) {
-    AwtSignal(kOutOfMemory, nullptr);
-    AWT_EXIT(5, "reply=%li", 0L);
-    return 0;
-  }
-  javaString2CString(str, text, len + 1);
   // The bytes are measured as they are drawn: presentation spaces draw Java
   // text in its own code page, and the width table is indexed by it.
-  const long width = StringLength(fd, text);
-  awtFree(text);
+  const long width = textWidth(self, str, JavaTextKind::String, 0, 0);
   AWT_EXIT(1, "reply=%li", width);
   return width;
 }
@@ -167,7 +135,7 @@ long velk_awt_oryn_OrynFontMetrics_charsWidth(HObject *self, HObject *str, long 
     AWT_EXIT(2, "reply=%li", 0L);
     return 0;
   }
-  const long width = arrayWidth(self, str, off, len, ArrayKind::Chars);
+  const long width = textWidth(self, str, JavaTextKind::Chars, off, len);
   AWT_EXIT(1, "reply=%li", width);
   return width;
 }
@@ -179,7 +147,7 @@ long velk_awt_oryn_OrynFontMetrics_bytesWidth(HObject *self, HObject *str, long 
     AWT_EXIT(2, "reply=%li", 0L);
     return 0;
   }
-  const long width = arrayWidth(self, str, off, len, ArrayKind::Bytes);
+  const long width = textWidth(self, str, JavaTextKind::Bytes, off, len);
   AWT_EXIT(1, "reply=%li", width);
   return width;
 }

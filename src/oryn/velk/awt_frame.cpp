@@ -48,10 +48,7 @@ void lockFrameList() {
   if (rc != NO_ERROR) ORYN_ERROR(rc);
 }
 
-void unlockFrameList() {
-  const APIRET rc = DosReleaseMutexSem(frameListLock);
-  if (rc != NO_ERROR) ORYN_ERROR(rc);
-}
+void unlockFrameList() { RELEASE_MUTEX(frameListLock); }
 
 // ---- the accelerator table --------------------------------------------------------
 

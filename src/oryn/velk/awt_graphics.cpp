@@ -20,6 +20,7 @@
 #include "velk/awt_font.h"
 #include "velk/awt_graphics.h"
 #include "velk/awt_image.h"
+#include "velk/awt_java_text.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
 #include "velk/awt_peer_lookup.h"
@@ -32,7 +33,6 @@ namespace {
 constexpr const char *kNullPointer = "java/lang/NullPointerException";
 constexpr const char *kOutOfMemory = "java/lang/OutOfMemoryError";
 constexpr const char *kIllegalArgument = "java/lang/IllegalArgumentException";
-constexpr const char *kIndexOutOfBounds = "java/lang/ArrayIndexOutOfBoundsException";
 
 // Arc sizes are given as full diameters and halved by this multiplier.
 constexpr FIXED kHalf = 0x8000;
@@ -219,9 +219,12 @@ void rectangle(HObject *self, long x, long y, long w, long h, long arcWidth, lon
   AWT_EXIT_VOID(1);
 }
 
+// Whether a figure is drawn as its outline or filled.
+enum class Figure { Outline, Filled };
+
 // drawArc and fillArc; endAngle is the angular extent (negative:
 // clockwise), not an end position.
-void arc(HObject *self, long x, long y, long w, long h, long startAngle, long endAngle, bool fill) {
+void arc(HObject *self, long x, long y, long w, long h, long startAngle, long endAngle, Figure figure) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li,startAngle=%li,endAngle=%li", P(self), x, y, w,
             h, startAngle, endAngle);
   // In 64 bits: the magnitude of the smallest int does not fit in an int.
@@ -244,7 +247,7 @@ void arc(HObject *self, long x, long y, long w, long h, long startAngle, long en
   }
   GraphicData *gd = &rec->gd;
   const HPS hps = gd->hps;
-  if (fill) {
+  if (figure == Figure::Filled) {
     --w;
     --h;
   }
@@ -253,7 +256,7 @@ void arc(HObject *self, long x, long y, long w, long h, long startAngle, long en
   POINTL centre = psPoint(self, gd, x + w / 2, y + (h + 1) / 2);
   const FIXED fxStart = fixedDegrees(static_cast<long>(start));
   const FIXED fxSweep = fixedDegrees(static_cast<long>(sweep));
-  if (!fill) {
+  if (figure == Figure::Outline) {
     // A sweep of 0 with invisible lines only moves to the arc's start.
     const LONG lineType = GpiQueryLineType(hps);
     if (!GpiSetLineType(hps, LINETYPE_INVISIBLE)) QN_ERROR();
@@ -307,7 +310,7 @@ const char *transform_points(HObject *self, HObject *xpoints, HObject *ypoints, 
   return nullptr;
 }
 
-void polygon(HObject *self, HObject *xpoints, HObject *ypoints, long npoints, bool fill) {
+void polygon(HObject *self, HObject *xpoints, HObject *ypoints, long npoints, Figure figure) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,xpoints=%p,ypoints=%p,npoints=%li", P(self), P(xpoints), P(ypoints),
             npoints);
   AwtServerLock lock;
@@ -332,6 +335,7 @@ void polygon(HObject *self, HObject *xpoints, HObject *ypoints, long npoints, bo
     return;
   }
   const HPS hps = rec->gd.hps;
+  const bool fill = figure == Figure::Filled;
   if (!GpiMove(hps, &points[0])) QN_ERROR();
   if (fill && !GpiBeginArea(hps, BA_NOBOUNDARY | BA_ALTERNATE)) QN_ERROR();
   if (GpiPolyLine(hps, javaInt(npoints), points) == GPI_ERROR) QN_ERROR();
@@ -339,43 +343,7 @@ void polygon(HObject *self, HObject *xpoints, HObject *ypoints, long npoints, bo
   AWT_EXIT_VOID(1);
 }
 
-// Java text arguments: a String, or length elements of a char[] (low
-// bytes) or byte[] from offset.
-enum class TextKind { String, Chars, Bytes };
-
-// The exception class a text argument calls for, or null.
-const char *checkText(HObject *text, TextKind kind, long offset, long length) {
-  if (text == nullptr) return kNullPointer;
-  // In 64 bits, so that offset + length cannot wrap.
-  if (kind != TextKind::String &&
-      (offset < 0 || length < 0 ||
-       static_cast<long long>(obj_length(text)) < static_cast<long long>(offset) + length))
-    return kIndexOutOfBounds;
-  return nullptr;
-}
-
-// A terminated copy of a checked text argument (release with awtFree);
-// null when there is no memory.
-char *textBytes(HObject *text, TextKind kind, long offset, long length) {
-  if (kind == TextKind::String) {
-    const int len = javaStringLength(text);
-    char *buf = static_cast<char *>(awtAlloc(static_cast<std::size_t>(len) + 1));
-    if (buf != nullptr) javaString2CString(text, buf, len + 1);
-    return buf;
-  }
-  char *buf = static_cast<char *>(awtAlloc(static_cast<std::size_t>(length) + 1));
-  if (buf == nullptr) return nullptr;
-  if (kind == TextKind::Chars) {
-    const auto *chars = static_cast<const uint16_t *>(unhand(text)) + offset;
-    for (long i = 0; i < length; ++i) buf[i] = static_cast<char>(chars[i] & 0xFF);
-  } else {
-    std::memcpy(buf, static_cast<const int8_t *>(unhand(text)) + offset, static_cast<std::size_t>(length));
-  }
-  buf[length] = '\0';
-  return buf;
-}
-
-void drawText(HObject *self, HObject *text, TextKind kind, long offset, long length, long x, long y) {
+void drawText(HObject *self, HObject *text, JavaTextKind kind, long offset, long length, long x, long y) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset,
             length, x, y);
   AwtServerLock lock;
@@ -383,7 +351,7 @@ void drawText(HObject *self, HObject *text, TextKind kind, long offset, long len
     AWT_EXIT_VOID(2);
     return;
   }
-  if (const char *e = checkText(text, kind, offset, length)) {
+  if (const char *e = checkJavaText(text, kind, offset, length)) {
     AwtSignal(e, nullptr);
     AWT_EXIT_VOID(3);
     return;
@@ -393,7 +361,7 @@ void drawText(HObject *self, HObject *text, TextKind kind, long offset, long len
     AWT_EXIT_VOID(4);
     return;
   }
-  char *bytes = textBytes(text, kind, offset, length);
+  char *bytes = javaTextBytes(text, kind, offset, length);
   if (bytes == nullptr) {
     AwtSignal(kOutOfMemory, nullptr);
     AWT_EXIT_VOID(5);
@@ -412,7 +380,8 @@ void drawText(HObject *self, HObject *text, TextKind kind, long offset, long len
 
 // The width variants: the draw first (with its own hold of the lock), then
 // the measurement under the lock again.
-long drawTextWidth(HObject *self, HObject *text, TextKind kind, long offset, long length, long x, long y) {
+long drawTextWidth(HObject *self, HObject *text, JavaTextKind kind, long offset, long length, long x,
+                   long y) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset,
             length, x, y);
   drawText(self, text, kind, offset, length, x, y);
@@ -421,7 +390,7 @@ long drawTextWidth(HObject *self, HObject *text, TextKind kind, long offset, lon
     AWT_EXIT(2, "reply=%li", 0L);
     return 0;
   }
-  if (const char *e = checkText(text, kind, offset, length)) {
+  if (const char *e = checkJavaText(text, kind, offset, length)) {
     AwtSignal(e, nullptr);
     AWT_EXIT(3, "reply=%li", 0L);
     return 0;
@@ -431,7 +400,7 @@ long drawTextWidth(HObject *self, HObject *text, TextKind kind, long offset, lon
     AWT_EXIT(4, "reply=%li", 0L);
     return 0;
   }
-  char *bytes = textBytes(text, kind, offset, length);
+  char *bytes = javaTextBytes(text, kind, offset, length);
   if (bytes == nullptr) {
     AwtSignal(kOutOfMemory, nullptr);
     AWT_EXIT(5, "reply=%li", 0L);
@@ -919,7 +888,7 @@ void velk_awt_oryn_OrynGraphics_drawArc(HObject *self, long x, long y, long w, l
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li,startAngle=%li,endAngle=%li", P(self), x, y, w,
             h, startAngle, endAngle);
   AwtServerLock lock;
-  if (lock.held()) arc(self, x, y, w, h, startAngle, endAngle, false);
+  if (lock.held()) arc(self, x, y, w, h, startAngle, endAngle, Figure::Outline);
   AWT_EXIT_VOID(1);
 }
 
@@ -928,7 +897,7 @@ void velk_awt_oryn_OrynGraphics_fillArc(HObject *self, long x, long y, long w, l
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,x=%li,y=%li,w=%li,h=%li,startAngle=%li,endAngle=%li", P(self), x, y, w,
             h, startAngle, endAngle);
   AwtServerLock lock;
-  if (lock.held()) arc(self, x, y, w, h, startAngle, endAngle, true);
+  if (lock.held()) arc(self, x, y, w, h, startAngle, endAngle, Figure::Filled);
   AWT_EXIT_VOID(1);
 }
 
@@ -947,20 +916,20 @@ void velk_awt_oryn_OrynGraphics_fillOval(HObject *self, long x, long y, long w, 
 void velk_awt_oryn_OrynGraphics_drawPolygon(HObject *self, HObject *xpoints, HObject *ypoints, long npoints) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,xpoints=%p,ypoints=%p,npoints=%li", P(self), P(xpoints), P(ypoints),
             npoints);
-  polygon(self, xpoints, ypoints, npoints, false);
+  polygon(self, xpoints, ypoints, npoints, Figure::Outline);
   AWT_EXIT_VOID(1);
 }
 
 void velk_awt_oryn_OrynGraphics_fillPolygon(HObject *self, HObject *xpoints, HObject *ypoints, long npoints) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,xpoints=%p,ypoints=%p,npoints=%li", P(self), P(xpoints), P(ypoints),
             npoints);
-  polygon(self, xpoints, ypoints, npoints, true);
+  polygon(self, xpoints, ypoints, npoints, Figure::Filled);
   AWT_EXIT_VOID(1);
 }
 
 void velk_awt_oryn_OrynGraphics_drawString(HObject *self, HObject *text, long x, long y) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,x=%li,y=%li", P(self), P(text), x, y);
-  drawText(self, text, TextKind::String, 0, 0, x, y);
+  drawText(self, text, JavaTextKind::String, 0, 0, x, y);
   AWT_EXIT_VOID(1);
 }
 
@@ -968,7 +937,7 @@ void velk_awt_oryn_OrynGraphics_drawChars(HObject *self, HObject *text, long off
                                           long y) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset,
             length, x, y);
-  drawText(self, text, TextKind::Chars, offset, length, x, y);
+  drawText(self, text, JavaTextKind::Chars, offset, length, x, y);
   AWT_EXIT_VOID(1);
 }
 
@@ -976,13 +945,13 @@ void velk_awt_oryn_OrynGraphics_drawBytes(HObject *self, HObject *text, long off
                                           long y) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset,
             length, x, y);
-  drawText(self, text, TextKind::Bytes, offset, length, x, y);
+  drawText(self, text, JavaTextKind::Bytes, offset, length, x, y);
   AWT_EXIT_VOID(1);
 }
 
 long velk_awt_oryn_OrynGraphics_drawStringWidth(HObject *self, HObject *text, long x, long y) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,x=%li,y=%li", P(self), P(text), x, y);
-  const long reply = drawTextWidth(self, text, TextKind::String, 0, 0, x, y);
+  const long reply = drawTextWidth(self, text, JavaTextKind::String, 0, 0, x, y);
   AWT_EXIT(1, "reply=%li", reply);
   return reply;
 }
@@ -991,7 +960,7 @@ long velk_awt_oryn_OrynGraphics_drawCharsWidth(HObject *self, HObject *text, lon
                                                long y) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset,
             length, x, y);
-  const long reply = drawTextWidth(self, text, TextKind::Chars, offset, length, x, y);
+  const long reply = drawTextWidth(self, text, JavaTextKind::Chars, offset, length, x, y);
   AWT_EXIT(1, "reply=%li", reply);
   return reply;
 }
@@ -1000,7 +969,7 @@ long velk_awt_oryn_OrynGraphics_drawBytesWidth(HObject *self, HObject *text, lon
                                                long y) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,text=%p,offset=%li,length=%li,x=%li,y=%li", P(self), P(text), offset,
             length, x, y);
-  const long reply = drawTextWidth(self, text, TextKind::Bytes, offset, length, x, y);
+  const long reply = drawTextWidth(self, text, JavaTextKind::Bytes, offset, length, x, y);
   AWT_EXIT(1, "reply=%li", reply);
   return reply;
 }

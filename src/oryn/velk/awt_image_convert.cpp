@@ -11,6 +11,8 @@
 // does not start at column 0.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 #include "kovai/kovai.h"
 #include "velk/awt_diag.h"
@@ -234,7 +236,10 @@ struct Converter {
     }
   }
 
-  inline void setMask(LONG dx, LONG dy, bool opaque) {
+  enum class Coverage { Transparent, Opaque };
+
+  inline void setMask(LONG dx, LONG dy, Coverage coverage) {
+    const bool opaque = coverage == Coverage::Opaque;
     if (!opaque && image->maskBuf == nullptr) makeMask(dx, dy);
     if (image->maskBuf == nullptr) return;
     BYTE &byte = maskRow(dy)[dx >> 3];
@@ -242,16 +247,122 @@ struct Converter {
     byte = opaque ? static_cast<BYTE>(byte | bit) : static_cast<BYTE>(byte & ~bit);
   }
 
+  // Colours matched to the table in this call (8-bit images): a
+  // direct-mapped cache, keyed by the colour plus one (0: empty).
+  static constexpr size_t kMatchCache = 4096;
+  std::unique_ptr<uint32_t[]> matchKey;
+  std::unique_ptr<uint8_t[]> matchValue;
+
   ULONG matched(LONG r, LONG g, LONG b) {
-    if (image->depth == 8) return static_cast<ULONG>(ColorMatch(image, r, g, b));
+    if (image->depth == 8) {
+      const uint32_t rgb =
+          static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+      if (!matchKey) {
+        matchKey.reset(new (std::nothrow) uint32_t[kMatchCache]());
+        matchValue.reset(new (std::nothrow) uint8_t[kMatchCache]);
+        if (!matchKey || !matchValue) {
+          matchKey.reset();
+          return static_cast<ULONG>(ColorMatch(image, r, g, b));
+        }
+      }
+      const size_t slot = (rgb * 2654435761u) >> 20 & (kMatchCache - 1);
+      if (matchKey[slot] != rgb + 1) {
+        matchKey[slot] = rgb + 1;
+        matchValue[slot] = static_cast<uint8_t>(ColorMatch(image, r, g, b));
+      }
+      return matchValue[slot];
+    }
     // Above 16 bits DitherMap is the colour itself.
     if (screenDepth > 16)
       return static_cast<ULONG>(r) << 16 | static_cast<ULONG>(g) << 8 | static_cast<ULONG>(b);
     return DitherMap(image, r, g, b);
   }
 
+  // Whether fastRows gives the same result as rows: unscaled columns, no
+  // error diffusion (so no alpha dithering either: both exist only for
+  // top-down images), a true-colour image and an index or direct model.
+  bool fastPathApplies() const {
+    return !sp.scaledX && dither == nullptr && alphaErr == nullptr && image->depth == 24 &&
+           screenDepth > 16 && rd.model != Model::General;
+  }
+
+  // The same as rows for those cases, with each index value's stored form
+  // looked up once per call.
+  template <class Src>
+  bool fastRows(const Src *src) {
+    return rd.model == Model::Index ? fastRowsOf<Src, Model::Index>(src)
+                                    : fastRowsOf<Src, Model::Direct>(src);
+  }
+
+  // Opaque 0x00RRGGBB ints: every pixel stored as it is.
+  bool plainRgbRows(const int32_t *src) {
+    for (LONG dy = sp.dy1; dy < sp.dy2; ++dy) {
+      const int32_t *row = src + srcOff + static_cast<int64_t>(sourceY(dy) - srcY) * srcScan;
+      BYTE *out = image->dataBuf + static_cast<size_t>(image->dstH - 1 - dy) * image->scanBytes +
+                  static_cast<size_t>(sp.dx1) * 3;
+      const LONG n = sp.dx2 - sp.dx1;
+      for (LONG i = 0; i < n; ++i, out += 3) {
+        const auto u = static_cast<uint32_t>(row[i]);
+        out[0] = static_cast<BYTE>(u);
+        out[1] = static_cast<BYTE>(u >> 8);
+        out[2] = static_cast<BYTE>(u >> 16);
+      }
+      if (image->maskBuf != nullptr)
+        for (LONG x = sp.dx1; x < sp.dx2; ++x) setMask(x, dy, Coverage::Opaque);
+    }
+    return true;
+  }
+
+  template <class Src, Model M>
+  bool fastRowsOf(const Src *src) {
+    if constexpr (M == Model::Direct && sizeof(Src) == 4)
+      if (!rd.hasAlpha && rd.rs == 16 && rd.gs == 8 && rd.bs == 0) return plainRgbRows(src);
+    uint32_t lut[256];  // bit 24: opaque
+    if (M == Model::Index)
+      for (LONG v = 0; v < rd.limit; ++v) {
+        Pixel px{};
+        (void)rd.read(v, px);
+        lut[v] = (px.a >= 128 ? 1u << 24 : 0u) |
+                 (px.a >= 128 ? static_cast<uint32_t>(px.r) << 16 | static_cast<uint32_t>(px.g) << 8 |
+                                    static_cast<uint32_t>(px.b)
+                              : blackValue);
+      }
+    for (LONG dy = sp.dy1; dy < sp.dy2; ++dy) {
+      const Src *row = src + srcOff + static_cast<int64_t>(sourceY(dy) - srcY) * srcScan;
+      BYTE *out = image->dataBuf + static_cast<size_t>(image->dstH - 1 - dy) * image->scanBytes +
+                  static_cast<size_t>(sp.dx1) * 3;
+      for (LONG i = 0, n = sp.dx2 - sp.dx1; i < n; ++i, out += 3) {
+        uint32_t e;
+        if constexpr (M == Model::Index) {
+          const LONG v = sizeof(Src) == 1 ? static_cast<uint8_t>(row[i]) : static_cast<int32_t>(row[i]);
+          if (v < 0 || v >= rd.limit) {
+            convertFailure = CONVERT_BAD_INDEX;
+            return false;
+          }
+          e = lut[v];
+        } else {
+          const auto u = static_cast<uint32_t>(sizeof(Src) == 1 ? static_cast<uint8_t>(row[i]) : row[i]);
+          const uint32_t a = rd.hasAlpha ? (u >> rd.as) & 0xFFu : 255u;
+          e = a >= 128 ? 1u << 24 | ((u >> rd.rs) & 0xFFu) << 16 | ((u >> rd.gs) & 0xFFu) << 8 |
+                             ((u >> rd.bs) & 0xFFu)
+                       : blackValue;
+        }
+        if (!(e >> 24)) {
+          setMask(sp.dx1 + i, dy, Coverage::Transparent);
+        } else if (image->maskBuf != nullptr) {
+          setMask(sp.dx1 + i, dy, Coverage::Opaque);
+        }
+        out[0] = static_cast<BYTE>(e);
+        out[1] = static_cast<BYTE>(e >> 8);
+        out[2] = static_cast<BYTE>(e >> 16);
+      }
+    }
+    return true;
+  }
+
   template <class Src>
   bool rows(const Src *src) {
+    if (fastPathApplies()) return fastRows(src);
     const CubeIndex &ci = cubeIndex();
     const bool cube8 = image->depth == 8 && screenDepth <= 8;
     DitherError carry0{};
@@ -292,18 +403,18 @@ struct Converter {
           LONG e;
           if (a >= 128) {
             e = a - 255;
-            setMask(dx, dy, true);
+            setMask(dx, dy, Coverage::Opaque);
           } else {
             e = a;
             a = 0;
-            setMask(dx, dy, false);
+            setMask(dx, dy, Coverage::Transparent);
           }
           distribute(&alphaErr[dx], &alphaErr[dx + 1], &alphaErr[dx + 2], e, acarry);
         } else if (a >= 128) {
-          setMask(dx, dy, true);
+          setMask(dx, dy, Coverage::Opaque);
         } else {
           a = 0;
-          setMask(dx, dy, false);
+          setMask(dx, dy, Coverage::Transparent);
         }
 
         // Colour.

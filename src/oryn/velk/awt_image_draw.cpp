@@ -109,6 +109,7 @@ void setPixels(const AwtTrace &awt_trace_, Block *block, LONG srcBPP) {
     return;
   }
   AWT_TRACE("calling GenericImageConvert...");
+  AwtImageInUse inUse(image);
   block->reply =
       GenericImageConvert(block->cmh, x, y, w, h, unhand(block->arrh), static_cast<LONG>(block->off), srcBPP,
                           static_cast<LONG>(block->scansize), static_cast<LONG>(ir->srcW),
@@ -548,7 +549,11 @@ void Ivelk_awt_image_ImageRepresentation_disposeImage(
   Classvelk_awt_image_ImageRepresentation *ir = repOf(block->irh);
   if (ir->pData != 0) {
     AWT_TRACE("%x:imageDestroy()\n", (unsigned)ir->pData);
-    Destruct(imageOfRecord(ir->pData));
+    AwtImage *image = imageOfRecord(ir->pData);
+    if (image->busy != 0)
+      image->disposeLater = TRUE;
+    else
+      Destruct(image);
     ir->pData = 0;
   }
   AWT_EXIT_VOID(1);
@@ -585,7 +590,11 @@ void Ivelk_awt_image_OffScreenImageSource_sendPixels(Dvelk_awt_image_OffScreenIm
     AWT_EXIT_VOID(5);
     return;
   }
-  const char *e = sendPixels(image, block->osish);
+  const char *e = nullptr;
+  {
+    AwtImageInUse inUse(image);
+    e = sendPixels(image, block->osish);
+  }
   if (const char *java = takeJavaException()) e = java;
   if (e != nullptr) {
     AWT_TRACE("%s", e);

@@ -34,7 +34,10 @@ bool isItemSelected(HWND hwnd, LONG i) {
   return LONGFROMMR(WinSendMsg(hwnd, LM_QUERYSELECTION, MPFROMSHORT(after), MPVOID)) == i;
 }
 
-void selectItem(ListData *l, LONG pos, BOOL on) {
+enum class Selection { Off, On };
+
+void selectItem(ListData *l, LONG pos, Selection selection) {
+  const BOOL on = selection == Selection::On;
   if (!LONGFROMMR(WinSendMsg(l->cd.hwnd, LM_SELECTITEM, MPFROMSHORT(pos), MPFROMLONG(on)))) QN_ERROR();
 }
 
@@ -134,13 +137,13 @@ void Ivelk_awt_oryn_MListPeer_makeVisible(Dvelk_awt_oryn_MListPeer_makeVisible *
 
 void Ivelk_awt_oryn_MListPeer_select(Dvelk_awt_oryn_MListPeer_select *block) {
   AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
-  if (ListData *l = listOfPeer(block->self)) selectItem(l, static_cast<LONG>(block->pos), TRUE);
+  if (ListData *l = listOfPeer(block->self)) selectItem(l, static_cast<LONG>(block->pos), Selection::On);
   AWT_EXIT_VOID(1);
 }
 
 void Ivelk_awt_oryn_MListPeer_deselect(Dvelk_awt_oryn_MListPeer_deselect *block) {
   AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
-  if (ListData *l = listOfPeer(block->self)) selectItem(l, static_cast<LONG>(block->pos), FALSE);
+  if (ListData *l = listOfPeer(block->self)) selectItem(l, static_cast<LONG>(block->pos), Selection::Off);
   AWT_EXIT_VOID(1);
 }
 
@@ -158,7 +161,7 @@ void Ivelk_awt_oryn_MListPeer_setMultipleSelections(Dvelk_awt_oryn_MListPeer_set
   if (ListData *l = listOfPeer(block->self)) {
     if (block->v == 0) {
       const LONG count = LONGFROMMR(WinSendMsg(l->cd.hwnd, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
-      for (LONG i = count - 1; i >= 0; --i) selectItem(l, i, FALSE);
+      for (LONG i = count - 1; i >= 0; --i) selectItem(l, i, Selection::Off);
     }
     if (!WinSetWindowBits(l->cd.hwnd, QWL_STYLE, block->v != 0 ? LS_MULTIPLESEL : 0, LS_MULTIPLESEL))
       QN_ERROR();

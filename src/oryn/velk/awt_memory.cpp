@@ -8,6 +8,7 @@
 namespace {
 
 std::atomic<unsigned long> allocCount{0};
+std::atomic<unsigned long> liveBlocks{0};
 // The value allocCount must reach for an allocation to fail; 0: never.
 std::atomic<unsigned long> failAtCount{0};
 // The thread that armed the switch last.
@@ -19,18 +20,32 @@ thread_local bool tSwitchExempt = false;
 
 extern "C" {
 
+namespace {
+
+void *allocate(std::size_t cb) {
+  void *p = std::calloc(1, cb == 0 ? 1 : cb);
+  if (p != nullptr) liveBlocks.fetch_add(1, std::memory_order_relaxed);
+  return p;
+}
+
+}  // namespace
+
 void *awtAlloc(std::size_t cb) {
   if (tSwitchExempt && armedBy.load(std::memory_order_relaxed) != std::this_thread::get_id())
-    return std::calloc(1, cb == 0 ? 1 : cb);
+    return allocate(cb);
   const unsigned long n = allocCount.fetch_add(1, std::memory_order_relaxed) + 1;
   unsigned long target = n;
   if (failAtCount.load(std::memory_order_relaxed) == n &&
       failAtCount.compare_exchange_strong(target, 0, std::memory_order_relaxed))
     return nullptr;
-  return std::calloc(1, cb == 0 ? 1 : cb);
+  return allocate(cb);
 }
 
-void awtFree(void *p) { std::free(p); }
+void awtFree(void *p) {
+  if (p == nullptr) return;
+  liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+  std::free(p);
+}
 
 void awtAllocFailAt(unsigned long n) {
   armedBy.store(std::this_thread::get_id(), std::memory_order_relaxed);
@@ -40,5 +55,7 @@ void awtAllocFailAt(unsigned long n) {
 void awtAllocSwitchExempt(void) { tSwitchExempt = true; }
 
 unsigned long awtAllocCount(void) { return allocCount.load(std::memory_order_relaxed); }
+
+unsigned long awtAllocLive(void) { return liveBlocks.load(std::memory_order_relaxed); }
 
 }  // extern "C"

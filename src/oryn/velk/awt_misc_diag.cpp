@@ -185,6 +185,17 @@ void AwtTraceDump(ULONG mask, const void *p, ULONG cb) {
   if (AwtTraceOn(mask)) ERZTRACE32(ERZ_KIND_DUMP, mask, p, &cb, nullptr);
 }
 
+APIRET AwtReleaseMutex(HMTX hmtx, const char *file, int line) {
+  constexpr int kAttempts = 3;
+  APIRET rc = NO_ERROR;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    rc = DosReleaseMutexSem(hmtx);
+    if (rc == NO_ERROR) break;
+    AwtOrynError(file, line, rc);
+  }
+  return rc;
+}
+
 void AwtOrynError(const char *file, int line, APIRET rc) {
   char text[kErrorTextSize];
   std::snprintf(text, sizeof text, "*Error* File:%s Line:%i (Oryn error) rc=%lu", file, line,

@@ -50,9 +50,10 @@ constexpr unsigned kIdCount = 65536;
 uint64_t idInUse[kIdCount / 64];
 
 bool isInUse(USHORT id) { return (idInUse[id / 64] >> (id % 64)) & 1u; }
-void markInUse(USHORT id, bool used) {
+enum class IdUse { Taken, Free };
+void markInUse(USHORT id, IdUse use) {
   const uint64_t bit = uint64_t{1} << (id % 64);
-  if (used)
+  if (use == IdUse::Taken)
     idInUse[id / 64] |= bit;
   else
     idInUse[id / 64] &= ~bit;
@@ -65,10 +66,7 @@ void lockIdList() {
   if (rc != NO_ERROR) ORYN_ERROR(rc);
 }
 
-void unlockIdList() {
-  const APIRET rc = DosReleaseMutexSem(idListLock);
-  if (rc != NO_ERROR) ORYN_ERROR(rc);
-}
+void unlockIdList() { RELEASE_MUTEX(idListLock); }
 
 }  // namespace
 
@@ -154,7 +152,7 @@ USHORT allocIDType(ULONG type) {
       entry->type = type;
       entry->next = idList;
       idList = entry;
-      markInUse(candidate, true);
+      markInUse(candidate, IdUse::Taken);
       id = candidate;
     }
   }
@@ -192,7 +190,7 @@ void freeIDType(USHORT id) {
         IDType *entry = *link;
         AWT_TRACE("freeing entry %p", static_cast<void *>(entry));
         *link = entry->next;
-        markInUse(id, false);
+        markInUse(id, IdUse::Free);
         awtFree(entry);
         break;
       }

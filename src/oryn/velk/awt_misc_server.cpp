@@ -147,6 +147,8 @@ APIRET WaitForServer(HEV sem) {
   }
 }
 
+constexpr int kPostAttempts = 3;
+
 MRESULT ObjectWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg >= AWT_REQUEST_FIRST && msg <= AWT_REQUEST_LAST) {
     AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%#lx,mp1=%p,mp2=%p",
@@ -158,8 +160,15 @@ MRESULT ObjectWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ifn(PVOIDFROMMP(mp1));
     else
       AWT_TRACE("No request function for id %#lx", (unsigned long)msg);
-    const APIRET rc = DosPostEventSem(static_cast<HEV>(ULONGFROMMP(mp2)));
-    if (rc != NO_ERROR) ORYN_ERROR(rc);
+    // The caller waits for this post and for nothing else: a failed post is
+    // reported and tried again, a few times, rather than leaving it waiting
+    // for good. "Already posted" is an answer too.
+    const HEV caller = static_cast<HEV>(ULONGFROMMP(mp2));
+    for (int attempt = 0; attempt < kPostAttempts; ++attempt) {
+      const APIRET rc = DosPostEventSem(caller);
+      if (rc == NO_ERROR || rc == ERROR_ALREADY_POSTED) break;
+      ORYN_ERROR(rc);
+    }
     AWT_EXIT(1, "reply=%p", static_cast<void *>(nullptr));
     return nullptr;
   }

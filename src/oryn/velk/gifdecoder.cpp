@@ -28,9 +28,15 @@
 // entry added at the next free code n takes the old code, which was below n
 // when it was decoded. Codes above the next free code are refused (below), so
 // no prefix chain can loop, and no string is longer than 4096 - clear code
-// pixels (4094 at most). The output stack, through which strings that do not
-// fit into the current row go, is sized for that (the 1025 pixels of the
-// classic design would not hold such a string).
+// pixels (4094 at most).
+//
+// Codes are decoded into a native buffer of several rows, with room after
+// its last row for the longest string, so the decoding loop never asks
+// whether a string fits: it stops once the buffer's rows are full (or the
+// image's last row is), and the complete rows are then copied out and
+// delivered one by one. Rows are delivered before the next sub-block is
+// read, so Java sees the same calls in the same order as from a decoder
+// that delivers each row the moment it is complete.
 //
 // Safe behaviour on damaged data, settled against the usual decoders and the
 // GIF decoder test suite in shared/testdata:
@@ -63,6 +69,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "kovai/kovai.h"
 #include "velk/gifdecoder.h"
@@ -73,20 +81,29 @@ namespace {
 constexpr unsigned kTableEntries = 4096;  // 12-bit codes
 constexpr unsigned kMaxCodeWidth = 12;
 constexpr unsigned kChunk = 8;
-// The longest string (4094 pixels, with a clear code of 2) in whole chunks.
-constexpr unsigned kStackSize = kTableEntries;
+// Room after the buffer's rows for the longest string (4094 pixels, with a
+// clear code of 2) in whole chunks.
+constexpr unsigned kSlack = kTableEntries + kChunk;
+// About this many pixels of whole rows in the buffer.
+constexpr size_t kBufferPixels = 16384;
 // A data sub-block holds at most 255 bytes.
 constexpr long kMaxSubBlock = 255;
 
-// One table entry, 16 bytes, so that an entry is one memory access.
+// One table entry, 16 bytes, so that an entry is one memory access, in two
+// words that the decoding loop keeps in registers: the string's last 1..8
+// pixels (pixel i in bits 8i..8i+7, zeros after) and the rest packed in
+// one word: the entry holding the string before the chunk (bits 0..15), the
+// string's length less one (16..31) and its first pixel (32..39).
 struct Entry {
-  uint64_t chunk;        // the string's last 1..8 pixels, pixel i in bits 8i..8i+7, zeros after
-  uint16_t prefix;       // the entry holding the string before the chunk
-  uint16_t lengthLess1;  // the string's length less one
-  uint8_t first;         // the string's first pixel
-  uint8_t unused[3];
+  uint64_t chunk;
+  uint64_t meta;
 };
 static_assert(sizeof(Entry) == 16);
+
+constexpr unsigned prefixOf(uint64_t meta) { return static_cast<unsigned>(meta & 0xFFFF); }
+constexpr unsigned lengthLess1Of(uint64_t meta) { return static_cast<unsigned>(meta >> 16) & 0xFFFF; }
+constexpr unsigned firstOf(uint64_t meta) { return static_cast<unsigned>(meta >> 32) & 0xFF; }
+constexpr uint64_t kFirstBits = uint64_t{0xFF} << 32;
 
 // Entry kTableEntries is a sink: once the table is full, entries keep being
 // "added" there, which spares the decoding loop a branch; no code reaches it.
@@ -99,33 +116,16 @@ inline void storeChunk(uint8_t *p, uint64_t chunk) {
   std::memcpy(p, &chunk, kChunk);
 }
 
-// Writes the string of code to out[0 .. length); up to seven zero bytes land
-// after it, within out[0 .. ((length - 1) rounded down to chunks) + 8).
-inline void writeString(const StringTable &t, unsigned code, uint8_t *out) {
-  uint8_t *p = out + (t.e[code].lengthLess1 & ~(kChunk - 1));
-  for (;;) {
-    storeChunk(p, t.e[code].chunk);
-    if (p == out) break;
+// Writes the string of entry (chunk, meta) to out[0 .. length); up to
+// seven zero bytes land after it, within out[0 .. ((length - 1) rounded
+// down to chunks) + 8).
+inline void writeString(const StringTable &t, uint64_t chunk, uint64_t meta, uint8_t *out) {
+  uint8_t *p = out + (lengthLess1Of(meta) & ~(kChunk - 1));
+  storeChunk(p, chunk);
+  for (unsigned code = prefixOf(meta); p != out; code = prefixOf(t.e[code].meta)) {
     p -= kChunk;
-    code = t.e[code].prefix;
+    storeChunk(p, t.e[code].chunk);
   }
-}
-
-// Adds entry n: the string of old followed by pixel f.
-inline void addEntry(StringTable &t, unsigned n, unsigned old, unsigned f) {
-  const Entry &o = t.e[old];
-  Entry &e = t.e[n];
-  const unsigned lengthLess1 = o.lengthLess1 + 1u;
-  const unsigned at = lengthLess1 % kChunk;
-  if (at == 0) {
-    e.chunk = f;
-    e.prefix = static_cast<uint16_t>(old);
-  } else {
-    e.chunk = o.chunk | static_cast<uint64_t>(f) << (8 * at);
-    e.prefix = o.prefix;
-  }
-  e.lengthLess1 = static_cast<uint16_t>(lengthLess1);
-  e.first = o.first;
 }
 
 // What happened when the next sub-block was asked for.
@@ -135,6 +135,9 @@ enum class Feed {
   Abandon,    // an exception after read: result 0
   Exception,  // an exception after readBytes: result 1, no further Java call
 };
+
+// Whether image data is left in the sub-blocks when decoding ends early.
+enum class InputLeft { None, More };
 
 struct Decoder {
   ExecEnv *ee;
@@ -214,7 +217,8 @@ struct Decoder {
   // code or a bad code inside the sub-blocks), the rest is skipped unless
   // sendPixels asked to stop; at the end of the input, sendPixels' answer
   // no longer matters.
-  long endEarly(size_t pos, intptr_t status, bool dataLeft) {
+  long endEarly(size_t pos, intptr_t status, InputLeft left) {
+    const bool dataLeft = left == InputLeft::More;
     setStatus(status);
     if (pos > 0) {
       std::memset(row + pos, 0, width - pos);
@@ -255,9 +259,9 @@ struct Lzw {
   unsigned bits = 0;
   const uint8_t *in;
   const uint8_t *inEnd;
-  // The row writer.
+  // The buffer writer: decoding stops once out reaches limit.
   uint8_t *out;
-  uint8_t *rowEnd;
+  uint8_t *limit;
   // The last code fetched, when run() stopped on it.
   unsigned code = 0;
 
@@ -275,10 +279,9 @@ struct Lzw {
 
 // Why run() stopped.
 enum class Stop {
-  NeedData,    // fewer bits left than a code needs
-  RowFull,     // the row is complete
-  Special,     // code is the clear code, the end code or beyond the next free code
-  LongString,  // code's string (already in the table) does not fit into the row
+  NeedData,  // fewer bits left than a code needs
+  Full,      // out reached limit
+  Special,   // code is the clear code, the end code or beyond the next free code
 };
 
 // Decodes codes until something needs the caller. No calls in here, so the
@@ -290,12 +293,13 @@ enum class Stop {
   unsigned codeMask = z.codeMask;
   unsigned nextFree = z.nextFree;
   unsigned old = z.old;
+  uint64_t prevChunk = t.e[old].chunk, prevMeta = t.e[old].meta;
   uint64_t acc = z.acc;
   unsigned bits = z.bits;
   const uint8_t *in = z.in;
   const uint8_t *const inEnd = z.inEnd;
   uint8_t *out = z.out;
-  uint8_t *const rowEnd = z.rowEnd;
+  uint8_t *const limit = z.limit;
   Stop why;
   unsigned code;
 
@@ -333,10 +337,25 @@ enum class Stop {
     }
 
     // A raw pixel or a table entry. code == nextFree is the entry being made
-    // right now, the old string followed by its own first pixel: it is added
-    // before it is written.
-    const unsigned f = t.e[code < nextFree ? code : old].first;
-    addEntry(t, nextFree, old, f);
+    // right now, the old string followed by its own first pixel. The new
+    // entry extends the previous code's string (still in registers).
+    const bool known = code < nextFree;
+    uint64_t chunk = 0, meta = 0;
+    if (known) {
+      chunk = t.e[code].chunk;
+      meta = t.e[code].meta;
+    }
+    const uint64_t f = known ? firstOf(meta) : firstOf(prevMeta);
+    const unsigned lengthLess1 = lengthLess1Of(prevMeta) + 1u;
+    const unsigned at = lengthLess1 % kChunk;
+    const uint64_t madeChunk = at == 0 ? f : prevChunk | f << (8 * at);
+    const uint64_t madeMeta =
+        (at == 0 ? old : prefixOf(prevMeta)) | uint64_t{lengthLess1} << 16 | (prevMeta & kFirstBits);
+    t.e[nextFree] = Entry{madeChunk, madeMeta};
+    if (!known) {
+      chunk = madeChunk;
+      meta = madeMeta;
+    }
     nextFree += nextFree < kTableEntries;
     // Once the table is full this holds for every code, and the width stays.
     if (nextFree > codeMask && codeWidth < kMaxCodeWidth) [[unlikely]] {
@@ -344,16 +363,17 @@ enum class Stop {
       codeMask = codeMask * 2 + 1;
     }
     old = code;
+    prevChunk = chunk;
+    prevMeta = meta;
 
-    const size_t lengthLess1 = t.e[code].lengthLess1;
-    if (rowEnd - out < static_cast<ptrdiff_t>((lengthLess1 & ~size_t{kChunk - 1}) + kChunk)) [[unlikely]] {
-      why = Stop::LongString;
-      break;
-    }
-    writeString(t, code, out);
-    out += lengthLess1 + 1;
-    if (out == rowEnd) [[unlikely]] {
-      why = Stop::RowFull;
+    const unsigned length1 = lengthLess1Of(meta);
+    if (length1 < kChunk)
+      storeChunk(out, chunk);
+    else
+      writeString(t, chunk, meta, out);
+    out += length1 + 1u;
+    if (out >= limit) [[unlikely]] {
+      why = Stop::Full;
       break;
     }
   }
@@ -372,25 +392,65 @@ enum class Stop {
 
 long decode(Decoder &d, unsigned minCodeSize) {
   Lzw z;
-  uint8_t stack[kStackSize + kChunk];
-
   z.clear = 1u << minCodeSize;
   z.minCodeSize = minCodeSize;
   for (unsigned c = 0; c < z.clear; ++c) {
-    Entry &e = z.t.e[c];
-    e.chunk = static_cast<uint8_t>(c);
-    e.prefix = 0;
-    e.lengthLess1 = 0;
-    e.first = static_cast<uint8_t>(c);
+    z.t.e[c] = Entry{static_cast<uint8_t>(c), uint64_t{static_cast<uint8_t>(c)} << 32};
   }
   z.reset();
   z.in = z.inEnd = d.block;
-  uint8_t *const row = d.row;
-  z.out = row;
-  z.rowEnd = row + d.width;
+
+  const size_t width = d.width;
+  const size_t bufferRows = width < kBufferPixels ? kBufferPixels / width : 1;
+  std::unique_ptr<uint8_t[]> storage(new (std::nothrow) uint8_t[bufferRows * width + kSlack]);
+  if (!storage) {
+    d.setStatus(GIF_PARSE_STOPPED);
+    SignalError(nullptr, "java/lang/OutOfMemoryError", nullptr);
+    return 0;
+  }
+  uint8_t *const buffer = storage.get();
+  size_t rowsLeft = d.height;  // rows not yet delivered
+  z.out = buffer;
+  auto setLimit = [&] { z.limit = buffer + (rowsLeft < bufferRows ? rowsLeft : bufferRows) * width; };
+  setLimit();
+  // Delivers the complete rows in the buffer and keeps the rest of the
+  // pixels at its start. False when decoding is to stop (complete is then
+  // set when every row is out).
+  bool complete = false;
+  auto deliver = [&]() -> bool {
+    const uint8_t *p = buffer;
+    for (; rowsLeft > 0 && static_cast<size_t>(z.out - p) >= width; p += width) {
+      std::memcpy(d.row, p, width);
+      if (!d.send()) return false;
+      --rowsLeft;
+      if (!d.advance()) {
+        complete = true;
+        return false;
+      }
+    }
+    const size_t rest = static_cast<size_t>(z.out - p);
+    std::memmove(buffer, p, rest);
+    z.out = buffer + rest;
+    setLimit();
+    return true;
+  };
+  // Decoding ends before the last row: the partial row goes to the row
+  // buffer for endEarly.
+  auto partial = [&]() {
+    const size_t pos = static_cast<size_t>(z.out - buffer);
+    std::memcpy(d.row, buffer, pos);
+    return pos;
+  };
 
   for (;;) {
-    switch (run(z)) {
+    const Stop why = run(z);
+    if (!deliver()) {
+      if (complete) break;
+      return d.stopped(0);
+    }
+    switch (why) {
+      case Stop::Full:
+        continue;
       case Stop::NeedData: {
         unsigned length = 0;
         switch (d.nextBlock(&length)) {
@@ -399,7 +459,7 @@ long decode(Decoder &d, unsigned minCodeSize) {
             z.inEnd = d.block + length;
             continue;
           case Feed::End:
-            return d.endEarly(static_cast<size_t>(z.out - row), GIF_PARSE_SHORT, false);
+            return d.endEarly(partial(), GIF_PARSE_SHORT, InputLeft::None);
           case Feed::Abandon:
             return d.stopped(0);
           case Feed::Exception:
@@ -412,39 +472,9 @@ long decode(Decoder &d, unsigned minCodeSize) {
           z.reset();
           continue;
         }
-        return d.endEarly(static_cast<size_t>(z.out - row),
-                          z.code == z.clear + 1 ? GIF_PARSE_SHORT : GIF_PARSE_BAD_CODE, true);
-      case Stop::RowFull:
-        z.out = row;
-        if (!d.send()) return d.stopped(0);
-        if (!d.advance()) break;
-        continue;
-      case Stop::LongString: {
-        // Through the stack, row by row.
-        writeString(z.t, z.code, stack);
-        const uint8_t *s = stack;
-        size_t left = z.t.e[z.code].lengthLess1 + 1u;
-        bool complete = false;
-        while (left > 0) {
-          const size_t room = static_cast<size_t>(z.rowEnd - z.out);
-          const size_t n = left < room ? left : room;
-          std::memcpy(z.out, s, n);
-          s += n;
-          left -= n;
-          z.out += n;
-          if (z.out != z.rowEnd) break;
-          z.out = row;
-          if (!d.send()) return d.stopped(0);
-          if (!d.advance()) {
-            complete = true;
-            break;
-          }
-        }
-        if (complete) break;
-        continue;
-      }
+        return d.endEarly(partial(), z.code == z.clear + 1 ? GIF_PARSE_SHORT : GIF_PARSE_BAD_CODE,
+                          InputLeft::More);
     }
-    break;
   }
 
   // Every row is out: skip what is left of the data, end code and terminator.

@@ -139,16 +139,18 @@ void imageComplete(vm::Call &c) {
     if (vm::exception_pending()) return;
     if (resend && status == kStaticImageDone && src != nullptr) {
       // Not delivered top-down: asked for once more in that order, so
-      // that it is dithered.
+      // that it is dithered. A producer that sends again ends that
+      // delivery itself; one that does not leaves the image as it is,
+      // complete.
       vm::call(src, "requestTopDownLeftRightResend", "(Ljava/awt/image/ImageConsumer;)V", self);
-      return;
+      if (vm::exception_pending() || (vm::get_int(self, "availinfo") & kAllBits)) return;
     }
   }
   const int32_t flags = status == kStaticImageDone   ? kAllBits
                         : status == kSingleFrameDone ? kFrameBits
                         : status == kImageError      ? kError | kAbort
                                                      : kAbort;
-  if (flags & (kAllBits | kFrameBits)) orAvailinfo(self, flags);
+  orAvailinfo(self, flags);
   if (status != kSingleFrameDone) {
     vm::set_bool(self, "consuming", false);
     if (src != nullptr) vm::call(src, "removeConsumer", "(Ljava/awt/image/ImageConsumer;)V", self);
@@ -277,6 +279,10 @@ const vm::ClassRegistration offScreenSourceClass([] {
 HObject *repFor(HObject *img, int32_t w, int32_t h) {
   HObject *base = vm::get_ref(img, "baseRep");
   if ((w < 0 && h < 0) || vm::get_bool(img, "offscreen")) return base;
+  // The image's own size is the image itself.
+  if ((vm::get_int(base, "availinfo") & (kWidth | kHeight)) == (kWidth | kHeight) &&
+      w == vm::get_int(base, "srcW") && h == vm::get_int(base, "srcH"))
+    return base;
   Reps &r = reps();
   {
     std::lock_guard lock(r.mu);

@@ -33,3 +33,14 @@ bool drawImage(HObject *graphics, HObject *img, int32_t x, int32_t y, int32_t wi
                HObject *background, HObject *observer);
 
 }  // namespace velk::awt::image
+
+#include <string>
+
+namespace velk::awt::image {
+
+// Toolkit.getImage of a GIF file: an image whose producer decodes the file
+// on a thread of its own when the pixels are first asked for (an animated
+// GIF shows its frames in turn, over and over, with their delays).
+HObject *imageOfGifFile(const std::string &path);
+
+}  // namespace velk::awt::image

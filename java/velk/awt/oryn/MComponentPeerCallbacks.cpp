@@ -147,6 +147,14 @@ void constructControlPeer(vm::Call &c, void (*configure)(HObject *self, HObject 
   }
   vm::set_ref(target, "peer", self);
   vm::call(self, "initialize", "()V");
+  // A control without a font of its own shows the one its sizes are
+  // measured in: its parent's, or Dialog 12.
+  if (!vm::exception_pending() && vm::get_ref(target, "font") == nullptr) {
+    HObject *font = vm::call(target, "getFont", "()Ljava/awt/Font;").as_ref();
+    if (font == nullptr && !vm::exception_pending())
+      font = vm::construct("java/awt/Font", "(Ljava/lang/String;II)V", vm::make_string("Dialog"), 0, 12);
+    if (font != nullptr && !vm::exception_pending()) vm::call(self, "setFont", "(Ljava/awt/Font;)V", font);
+  }
   if (!vm::exception_pending() && configure != nullptr) configure(self, target);
   if (vm::exception_pending()) abandonPeer(self, target);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "kovai/kovai.h"
+#include "velk/awt/image/ImageRepresentation.hpp"
 
 namespace velk::awt::oryn {
 namespace {
@@ -81,6 +82,8 @@ void construct(vm::Call &c) {
 const vm::ClassRegistration toolkitClass([] {
   return vm::ClassBuilder(kMToolkitClass)
       .constructor("()V", construct)
+      .method("getImage", "(Ljava/lang/String;)Ljava/awt/Image;",
+              [](vm::Call &c) { return velk::awt::image::imageOfGifFile(vm::to_std_string(c.ref_arg(0))); })
       .native_method("init", "(Ljava/lang/Object;)V")
       .native_method("eventLoop", "()V")
       .native_method("callbackLoop", "()V")

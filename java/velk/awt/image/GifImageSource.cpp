@@ -1,0 +1,251 @@
+// velk.awt.image.GifImageSource: the producer of a GIF file's pixels, as
+// Toolkit.getImage gives it. Production runs on a Java thread of its own
+// ("Image Fetcher"), which reads the file through GifImageDecoder.
+//
+// The first image streams its rows to the consumers as they are decoded,
+// with the file's IndexColorModel (so an interlaced image shows coarse
+// first). A file with more images is an animation: every later frame is
+// laid over the frames before it (its transparent pixels keep what was
+// there, disposal 2 clears its rectangle afterwards, 3 puts back what was
+// under it), each whole frame is sent as ARGB rows and ended with
+// SINGLEFRAMEDONE, after the delay of the frame shown before it; the
+// animation then starts again from the file, as long as there are
+// consumers. A still image ends with STATICIMAGEDONE, a file that cannot
+// be decoded with IMAGEERROR.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "java/awt/image/ImageModels.hpp"
+#include "java/io/InputStream.hpp"
+#include "kovai/vm.hpp"
+#include "velk/awt/image/GifImageDecoder.hpp"
+#include "velk/awt/image/ImageRepresentation.hpp"
+
+namespace velk::awt::image {
+namespace {
+
+using namespace java::awt::image;
+
+constexpr const char *kClass = "velk/awt/image/GifImageSource";
+constexpr const char *kConsumerSig = "(Ljava/awt/image/ImageConsumer;)V";
+constexpr const char *kBytesSig = "(IIIILjava/awt/image/ColorModel;[BII)V";
+constexpr const char *kIntsSig = "(IIIILjava/awt/image/ColorModel;[III)V";
+// The shortest pause between frames: delays of 0 and 1 (1/100 s) are
+// shown as 10, as browsers do.
+constexpr int kMinDelay = 10;
+// Pixels of the composed frame at most (64 MiB of ARGB).
+constexpr int64_t kMaxCanvas = 16 * 1024 * 1024;
+
+// The consumers of each source, kept on the C++ side.
+struct Consumers {
+  std::mutex mu;
+  std::vector<std::pair<HObject *, HObject *>> list;  // (source, consumer)
+  std::vector<HObject *> fetching;                    // sources with a fetcher thread
+};
+Consumers &consumers() {
+  static auto *c = new Consumers;
+  return *c;
+}
+
+std::vector<HObject *> consumersOf(HObject *source) {
+  Consumers &c = consumers();
+  std::lock_guard lock(c.mu);
+  std::vector<HObject *> out;
+  for (auto &[s, ic] : c.list)
+    if (s == source) out.push_back(ic);
+  return out;
+}
+
+void removeConsumer(HObject *source, HObject *ic) {
+  Consumers &c = consumers();
+  std::lock_guard lock(c.mu);
+  std::erase(c.list, std::make_pair(source, ic));
+}
+
+// Calls fn on every consumer; one that raises is dropped.
+template <class F>
+void each(HObject *source, F &&fn) {
+  for (HObject *ic : consumersOf(source)) {
+    fn(ic);
+    if (vm::exception_pending()) {
+      vm::clear_exception();
+      removeConsumer(source, ic);
+    }
+  }
+}
+
+class Feeder : public velk_gif::GifConsumer {
+ public:
+  explicit Feeder(HObject *source) : source_(source) {}
+
+  int frames() const { return frames_; }
+
+  void screen(const velk_gif::GifScreen &s) override {
+    std::fill(canvas_.begin(), canvas_.end(), 0u);
+    if (pass_ > 0) return;
+    // The logical screen, bounded as one image is: beyond the ceiling the
+    // consumers still hear the claim and fail on it at once.
+    width_ = std::max(s.width, 1);
+    height_ = std::max(s.height, 1);
+    canvas_.assign(
+        static_cast<int64_t>(width_) * height_ <= kMaxCanvas ? static_cast<size_t>(width_) * height_ : 0, 0);
+    each(source_, [&](HObject *ic) { vm::call(ic, "setDimensions", "(II)V", width_, height_); });
+  }
+
+  bool imageStart(const velk_gif::GifImage &image) override {
+    if (consumersOf(source_).empty()) return false;
+    if (frames_ >= 1) endFrame();
+    ++frames_;
+    current_ = image;
+    saved_.clear();
+    if (image.disposal == 3) saved_ = canvas_;
+    if (frames_ == 1 && pass_ == 0) {
+      const int32_t hints = image.interlaced ? kCompleteScanLines | kSinglePass
+                                             : kTopDownLeftRight | kCompleteScanLines | kSinglePass;
+      each(source_, [&](HObject *ic) {
+        vm::call(ic, "setColorModel", "(Ljava/awt/image/ColorModel;)V", image.model);
+        vm::call(ic, "setHints", "(I)V", hints);
+      });
+      row_ = vm::new_array(T_BYTE, width_);
+    }
+    return row_ != nullptr;
+  }
+
+  bool row(const velk_gif::GifImage &image, int y, std::span<const uint8_t> pixels) override {
+    const int top = image.top + y;
+    if (top < 0 || top >= height_ || image.left >= width_) return true;
+    const int w = std::min(static_cast<int>(pixels.size()), width_ - image.left);
+    uint32_t *dst =
+        canvas_.empty() ? nullptr : canvas_.data() + static_cast<size_t>(top) * width_ + image.left;
+    for (int x = 0; x < w && dst != nullptr; ++x) {
+      const uint8_t v = pixels[static_cast<size_t>(x)];
+      if (v == image.transparent || v >= image.colors.size()) continue;
+      dst[x] = 0xFF000000u | image.colors[v];
+    }
+    if (frames_ == 1 && pass_ == 0 && w > 0) {
+      std::copy_n(pixels.begin(), w, reinterpret_cast<uint8_t *>(vm::byte_elements(row_).data()));
+      each(source_, [&](HObject *ic) {
+        vm::call(ic, "setPixels", kBytesSig, image.left, top, w, 1, image.model, row_, 0, w);
+      });
+    }
+    return !consumersOf(source_).empty();
+  }
+
+  // The frame before the one starting now: sent whole (after the first,
+  // which was streamed), ended, shown for its delay, then disposed of.
+  void endFrame() {
+    if (frames_ > 1 || pass_ > 0) sendCanvas();
+    each(source_, [&](HObject *ic) { vm::call(ic, "imageComplete", "(I)V", kSingleFrameDone); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(current_.delay * 10, kMinDelay)));
+    if (canvas_.empty()) return;
+    if (current_.disposal == 2) {
+      for (int y = std::max(current_.top, 0); y < std::min(current_.top + current_.height, height_); ++y)
+        for (int x = std::max(current_.left, 0); x < std::min(current_.left + current_.width, width_); ++x)
+          canvas_[static_cast<size_t>(y) * width_ + x] = 0;
+    } else if (current_.disposal == 3 && !saved_.empty()) {
+      canvas_ = saved_;
+    }
+  }
+
+  void sendCanvas() {
+    if (canvas_.empty()) return;
+    if (argb_ == nullptr) {
+      argb_ = makeDirectColorModel(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u);
+      ints_ = vm::new_array(T_INT, width_ * height_);
+      if (argb_ == nullptr || ints_ == nullptr) return;
+      each(source_, [&](HObject *ic) {
+        vm::call(ic, "setColorModel", "(Ljava/awt/image/ColorModel;)V", argb_);
+        vm::call(ic, "setHints", "(I)V", kTopDownLeftRight | kCompleteScanLines | kSinglePass);
+      });
+    }
+    std::copy(canvas_.begin(), canvas_.end(), reinterpret_cast<uint32_t *>(vm::int_elements(ints_).data()));
+    each(source_, [&](HObject *ic) {
+      vm::call(ic, "setPixels", kIntsSig, 0, 0, width_, height_, argb_, ints_, 0, width_);
+    });
+  }
+
+  // Ends one pass over the file: true when the animation goes on.
+  bool finishPass(const velk_gif::DecodeResult &result) {
+    if (frames_ <= 1 && pass_ == 0) {
+      const int32_t status = result.status == velk_gif::DecodeStatus::Failed ? kImageError : kStaticImageDone;
+      each(source_, [&](HObject *ic) { vm::call(ic, "imageComplete", "(I)V", status); });
+      return false;
+    }
+    endFrame();
+    ++pass_;
+    frames_ = 0;
+    return !consumersOf(source_).empty();
+  }
+
+ private:
+  HObject *source_;
+  int width_ = 1, height_ = 1;
+  int frames_ = 0, pass_ = 0;
+  velk_gif::GifImage current_;
+  std::vector<uint32_t> canvas_, saved_;
+  HObject *row_ = nullptr, *argb_ = nullptr, *ints_ = nullptr;
+};
+
+void fetch(HObject *source) {
+  const std::string path = vm::to_std_string(vm::get_ref(source, "path"));
+  Feeder feeder(source);
+  velk_gif::GifReader reader;
+  for (;;) {
+    HObject *stream = java_io::openFile(path);
+    velk_gif::DecodeResult result;
+    if (stream == nullptr) {
+      vm::clear_exception();
+      result.status = velk_gif::DecodeStatus::Failed;
+    } else {
+      result = reader.decode(stream, feeder);
+    }
+    if (!feeder.finishPass(result)) break;
+  }
+  Consumers &c = consumers();
+  std::lock_guard lock(c.mu);
+  std::erase(c.fetching, source);
+}
+
+void startProduction(vm::Call &c) {
+  HObject *self = c.self();
+  HObject *ic = c.ref_arg(0);
+  if (ic == nullptr) return;
+  Consumers &cs = consumers();
+  std::lock_guard lock(cs.mu);
+  if (std::find(cs.list.begin(), cs.list.end(), std::make_pair(self, ic)) == cs.list.end())
+    cs.list.emplace_back(self, ic);
+  if (std::find(cs.fetching.begin(), cs.fetching.end(), self) != cs.fetching.end()) return;
+  cs.fetching.push_back(self);
+  vm::Thread::start("Image Fetcher", [self] { fetch(self); });
+}
+
+const vm::ClassRegistration gifSourceClass([] {
+  return vm::ClassBuilder(kClass)
+      .extends("java/awt/image/ImageProducer")
+      .field("path", "Ljava/lang/String;")
+      .constructor("(Ljava/lang/String;)V", [](vm::Call &c) { vm::set_ref(c.self(), "path", c.ref_arg(0)); })
+      .method("addConsumer", kConsumerSig, startProduction)
+      .method("startProduction", kConsumerSig, startProduction)
+      .method("isConsumer", "(Ljava/awt/image/ImageConsumer;)Z",
+              [](vm::Call &c) {
+                const auto list = consumersOf(c.self());
+                return std::find(list.begin(), list.end(), c.ref_arg(0)) != list.end();
+              })
+      .method("removeConsumer", kConsumerSig, [](vm::Call &c) { removeConsumer(c.self(), c.ref_arg(0)); })
+      // Rows come top-down already, or interlaced; nothing is sent again.
+      .method("requestTopDownLeftRightResend", kConsumerSig, [](vm::Call &) {});
+});
+
+}  // namespace
+
+HObject *imageOfGifFile(const std::string &path) {
+  HObject *source = vm::construct(kClass, "(Ljava/lang/String;)V", vm::make_string(path));
+  return source != nullptr ? newImage(source) : nullptr;
+}
+
+}  // namespace velk::awt::image

@@ -1,0 +1,48 @@
+// velk.awt.oryn.MChoicePeer: the peer of a Choice. It gives the new combo
+// box the Choice's items and selection; action(index), with selectedIndex
+// already written, becomes ACTION_EVENT with the item's text.
+#include "java/awt/EventIds.hpp"
+#include "kovai/vm.hpp"
+
+namespace {
+
+namespace ev = java::awt::event;
+
+void action(vm::Call &c) {
+  HObject *target = vm::get_ref(c.self(), "target");
+  const int32_t index = c.int_arg(0);
+  if (target == nullptr || index < 0 || index >= vm::call(target, "countItems", "()I").as_int()) return;
+  HObject *item = vm::call(target, "getItem", "(I)Ljava/lang/String;", index).as_ref();
+  if (vm::exception_pending()) return;
+  HObject *e = vm::construct(ev::kEventClass, "(Ljava/lang/Object;ILjava/lang/Object;)V", target,
+                             ev::ACTION_EVENT, item);
+  if (e != nullptr) vm::call(target, "postEvent", "(Ljava/awt/Event;)Z", e);
+}
+
+const vm::ClassRegistration choicePeerClass([] {
+  return vm::ClassBuilder("velk/awt/oryn/MChoicePeer")
+      .extends("velk/awt/oryn/MComponentPeer")
+      .constructor("(Ljava/awt/Choice;)V",
+                   [](vm::Call &c) {
+                     HObject *self = c.self();
+                     HObject *target = c.ref_arg(0);
+                     c.call_super("<init>", "(Ljava/awt/Component;)V", target);
+                     if (vm::exception_pending() || target == nullptr) return;
+                     vm::set_ref(target, "peer", self);
+                     vm::call(self, "initialize", "()V");
+                     const int32_t count = vm::call(target, "countItems", "()I").as_int();
+                     for (int32_t i = 0; i < count && !vm::exception_pending(); ++i)
+                       vm::call(self, "addItem", "(Ljava/lang/String;I)V",
+                                vm::call(target, "getItem", "(I)Ljava/lang/String;", i).as_ref(), i);
+                     if (const int32_t s = vm::get_int(target, "selectedIndex");
+                         s >= 0 && !vm::exception_pending())
+                       vm::call(self, "select", "(I)V", s);
+                   })
+      .native_method("create", "(Lvelk/awt/oryn/MComponentPeer;)V")
+      .native_method("addItem", "(Ljava/lang/String;I)V")
+      .native_method("select", "(I)V")
+      .native_method("remove", "(I)V")
+      .method("action", "(I)V", action);
+});
+
+}  // namespace
