@@ -79,22 +79,37 @@ void each(HObject *source, F &&fn) {
   }
 }
 
+// Feeds one reading of the file to the consumers that heard its start: a
+// consumer that comes later gets nothing of this reading (it would miss
+// the dimensions and the colour model); it is admitted at the start of the
+// next pass of an animation, and a still image is read again for it.
 class Feeder : public velk_gif::GifConsumer {
  public:
   explicit Feeder(HObject *source) : source_(source) {}
+
+  // Whether a consumer of the source has not heard this reading's start;
+  // the caller holds the consumers' lock.
+  bool anyoneWaiting(const Consumers &c) const {
+    for (const auto &[s, ic] : c.list)
+      if (s == source_ && std::find(audience_.begin(), audience_.end(), ic) == audience_.end()) return true;
+    return false;
+  }
 
   int frames() const { return frames_; }
 
   void screen(const velk_gif::GifScreen &s) override {
     std::fill(canvas_.begin(), canvas_.end(), 0u);
-    if (pass_ > 0) return;
+    if (pass_ > 0) {
+      admit();
+      return;
+    }
     // The logical screen, bounded as one image is: beyond the ceiling the
     // consumers still hear the claim and fail on it at once.
     width_ = std::max(s.width, 1);
     height_ = std::max(s.height, 1);
     canvas_.assign(
         static_cast<int64_t>(width_) * height_ <= kMaxCanvas ? static_cast<size_t>(width_) * height_ : 0, 0);
-    each(source_, [&](HObject *ic) { vm::call(ic, "setDimensions", "(II)V", width_, height_); });
+    admit();
   }
 
   bool imageStart(const velk_gif::GifImage &image) override {
@@ -183,7 +198,36 @@ class Feeder : public velk_gif::GifConsumer {
   }
 
  private:
+  // The consumers that have not heard this reading's start hear it now.
+  void admit() {
+    for (HObject *ic : consumersOf(source_)) {
+      if (std::find(audience_.begin(), audience_.end(), ic) != audience_.end()) continue;
+      audience_.push_back(ic);
+      vm::call(ic, "setDimensions", "(II)V", width_, height_);
+      if (argb_ != nullptr) {
+        vm::call(ic, "setColorModel", "(Ljava/awt/image/ColorModel;)V", argb_);
+        vm::call(ic, "setHints", "(I)V", kTopDownLeftRight | kCompleteScanLines | kSinglePass);
+      }
+      if (vm::exception_pending()) {
+        vm::clear_exception();
+        removeConsumer(source_, ic);
+      }
+    }
+  }
+  template <class F>
+  void each(HObject *, F &&fn) {
+    for (HObject *ic : consumersOf(source_)) {
+      if (std::find(audience_.begin(), audience_.end(), ic) == audience_.end()) continue;
+      fn(ic);
+      if (vm::exception_pending()) {
+        vm::clear_exception();
+        removeConsumer(source_, ic);
+      }
+    }
+  }
+
   HObject *source_;
+  std::vector<HObject *> audience_;
   int width_ = 1, height_ = 1;
   int frames_ = 0, pass_ = 0;
   velk_gif::GifImage current_;
@@ -193,22 +237,30 @@ class Feeder : public velk_gif::GifConsumer {
 
 void fetch(HObject *source) {
   const std::string path = vm::to_std_string(vm::get_ref(source, "path"));
-  Feeder feeder(source);
   velk_gif::GifReader reader;
-  for (;;) {
-    HObject *stream = java_io::openFile(path);
-    velk_gif::DecodeResult result;
-    if (stream == nullptr) {
-      vm::clear_exception();
-      result.status = velk_gif::DecodeStatus::Failed;
-    } else {
-      result = reader.decode(stream, feeder);
-    }
-    if (!feeder.finishPass(result)) break;
-  }
   Consumers &c = consumers();
-  std::lock_guard lock(c.mu);
-  std::erase(c.fetching, source);
+  for (;;) {
+    Feeder feeder(source);
+    for (;;) {
+      HObject *stream = java_io::openFile(path);
+      velk_gif::DecodeResult result;
+      if (stream == nullptr) {
+        vm::clear_exception();
+        result.status = velk_gif::DecodeStatus::Failed;
+      } else {
+        result = reader.decode(stream, feeder);
+      }
+      if (!feeder.finishPass(result)) break;
+    }
+    // Ends only when nobody came too late for this reading; the check and
+    // the end are one step under the lock, so a consumer that comes after
+    // it starts a fetcher of its own.
+    std::lock_guard lock(c.mu);
+    if (!feeder.anyoneWaiting(c)) {
+      std::erase(c.fetching, source);
+      return;
+    }
+  }
 }
 
 void startProduction(vm::Call &c) {
