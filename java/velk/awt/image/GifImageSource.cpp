@@ -41,11 +41,17 @@ constexpr int kMinDelay = 10;
 // Pixels of the composed frame at most (64 MiB of ARGB).
 constexpr int64_t kMaxCanvas = 16 * 1024 * 1024;
 
-// The consumers of each source, kept on the C++ side.
+// The consumers of each source, kept on the C++ side. A consumer that comes
+// while its source's fetcher is in a pass waits for the next pass: it has
+// missed the pass's start (dimensions, colour model).
+struct Consumer {
+  HObject *source, *consumer;
+  bool waiting;
+};
 struct Consumers {
   std::mutex mu;
-  std::vector<std::pair<HObject *, HObject *>> list;  // (source, consumer)
-  std::vector<HObject *> fetching;                    // sources with a fetcher thread
+  std::vector<Consumer> list;
+  std::vector<HObject *> fetching;  // sources with a fetcher thread
 };
 Consumers &consumers() {
   static auto *c = new Consumers;
@@ -56,15 +62,25 @@ std::vector<HObject *> consumersOf(HObject *source) {
   Consumers &c = consumers();
   std::lock_guard lock(c.mu);
   std::vector<HObject *> out;
-  for (auto &[s, ic] : c.list)
-    if (s == source) out.push_back(ic);
+  for (const Consumer &e : c.list)
+    if (e.source == source && !e.waiting) out.push_back(e.consumer);
   return out;
 }
 
 void removeConsumer(HObject *source, HObject *ic) {
   Consumers &c = consumers();
   std::lock_guard lock(c.mu);
-  std::erase(c.list, std::make_pair(source, ic));
+  std::erase_if(c.list, [&](const Consumer &e) { return e.source == source && e.consumer == ic; });
+}
+
+// Lets the waiting consumers of source in; true when there were any.
+bool admitWaiting(HObject *source) {
+  Consumers &c = consumers();
+  std::lock_guard lock(c.mu);
+  bool any = false;
+  for (Consumer &e : c.list)
+    if (e.source == source && e.waiting) any = true, e.waiting = false;
+  return any;
 }
 
 // Calls fn on every consumer; one that raises is dropped.
@@ -196,6 +212,9 @@ void fetch(HObject *source) {
   Feeder feeder(source);
   velk_gif::GifReader reader;
   for (;;) {
+    // Consumers that came during the pass before start again from the
+    // beginning, together with the others.
+    if (admitWaiting(source)) feeder = Feeder(source);
     HObject *stream = java_io::openFile(path);
     velk_gif::DecodeResult result;
     if (stream == nullptr) {
@@ -204,11 +223,16 @@ void fetch(HObject *source) {
     } else {
       result = reader.decode(stream, feeder);
     }
-    if (!feeder.finishPass(result)) break;
+    if (feeder.finishPass(result)) continue;
+    // The fetcher ends only when no consumer came while the pass ended.
+    Consumers &c = consumers();
+    std::lock_guard lock(c.mu);
+    if (std::none_of(c.list.begin(), c.list.end(),
+                     [&](const Consumer &e) { return e.source == source && e.waiting; })) {
+      std::erase(c.fetching, source);
+      return;
+    }
   }
-  Consumers &c = consumers();
-  std::lock_guard lock(c.mu);
-  std::erase(c.fetching, source);
 }
 
 void startProduction(vm::Call &c) {
@@ -217,9 +241,11 @@ void startProduction(vm::Call &c) {
   if (ic == nullptr) return;
   Consumers &cs = consumers();
   std::lock_guard lock(cs.mu);
-  if (std::find(cs.list.begin(), cs.list.end(), std::make_pair(self, ic)) == cs.list.end())
-    cs.list.emplace_back(self, ic);
-  if (std::find(cs.fetching.begin(), cs.fetching.end(), self) != cs.fetching.end()) return;
+  const bool fetching = std::find(cs.fetching.begin(), cs.fetching.end(), self) != cs.fetching.end();
+  if (std::none_of(cs.list.begin(), cs.list.end(),
+                   [&](const Consumer &e) { return e.source == self && e.consumer == ic; }))
+    cs.list.push_back(Consumer{self, ic, fetching});
+  if (fetching) return;
   cs.fetching.push_back(self);
   vm::Thread::start("Image Fetcher", [self] { fetch(self); });
 }
@@ -233,8 +259,11 @@ const vm::ClassRegistration gifSourceClass([] {
       .method("startProduction", kConsumerSig, startProduction)
       .method("isConsumer", "(Ljava/awt/image/ImageConsumer;)Z",
               [](vm::Call &c) {
-                const auto list = consumersOf(c.self());
-                return std::find(list.begin(), list.end(), c.ref_arg(0)) != list.end();
+                Consumers &cs = consumers();
+                std::lock_guard lock(cs.mu);
+                return std::any_of(cs.list.begin(), cs.list.end(), [&](const Consumer &e) {
+                  return e.source == c.self() && e.consumer == c.ref_arg(0);
+                });
               })
       .method("removeConsumer", kConsumerSig, [](vm::Call &c) { removeConsumer(c.self(), c.ref_arg(0)); })
       // Rows come top-down already, or interlaced; nothing is sent again.
