@@ -232,6 +232,26 @@ bool covers(const std::string &frame, int x, int y) {
   return false;
 }
 
+// A pointer move: no pels change, the page only learns where the pointer is.
+void BM_MoveToPointerShown(benchmark::State &state) {
+  Client &c = rig().client;
+  uint64_t k = 0;
+  for (auto _ : state) {
+    const int x = kPadX + 10 + static_cast<int>(k++ % 2) * 20, y = 768 - kPadY - 10;
+    c.skipAll();
+    const Clock::time_point t0 = Clock::now();
+    c.post("m " + std::to_string(x) + " " + std::to_string(y));
+    const std::string shown = "data: p " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    const Client::Event e = c.waitFor([&](const Client::Event &ev) {
+      return ev.name == "frame" && ev.data.find(shown) != std::string::npos;
+    });
+    const double us = std::chrono::duration<double, std::micro>(e.at - t0).count();
+    state.SetIterationTime(us / 1e6);
+    gSamples["move"].push_back(us);
+  }
+}
+BENCHMARK(BM_MoveToPointerShown)->UseManualTime()->Iterations(300);
+
 void BM_ClickToFirstChangedPels(benchmark::State &state) {
   gSide = static_cast<int>(state.range(0));
   Client &c = rig().client;
@@ -270,6 +290,9 @@ int main(int argc, char **argv) {
   benchmark::RunSpecifiedBenchmarks();
   const double limit = median(gSamples["roundtrip"]);
   std::printf("\nlive view on loopback (medians): plain round trip of the transport %.0f us\n", limit);
+  const double move = median(gSamples["move"]);
+  std::printf("  pointer move shown after %.0f us (%.0f us over the limit), ratio limit/ours %.2f\n", move,
+              move - limit, move > 0 ? limit / move : 0.0);
   for (const auto &[side, perChange] : gBytesPerChange) {
     const double click = median(gSamples["click" + std::to_string(side)]);
     std::printf(

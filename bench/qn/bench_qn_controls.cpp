@@ -5,14 +5,13 @@
 // face and drawing its label once.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "qn/qn.h"
 #include "qn/qn_gpi.h"
 #include "qn/qn_test.h"
+#include "ratio_reporter.hpp"
 
 namespace {
 
@@ -94,39 +93,16 @@ void Button_peer(benchmark::State &state) {
   WinReleasePS(hps);
 }
 
-BENCHMARK(Text_WinDrawText)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Text_peer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Button_repaint)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Button_peer)->Unit(benchmark::kMicrosecond);
-
-// Collects the times to print the ratios after the usual report.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run &r : runs)
-      if (!r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-10s %12s\n", "workload", "peer / ours");
-    for (const char *w : {"Text", "Button"}) {
-      const double peer = times_[std::string(w) + "_peer"];
-      const double ours = times_[std::string(w) == "Text" ? "Text_WinDrawText" : "Button_repaint"];
-      std::printf("%-10s %12s\n", w, ours == 0 ? "-" : std::to_string(peer / ours).substr(0, 5).c_str());
-    }
-    std::printf("(1: as fast as the peer; below 1: the share of the peer's speed reached)\n");
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  benchmark::RegisterBenchmark("Text/ours", Text_WinDrawText)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Text/plain_gpi", Text_peer)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Button/ours", Button_repaint)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Button/plain_gpi", Button_peer)->Unit(benchmark::kMicrosecond);
+  bench::RatioReporter reporter("ours",
+                                "1: as fast as the plain calls; below 1: the share of their speed reached");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

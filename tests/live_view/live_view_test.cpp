@@ -320,6 +320,42 @@ TEST_F(LiveViewTest, OneViewerAtATimeHoldsTheInput) {
 
 // ---- the parts ------------------------------------------------------------------
 
+TEST(LiveViewOptions, QnServeNamesThePortAndMaybeTheAddress) {
+  struct Case {
+    const char *value;
+    bool ok;
+    const char *address;
+    uint16_t port;
+  };
+  const Case cases[] = {
+      {"0", true, "127.0.0.1", 0},
+      {"8080", true, "127.0.0.1", 8080},
+      {"0.0.0.0:9000", true, "0.0.0.0", 9000},
+      {"[::1]:7", true, "::1", 7},
+      {"65536", false, "", 0},
+      {"x", false, "", 0},
+      {":80", false, "", 0},
+      {"80:", false, "", 0},
+      {"-1", false, "", 0},
+  };
+  for (const Case &c : cases) {
+    setenv("QN_SERVE", c.value, 1);
+    std::string error;
+    const auto o = options_from_environment(&error);
+    EXPECT_EQ(o.has_value(), c.ok) << c.value;
+    if (o) {
+      EXPECT_EQ(o->address, c.address) << c.value;
+      EXPECT_EQ(o->port, c.port) << c.value;
+    } else {
+      EXPECT_NE(error.find("QN_SERVE"), std::string::npos) << c.value;
+    }
+  }
+  unsetenv("QN_SERVE");
+  std::string error;
+  EXPECT_FALSE(options_from_environment(&error));
+  EXPECT_EQ(error, "");
+}
+
 TEST(LiveViewInput, MessagesOfThePage) {
   using Kind = InputMessage::Kind;
   auto m = parseInput("m 12 -3");

@@ -219,6 +219,7 @@ std::vector<Call> calls() {
       WIN(PresentationSpace, WinEndPaint, h),
       WIN(PresentationSpace, WinFillRect, h, &r, CLR_RED),
       WIN(PresentationSpace, WinReleasePS, h),
+      WIN(PresentationSpace, WinDrawText, h, 1, "x", &r, 0, 0, 0),
       WIN(PresentationSpace, GpiDestroyPS, h),
       WIN(PresentationSpace, GpiQueryPS, h, &sizel),
       WIN(PresentationSpace, GpiQueryDevice, h),
