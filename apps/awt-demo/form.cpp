@@ -23,8 +23,11 @@ void clickAt(const awt::Component &c, int x, int y, std::vector<std::string> &no
   settle(notes);
 }
 
-void key(UCHAR scan, USHORT vk, std::vector<std::string> &notes) {
-  qn::input::press_key(scan, 0, vk);
+// Down and up apart: what the press causes is logged before the release.
+void key(UCHAR scan, USHORT vk, std::vector<std::string> &notes, USHORT character = 0) {
+  qn::input::key_down(scan, character, vk);
+  settle(notes);
+  qn::input::key_up(scan, character, vk);
   settle(notes);
 }
 
@@ -62,8 +65,9 @@ std::unique_ptr<Form> showForm(int x, int y, const EventLogger &log, std::vector
 void playForm(Form &f, std::vector<std::string> &notes) {
   // A name, and Enter.
   clickAt(f.name, 10, 10, notes);
-  qn::input::type_text("Ada\n");
+  qn::input::type_text("Ada");
   settle(notes);
+  key(qn::input::kScanEnter, VK_NEWLINE, notes, 0x0D);
   // A line of notes at the end of the area.
   const awt::Size area = f.notes.size();
   clickAt(f.notes, area.width / 2, area.height - 24, notes);

@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <thread>
 
 #include "qn/qn.h"
@@ -152,17 +151,25 @@ class Client {
   void read() {
     std::string text;
     char buf[1 << 16];
-    static const std::regex kEvent("event: ([a-z]+)\n((?:data: [^\n]*\n)+)\n");
     for (;;) {
       const ssize_t n = recv(fd_, buf, sizeof buf, 0);
       if (n <= 0) return;
       const Clock::time_point now = Clock::now();
       text.append(buf, static_cast<size_t>(n));
-      std::smatch m;
       std::lock_guard lock(mutex_);
-      while (std::regex_search(text, m, kEvent)) {
-        events_.push_back({m[1], m[2], static_cast<size_t>(m.length(0)), now});
-        text.erase(0, static_cast<size_t>(m.position(0) + m.length(0)));
+      // Events end with an empty line; the chunk sizes of the transfer
+      // encoding stand between them on lines of their own.
+      for (size_t end; (end = text.find("\n\n")) != std::string::npos;) {
+        Event e{{}, {}, end + 2, now};
+        for (size_t pos = 0; pos <= end;) {
+          const size_t nl = text.find('\n', pos);
+          const std::string_view line(text.data() + pos, nl - pos);
+          if (line.starts_with("event: ")) e.name = line.substr(7);
+          if (line.starts_with("data: ")) e.data.append(line).append("\n");
+          pos = nl + 1;
+        }
+        text.erase(0, end + 2);
+        if (!e.name.empty()) events_.push_back(std::move(e));
       }
       arrived_.notify_all();
     }
@@ -216,15 +223,34 @@ BENCHMARK(BM_LoopbackRoundTrip)->UseManualTime()->Iterations(300);
 
 // Whether a frame carries a rectangle over the page pel (x, y).
 bool covers(const std::string &frame, int x, int y) {
-  static const std::regex kRect("data: r ([0-9]+) ([0-9]+) ([0-9]+) ([0-9]+) ");
-  for (auto it = std::sregex_iterator(frame.begin(), frame.end(), kRect); it != std::sregex_iterator();
-       ++it) {
-    const int rx = std::stoi((*it)[1]), ry = std::stoi((*it)[2]), rw = std::stoi((*it)[3]),
-              rh = std::stoi((*it)[4]);
-    if (x >= rx && x < rx + rw && y >= ry && y < ry + rh) return true;
+  for (size_t pos = frame.find("data: r "); pos != std::string::npos; pos = frame.find("data: r ", pos + 1)) {
+    int rx = 0, ry = 0, rw = 0, rh = 0;
+    if (std::sscanf(frame.c_str() + pos, "data: r %d %d %d %d ", &rx, &ry, &rw, &rh) == 4 && x >= rx &&
+        x < rx + rw && y >= ry && y < ry + rh)
+      return true;
   }
   return false;
 }
+
+// A pointer move: no pels change, the page only learns where the pointer is.
+void BM_MoveToPointerShown(benchmark::State &state) {
+  Client &c = rig().client;
+  uint64_t k = 0;
+  for (auto _ : state) {
+    const int x = kPadX + 10 + static_cast<int>(k++ % 2) * 20, y = 768 - kPadY - 10;
+    c.skipAll();
+    const Clock::time_point t0 = Clock::now();
+    c.post("m " + std::to_string(x) + " " + std::to_string(y));
+    const std::string shown = "data: p " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    const Client::Event e = c.waitFor([&](const Client::Event &ev) {
+      return ev.name == "frame" && ev.data.find(shown) != std::string::npos;
+    });
+    const double us = std::chrono::duration<double, std::micro>(e.at - t0).count();
+    state.SetIterationTime(us / 1e6);
+    gSamples["move"].push_back(us);
+  }
+}
+BENCHMARK(BM_MoveToPointerShown)->UseManualTime()->Iterations(300);
 
 void BM_ClickToFirstChangedPels(benchmark::State &state) {
   gSide = static_cast<int>(state.range(0));
@@ -264,6 +290,9 @@ int main(int argc, char **argv) {
   benchmark::RunSpecifiedBenchmarks();
   const double limit = median(gSamples["roundtrip"]);
   std::printf("\nlive view on loopback (medians): plain round trip of the transport %.0f us\n", limit);
+  const double move = median(gSamples["move"]);
+  std::printf("  pointer move shown after %.0f us (%.0f us over the limit), ratio limit/ours %.2f\n", move,
+              move - limit, move > 0 ? limit / move : 0.0);
   for (const auto &[side, perChange] : gBytesPerChange) {
     const double click = median(gSamples["click" + std::to_string(side)]);
     std::printf(

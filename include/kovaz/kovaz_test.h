@@ -71,4 +71,8 @@ class Capture {
   std::vector<Record> records_;
 };
 
+// The mask a KOVAZ_TRACE value stands for ("0x1f", "31", "all"); false, and
+// mask unchanged, when the text is not one.
+bool parse_trace_mask(const char *text, ULONG &mask);
+
 }  // namespace kovaz::test

@@ -5,6 +5,8 @@
 // owns its controls; a press or a toggle becomes the callback "action".
 #pragma once
 
+#include <cstddef>
+
 #include "kovai/kovai.h"
 #include "oryn/os_types.h"
 #include "velk/awt_records.h"

@@ -10,6 +10,7 @@
 #include "oryn/oryn.h"
 #include "qn/qn.h"
 #include "velk/awt_diag.h"
+#include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
 
 // One marshalled request, everything between the entry and the exit trace of
@@ -50,6 +51,7 @@ void awtMarshal(const AwtTrace &awt_trace_, ULONG requestId, Block &block,
       // A semaphore still posted would end the wait before the answer.
       block.exception = "java/lang/InternalError";
     } else {
+      awtAllocSwitchRequest(&block);
       while (!WinPostMsg(WServer->hwndObject, requestId, MPFROMP(&block),
                          reinterpret_cast<MPARAM>(static_cast<uintptr_t>(sem)))) {
         AWT_TRACE("WinPostMsg (Sync) failure: %s", awt_trace_.function);

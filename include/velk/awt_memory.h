@@ -23,7 +23,16 @@ void awtAllocFailAt(unsigned long n);
 // moment, and their allocations must not take a failure that a test arms
 // for the thread it drives (or for the server thread working for it).
 void awtAllocSwitchExempt(void);
+// A request handed to the server thread (called by its issuer before the
+// hand-over) and the request the calling thread serves (null when done):
+// while serving another thread's request, the server's allocations are that
+// thread's, and only those for the thread that armed the switch count.
+void awtAllocSwitchRequest(const void *request);
+void awtAllocSwitchServe(const void *request);
 // Calls of awtAlloc so far that the switch counted, successful or not.
 unsigned long awtAllocCount(void);
+// Blocks of awtAlloc not yet released: the library's records, texts and
+// buffers alive now (for tests that check everything comes back).
+unsigned long awtAllocLive(void);
 
 }  // extern "C"

@@ -507,6 +507,16 @@ class Dialog : public Container {
   [[nodiscard]] bool wait_hidden(uint32_t timeout_ms = 60000) const;
 };
 
+// A top-level window without any decoration (insets all 0), owned by a
+// frame; placed in screen coordinates.
+class Window : public Container {
+ public:
+  explicit Window(const Frame &owner);
+  Status show();
+  Status pack();
+  void dispose();
+};
+
 // A push button; a press is an action event (on_action) whose arg is the label.
 class Button : public Component {
  public:

@@ -1,5 +1,5 @@
 // The controls of the façade: the Java classes facade/Button,
-// facade/Checkbox, facade/Label and facade/Dialog, whose handler methods ask
+// facade/Checkbox, facade/Label, facade/Dialog and facade/Window, whose handler methods ask
 // the C++ handlers of their object first, and the C++ handles over them.
 #include <chrono>
 #include <condition_variable>
@@ -64,6 +64,12 @@ const vm::ClassRegistration dialogClass([] {
       });
 });
 
+const vm::ClassRegistration windowClass([] {
+  return handling_class(kWindowClass, "java/awt/Window").constructor("(Ljava/awt/Frame;)V", [](vm::Call &c) {
+    c.call_super("<init>", "(Ljava/awt/Frame;)V", c.ref_arg(0));
+  });
+});
+
 HObject *text(std::string_view s) { return vm::make_string(s); }
 
 }  // namespace
@@ -95,6 +101,14 @@ bool Dialog::wait_hidden(uint32_t timeout_ms) const {
     return it == detail::dialogShown.end() || !it->second;
   });
 }
+
+// ---- Window ----------------------------------------------------------------------
+
+Window::Window(const Frame &owner)
+    : Container(detail::construct(detail::kWindowClass, "(Ljava/awt/Frame;)V", owner.handle())) {}
+Status Window::show() { return detail::with_peers(obj_, "show", "Window.show"); }
+Status Window::pack() { return detail::with_peers(obj_, "pack", "Window.pack"); }
+void Window::dispose() { call(obj_, "dispose", "()V"); }
 
 // ---- Button, Checkbox, CheckboxGroup, Label -----------------------------------------
 

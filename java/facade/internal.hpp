@@ -17,6 +17,7 @@ inline constexpr const char *kPanelClass = "facade/Panel";
 inline constexpr const char *kFrameClass = "facade/Frame";
 inline constexpr const char *kDesktopClass = "facade/Desktop";
 inline constexpr const char *kDialogClass = "facade/Dialog";
+inline constexpr const char *kWindowClass = "facade/Window";
 inline constexpr const char *kButtonClass = "facade/Button";
 inline constexpr const char *kCheckboxClass = "facade/Checkbox";
 inline constexpr const char *kLabelClass = "facade/Label";

@@ -269,7 +269,8 @@ MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   WindowCall call("WinPostMsg", hwnd);
   if (!call) return FALSE;
-  auto &[d, lk, w] = call;
+  Desktop &d = call.d;
+  Window *w = call.w;
   if (!w->queue) {
     setLastError(QNERR_NO_MSG_QUEUE);
     return FALSE;

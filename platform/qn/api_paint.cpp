@@ -27,7 +27,8 @@ extern "C" {
 BOOL WinInvalidateRect(HWND hwnd, PRECTL prcl, BOOL fIncludeChildren) {
   WindowCall call("WinInvalidateRect", hwnd, WindowCall::Roots::Accepted);
   if (!call) return FALSE;
-  auto &[d, lk, w] = call;
+  Desktop &d = call.d;
+  Window *w = call.w;
   const gfx::Rect r = prcl ? toRect(*prcl) : gfx::Rect{0, 0, w->cx, w->cy};
   if (!r.isEmpty())
     d.invalidate(*w, gfx::Region(r), fIncludeChildren ? IncludeChildren::Yes : IncludeChildren::No);
@@ -80,7 +81,9 @@ BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl) {
 HPS WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint) {
   WindowCall call("WinBeginPaint", hwnd, WindowCall::Roots::Accepted);
   if (!call) return 0;
-  auto &[d, lk, w] = call;
+  Desktop &d = call.d;
+  Lock &lk = call.lk;
+  Window *w = call.w;
   gfx::Region area;
   if (!d.tree.isRoot(*w)) {
     area = w->invalid;
@@ -142,7 +145,9 @@ BOOL WinReleasePS(HPS hps) {
 BOOL WinUpdateWindow(HWND hwnd) {
   WindowCall call("WinUpdateWindow", hwnd);
   if (!call) return FALSE;
-  auto &[d, lk, w] = call;
+  Desktop &d = call.d;
+  Lock &lk = call.lk;
+  Window *w = call.w;
   std::vector<HWND> order;
   d.tree.forEachInSubtree(*w, [&](Window &x) {
     if (!x.invalid.isEmpty() && d.tree.isOnScreen(x)) order.push_back(x.hwnd);
@@ -170,7 +175,9 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prcl
                      PRECTL prclUpdate, ULONG fs) {
   WindowCall call("WinScrollWindow", hwnd);
   if (!call) return RGN_ERROR;
-  auto &[d, lk, w] = call;
+  Desktop &d = call.d;
+  Lock &lk = call.lk;
+  Window *w = call.w;
   const gfx::Rect whole{0, 0, w->cx, w->cy};
   // The scroll rectangle is the source; its pels land moved by (dx, dy),
   // wherever that is in the window and inside the clip rectangle. Only pels

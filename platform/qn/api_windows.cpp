@@ -224,7 +224,8 @@ BOOL WinIsChild(HWND hwnd, HWND hwndParent) {
 HWND WinQueryWindow(HWND hwnd, LONG cmd) {
   WindowCall call("WinQueryWindow", hwnd, WindowCall::Roots::Accepted);
   if (!call) return 0;
-  auto &[d, lk, w] = call;
+  Desktop &d = call.d;
+  Window *w = call.w;
   auto siblingAt = [&](Window &x, int step) -> HWND {
     if (!x.parent) return 0;
     const auto &list = x.parent->children;
@@ -261,7 +262,8 @@ HWND WinQueryWindow(HWND hwnd, LONG cmd) {
 BOOL WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
   WindowCall call("WinSetOwner", hwnd);
   if (!call) return FALSE;
-  auto &[d, lk, w] = call;
+  Desktop &d = call.d;
+  Window *w = call.w;
   if (hwndNewOwner == HWND_DESKTOP || hwndNewOwner == HWND_OBJECT) hwndNewOwner = 0;
   if (hwndNewOwner && !d.window(hwndNewOwner)) return FALSE;
   w->owner = hwndNewOwner;
@@ -290,7 +292,8 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw) {
 HENUM WinBeginEnumWindows(HWND hwnd) {
   WindowCall call("WinBeginEnumWindows", hwnd, WindowCall::Roots::Accepted);
   if (!call) return 0;
-  auto &[d, lk, w] = call;
+  Desktop &d = call.d;
+  Window *w = call.w;
   auto e = std::make_unique<Enumeration>();
   for (Window *child : w->children) e->windows.push_back(child->hwnd);
   e->thread = std::this_thread::get_id();
@@ -436,7 +439,7 @@ BOOL WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
 PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
   WindowCall call("WinQueryWindowPtr", hwnd);
   if (!call) return nullptr;
-  auto &[d, lk, w] = call;
+  Window *w = call.w;
   if (index == QWP_PFNWP) return reinterpret_cast<PVOID>(w->proc);
   unsigned shift = 0;
   uintptr_t *slot = index % 4 == 0 ? wordSlot(*w, index, &shift) : nullptr;
@@ -450,7 +453,7 @@ PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
 BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
   WindowCall call("WinSetWindowPtr", hwnd);
   if (!call) return FALSE;
-  auto &[d, lk, w] = call;
+  Window *w = call.w;
   if (index == QWP_PFNWP) {
     w->proc = reinterpret_cast<PFNWP>(p);
     return TRUE;
@@ -468,7 +471,8 @@ BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
 BOOL WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask) {
   WindowCall call("WinSetWindowBits", hwnd);
   if (!call) return FALSE;
-  auto &[d, lk, w] = call;
+  Desktop &d = call.d;
+  Window *w = call.w;
   if (index == QWL_STYLE) {
     const ULONG old = w->style;
     const gfx::Region before = d.coveredArea(*w);
@@ -494,7 +498,7 @@ BOOL WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask) {
 PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
   WindowCall call("WinSubclassWindow", hwnd);
   if (!call) return nullptr;
-  auto &[d, lk, w] = call;
+  Window *w = call.w;
   if (!pfnwp) {
     setLastError(QNERR_INVALID_PARAMETER);
     return nullptr;
@@ -689,7 +693,9 @@ BOOL WinIsWindowVisible(HWND hwnd) {
 BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
   WindowCall call("WinEnableWindow", hwnd);
   if (!call) return FALSE;
-  auto &[d, lk, w] = call;
+  Desktop &d = call.d;
+  Lock &lk = call.lk;
+  Window *w = call.w;
   const bool wasEnabled = !(w->style & WS_DISABLED);
   if (fEnable) {
     w->style &= ~WS_DISABLED;

@@ -202,8 +202,7 @@ class Desktop {
 
 // The entry of a Win call on one window: the fault check under the call's
 // own name, the desktop's lock, and the look-up of hwnd (QNERR_INVALID_HWND
-// when it fails). False: answer the call's error value. Take the parts with
-// auto &[d, lk, w] = call.
+// when it fails). False: answer the call's error value.
 struct WindowCall {
   enum class Roots { Refused, Accepted };  // Accepted: HWND_DESKTOP and HWND_OBJECT too
   WindowCall(const char *name, HWND hwnd, Roots roots = Roots::Refused)

@@ -18,8 +18,9 @@ screen::Area areaOf(const gfx::Rect &r) { return screen::Area{r.x0, r.y0, r.widt
 void Screen::replace(std::unique_ptr<gfx::Surface> surface, uint32_t pixel) {
   {
     std::lock_guard lock(mutex_);
-    surface_ = std::move(surface);
-    surface_->fill(pixel);
+    surface->fill(pixel);
+    current_.store(surface.get(), std::memory_order_release);
+    surface_ = std::move(surface);  // the old one goes only now
   }
   notify([](screen::Observer &o) { o.reset(); });
 }

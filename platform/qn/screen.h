@@ -5,6 +5,7 @@
 // list's own lock. Observers are called with the locks of the change held.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -18,8 +19,9 @@ namespace qn {
 class Screen {
  public:
   // The framebuffer; its pels are read or written only under mutex(). Null
-  // until the desktop is built.
-  [[nodiscard]] gfx::Surface *surface() const { return surface_.get(); }
+  // until the desktop is built. Asking takes no lock, so it may be asked
+  // with any lock held, mutex() included.
+  [[nodiscard]] gfx::Surface *surface() const { return current_.load(std::memory_order_acquire); }
   [[nodiscard]] std::mutex &mutex() { return mutex_; }
 
   // A new framebuffer filled with pixel (the desktop's lock held); the
@@ -42,6 +44,7 @@ class Screen {
   }
 
   std::unique_ptr<gfx::Surface> surface_;
+  std::atomic<gfx::Surface *> current_{nullptr};  // surface_.get()
   std::mutex mutex_;
   std::mutex observersMutex_;
   std::vector<screen::Observer *> observers_;

@@ -4,11 +4,7 @@
 
 namespace qn::wm {
 
-gfx::Surface *screenSurface() {
-  Desktop &d = Desktop::current();
-  Lock lk(d.mu);
-  return d.screen.surface();
-}
+gfx::Surface *screenSurface() { return Desktop::current().screen.surface(); }
 
 std::mutex &screenMutex() { return Desktop::current().screen.mutex(); }
 

@@ -26,7 +26,8 @@
 namespace qn::wm {
 
 // The desktop framebuffer. It lives until the desktop is reset by a test
-// (qn::config in qn_test.h); a reset changes layoutGeneration().
+// (qn::config in qn_test.h); a reset changes layoutGeneration(). Takes no
+// lock: it may be asked while screenMutex() is held.
 [[nodiscard]] gfx::Surface *screenSurface();
 
 // Held while pels of the screen surface are written or read, by anyone:

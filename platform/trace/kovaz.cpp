@@ -304,6 +304,8 @@ void Capture::clear() {
   records_.clear();
 }
 
+bool parse_trace_mask(const char *text, ULONG &mask) { return text != nullptr && parse_mask(text, mask); }
+
 }  // namespace test
 }  // namespace kovaz
 

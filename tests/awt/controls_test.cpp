@@ -430,16 +430,22 @@ TEST_F(ControlsTest, ADialogWhoseFrameIsDisposedWhileShownLivesOnWithoutOwner) {
   EXPECT_FALSE(WinIsWindow(0, hwnd));
 }
 
-TEST_F(ControlsTest, APlainWindowHasNoDecoration) {
-  HObject *window = vm::construct("java/awt/Window", "(Ljava/awt/Frame;)V", frame->handle());
-  ASSERT_NE(window, nullptr);
-  awt::Container w = awt::Container::wrap(window);
+TEST_F(ControlsTest, APlainWindowHasNoDecorationAndIsClickedInItsOwnCoordinates) {
+  show();
+  awt::Window w(*frame);
+  w.on_mouse_down(logging("window", true));
   w.reshape({200, 200, 120, 80});
-  w.show();
+  ASSERT_TRUE(w.show());
   settle();
   ASSERT_NE(windowOf(w), NULLHANDLE);
   EXPECT_EQ(w.insets(), (awt::Insets{0, 0, 0, 0}));
-  vm::call(window, "dispose", "()V");
+  EXPECT_EQ(WinQueryWindow(windowOf(w), QW_OWNER), windowOf(*frame));
+  qn::input::mouse_move_from_top(200 + 30, 200 + 20);
+  kovaw_test::idle();
+  click();
+  settle();
+  EXPECT_THAT(log().matching("window: "), ElementsAre("window: MOUSE_DOWN x=30 y=20 clicks=1 mods=0"));
+  w.dispose();
 }
 
 // ---- bad use and no memory ------------------------------------------------------------------
@@ -492,12 +498,12 @@ TEST_F(ControlsTest, WithoutMemoryAControlIsNotMadeAndLeavesNothingBehind) {
   everyAllocationFails(*frame, [] { return std::make_unique<awt::Label>("l"); });
 }
 
-TEST_F(ControlsTest, WithoutMemoryADialogIsNotMadeAndLeavesNothingBehind) {
-  show();
+template <class TopLevel, class Make>
+void everyAllocationOfATopLevelFails(Make make) {
   const size_t windows = qn::test::live_window_count();
   for (unsigned long n = 1;; ++n) {
     ASSERT_LT(n, 20u) << "the create never succeeded";
-    awt::Dialog d(*frame, "d", awt::Dialog::Modal::No);
+    TopLevel d = make();
     awtAllocFailAt(n);
     const awt::Status s = d.pack();
     awtAllocFailAt(0);
@@ -512,6 +518,13 @@ TEST_F(ControlsTest, WithoutMemoryADialogIsNotMadeAndLeavesNothingBehind) {
     settle();
     EXPECT_EQ(qn::test::live_window_count(), windows) << n;
   }
+}
+
+TEST_F(ControlsTest, WithoutMemoryADialogOrWindowIsNotMadeAndLeavesNothingBehind) {
+  show();
+  everyAllocationOfATopLevelFails<awt::Dialog>(
+      [&] { return awt::Dialog(*frame, "d", awt::Dialog::Modal::No); });
+  everyAllocationOfATopLevelFails<awt::Window>([&] { return awt::Window(*frame); });
 }
 
 }  // namespace

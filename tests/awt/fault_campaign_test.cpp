@@ -20,6 +20,7 @@
 #include "kovai/vm.hpp"
 #include "oryn/fault.h"
 #include "oryn/oryn.h"
+#include "qn/qn_test.h"
 #include "velk/awt/image/GifImageDecoder.hpp"
 #include "velk/awt_memory.h"
 
@@ -31,6 +32,9 @@ struct Scenario {
   // Runs the scenario once; `run` differs per call, for scenarios whose
   // values are cached (a font per size).
   std::function<void(awt::Desktop &desktop, int run)> body;
+  // Whether a run leaves the library's live blocks as it found them (a font
+  // of a new size stays in the font cache for good).
+  bool steady = true;
 };
 void PrintTo(const Scenario &s, std::ostream *os) { *os << s.name; }
 
@@ -102,7 +106,7 @@ void gifScenario(awt::Desktop &, int) {
 const Scenario kScenarios[] = {
     {"CanvasShownPaintedMovedResizedRemoved", canvasScenario},
     {"FrameWithACanvasShownMovedResizedDisposed", frameScenario},
-    {"FontMadeAndMeasured", fontScenario},
+    {"FontMadeAndMeasured", fontScenario, false},
     {"GifDecodedThroughTheJavaDecoder", gifScenario},
 };
 
@@ -112,6 +116,13 @@ class FaultCampaign : public ::testing::TestWithParam<Scenario> {
     ASSERT_TRUE(up());
     ASSERT_TRUE(desktop.show());
     settle();
+  }
+  // What the runs left in the library beyond the first run's blocks. Lost
+  // blocks are the leak check's (at exit, in the AddressSanitizer build);
+  // what stays reachable is reported.
+  long blocksStayed() {
+    settle();
+    return static_cast<long>(awtAllocLive()) - static_cast<long>(baseline_);
   }
   // Ends one run: whatever error it left is the program's to see, and the
   // system must still answer.
@@ -124,6 +135,7 @@ class FaultCampaign : public ::testing::TestWithParam<Scenario> {
     return reported;
   }
   awt::Desktop desktop;
+  unsigned long baseline_ = 0;  // live blocks after the first run
 };
 
 TEST_P(FaultCampaign, EveryAllocationFailingInTurn) {
@@ -131,6 +143,7 @@ TEST_P(FaultCampaign, EveryAllocationFailingInTurn) {
   int run = 0;
   s.body(desktop, run++);  // first use: caches and tables made once
   finishRun();
+  baseline_ = awtAllocLive();
   int sites = 0, reported = 0, fallbacks = 0;
   for (unsigned long n = 1;; ++n) {
     const unsigned long before = awtAllocCount();
@@ -146,8 +159,9 @@ TEST_P(FaultCampaign, EveryAllocationFailingInTurn) {
   }
   s.body(desktop, run++);
   EXPECT_FALSE(finishRun()) << "the scenario fails without a fault";
-  std::printf("[ campaign ] %s: %d allocation sites, %d ended with an error, %d went on\n", s.name, sites,
-              reported, fallbacks);
+  std::printf(
+      "[ campaign ] %s: %d allocation sites, %d ended with an error, %d went on; %ld library blocks stayed\n",
+      s.name, sites, reported, fallbacks, blocksStayed());
   RecordProperty("allocation_sites", sites);
   RecordProperty("reported", reported);
   RecordProperty("fallbacks", fallbacks);
@@ -158,6 +172,8 @@ TEST_P(FaultCampaign, EveryPlatformCallFailingOnce) {
   int run = 0;
   s.body(desktop, run++);
   finishRun();
+  baseline_ = awtAllocLive();
+  const size_t windows = qn::test::live_window_count();
   oryn::fault::record_calls(true);
   s.body(desktop, run++);
   oryn::fault::record_calls(false);
@@ -173,8 +189,15 @@ TEST_P(FaultCampaign, EveryPlatformCallFailingOnce) {
   }
   s.body(desktop, run++);
   EXPECT_FALSE(finishRun()) << "the scenario fails without a fault";
-  std::printf("[ campaign ] %s: %zu platform calls failed once, %d ended with an error, %d went on\n", s.name,
-              calls.size(), reported, fallbacks);
+  // A window whose destruction failed stays with its record; a font
+  // measured without its device stays in the font cache.
+  const long stayed = blocksStayed();
+  std::printf(
+      "[ campaign ] %s: %zu platform calls failed once, %d ended with an error, %d went on; %ld library "
+      "blocks "
+      "and %ld windows stayed\n",
+      s.name, calls.size(), reported, fallbacks, stayed,
+      static_cast<long>(qn::test::live_window_count()) - static_cast<long>(windows));
   RecordProperty("platform_calls", static_cast<int>(calls.size()));
 }
 

@@ -20,8 +20,8 @@ namespace {
 
 using namespace java::awt::image;
 
-std::string writeGif(const gif_fixtures::GifSpec &spec, const std::string &name) {
-  const auto bytes = gif_fixtures::encode(spec);
+std::string writeGif(const gif_fixtures::GifSpec &recipe, const std::string &name) {
+  const auto bytes = gif_fixtures::encode(recipe);
   EXPECT_TRUE(bytes.has_value());
   const std::string path = testing::TempDir() + name;
   std::ofstream(path, std::ios::binary)
@@ -48,9 +48,18 @@ struct FrameLog {
   std::mutex mu;
   std::condition_variable cv;
   int frames = 0, complete = 0;
+  // With holdFirst, the producer is kept at the first frame (its update
+  // waits) until the test lets it go on: the test then sees that frame
+  // however late it looks.
+  bool holdFirst = false;
   bool waitFrames(int n) {
     std::unique_lock lock(mu);
     return cv.wait_for(lock, std::chrono::seconds(60), [&] { return frames >= n; });
+  }
+  void releaseFirst() {
+    std::lock_guard lock(mu);
+    holdFirst = false;
+    cv.notify_all();
   }
 };
 FrameLog frameLog;
@@ -59,10 +68,12 @@ const vm::ClassRegistration frameObserverClass([] {
   return vm::ClassBuilder("imagetest/FrameObserver")
       .extends("java/awt/image/ImageObserver")
       .method("imageUpdate", "(Ljava/awt/Image;IIIII)Z", [](vm::Call &c) {
-        std::lock_guard lock(frameLog.mu);
+        std::unique_lock lock(frameLog.mu);
         if (c.int_arg(1) & kFrameBits) ++frameLog.frames;
         if (c.int_arg(1) & kAllBits) ++frameLog.complete;
         frameLog.cv.notify_all();
+        if (frameLog.frames == 1)
+          frameLog.cv.wait_for(lock, std::chrono::seconds(60), [] { return !frameLog.holdFirst; });
         return true;
       });
 });
@@ -71,14 +82,14 @@ TEST(GifImages, TransparentGifShowsTheBackgroundThroughItsTransparentPixels) {
   TestCanvas canvas(60, 40);
   HObject *g = canvas.graphics();
   const uint32_t background = canvas.pixel(59, 39);
-  gif_fixtures::GifSpec spec;
+  gif_fixtures::GifSpec recipe;
   gif_fixtures::Frame f;
   f.image = halves(10, 6, 4, 1, 3);
   f.bits = 2;
   f.transparent = 1;
-  spec.globalBits = 2;
-  spec.frames.push_back(f);
-  HObject *img = getImage(writeGif(spec, "transparent.gif"));
+  recipe.globalBits = 2;
+  recipe.frames.push_back(f);
+  HObject *img = getImage(writeGif(recipe, "transparent.gif"));
   ASSERT_NE(img, nullptr);
   HObject *tracker = vm::construct("java/awt/MediaTracker", "(Ljava/awt/Component;)V", canvas.canvas());
   vm::call(tracker, "addImage", "(Ljava/awt/Image;I)V", img, 0);
@@ -95,6 +106,45 @@ TEST(GifImages, TransparentGifShowsTheBackgroundThroughItsTransparentPixels) {
   vm::call(g, "dispose", "()V");
 }
 
+TEST(GifImages, InterlacedGifCompletes) {
+  TestCanvas canvas(40, 40);
+  gif_fixtures::GifSpec recipe;
+  gif_fixtures::Frame f;
+  f.image = halves(16, 16, 8, 1, 2);
+  f.bits = 2;
+  f.interlaced = true;
+  recipe.globalBits = 2;
+  recipe.frames.push_back(f);
+  HObject *img = getImage(writeGif(recipe, "interlaced.gif"));
+  HObject *tracker = vm::construct("java/awt/MediaTracker", "(Ljava/awt/Component;)V", canvas.canvas());
+  vm::call(tracker, "addImage", "(Ljava/awt/Image;I)V", img, 0);
+  vm::call(tracker, "waitForAll", "()V");
+  EXPECT_TRUE(vm::call(tracker, "checkAll", "()Z").as_bool());
+  EXPECT_FALSE(vm::call(tracker, "isErrorAny", "()Z").as_bool());
+  HObject *g = canvas.graphics();
+  vm::call(g, "drawImage", "(Ljava/awt/Image;IILjava/awt/image/ImageObserver;)Z", img, 0, 0, nullptr);
+  EXPECT_NE(canvas.pixel(2, 15), canvas.pixel(12, 15));
+  EXPECT_EQ(takeException(), "");
+  vm::call(g, "dispose", "()V");
+}
+
+TEST(GifImages, TheSameFileAtTwoSizesLoadsForBoth) {
+  TestCanvas canvas(60, 40);
+  gif_fixtures::GifSpec recipe;
+  gif_fixtures::Frame f;
+  f.image = halves(10, 6, 4, 1, 3);
+  f.bits = 2;
+  recipe.globalBits = 2;
+  recipe.frames.push_back(f);
+  HObject *img = getImage(writeGif(recipe, "two-sizes.gif"));
+  HObject *tracker = vm::construct("java/awt/MediaTracker", "(Ljava/awt/Component;)V", canvas.canvas());
+  vm::call(tracker, "addImage", "(Ljava/awt/Image;I)V", img, 0);
+  vm::call(tracker, "addImage", "(Ljava/awt/Image;III)V", img, 0, 20, 12);
+  EXPECT_TRUE(vm::call(tracker, "waitForAll", "(J)Z", vm::JLong{60000}).as_bool());
+  EXPECT_TRUE(vm::call(tracker, "checkAll", "()Z").as_bool());
+  EXPECT_EQ(takeException(), "");
+}
+
 TEST(GifImages, MissingFileFailsAndTheTrackerSaysSo) {
   TestCanvas canvas(20, 20);
   HObject *img = getImage(testing::TempDir() + "no-such-file.gif");
@@ -108,8 +158,8 @@ TEST(GifImages, MissingFileFailsAndTheTrackerSaysSo) {
 TEST(GifImages, AnimatedGifShowsItsFramesInTurn) {
   TestCanvas canvas(40, 30);
   HObject *g = canvas.graphics();
-  gif_fixtures::GifSpec spec;
-  spec.globalBits = 2;
+  gif_fixtures::GifSpec recipe;
+  recipe.globalBits = 2;
   gif_fixtures::Frame first;
   first.image = halves(8, 4, 8, 1, 1);  // all colour 1
   first.bits = 2;
@@ -117,12 +167,13 @@ TEST(GifImages, AnimatedGifShowsItsFramesInTurn) {
   gif_fixtures::Frame second = first;
   second.image = halves(8, 4, 0, 2, 2);  // all colour 2
   second.delay = 500;                    // 5 s: still shown when the test looks
-  spec.frames = {first, second};
-  HObject *img = getImage(writeGif(spec, "animated.gif"));
+  recipe.frames = {first, second};
+  HObject *img = getImage(writeGif(recipe, "animated.gif"));
   HObject *observer = vm::construct("imagetest/FrameObserver", "()V");
   {
     std::lock_guard lock(frameLog.mu);
     frameLog.frames = frameLog.complete = 0;
+    frameLog.holdFirst = true;
   }
   vm::call(g, "drawImage", "(Ljava/awt/Image;IILjava/awt/image/ImageObserver;)Z", img, 2, 2, observer);
   ASSERT_TRUE(frameLog.waitFrames(1));
@@ -135,6 +186,7 @@ TEST(GifImages, AnimatedGifShowsItsFramesInTurn) {
     return out;
   };
   const std::set<uint32_t> firstColours = colours();
+  frameLog.releaseFirst();
   ASSERT_TRUE(frameLog.waitFrames(2));
   vm::call(g, "drawImage", "(Ljava/awt/Image;IILjava/awt/image/ImageObserver;)Z", img, 2, 2, observer);
   const std::set<uint32_t> secondColours = colours();

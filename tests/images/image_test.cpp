@@ -262,6 +262,21 @@ HObject *freshRep(int w, int h, int hints = kTopDownLeftRight | kCompleteScanLin
   return rep;
 }
 
+TEST_F(Images, MorePixelsAfterAPreparedDrawShowWithABlackBackgroundToo) {
+  HObject *rep = freshRep(2, 2, kCompleteScanLines);
+  HObject *model = indexModel({kRed, kBlue}, 1);
+  auto row = [&](int y, std::vector<int> px) {
+    vm::call(rep, "setPixels", "(IIIILjava/awt/image/ColorModel;[BII)V", 0, y, 2, 1, model, bytes(px), 0, 2);
+  };
+  row(0, {0, 1});
+  HObject *img = vm::get_ref(rep, "image");
+  draw(g_, img, 80, 40, newColor(kYellow));
+  row(1, {0, 0});
+  draw(g_, img, 80, 40, newColor(kBlack));
+  const std::vector<std::pair<uint32_t, char>> legend = {{shown(kRed), 'r'}, {filled(kBlack), 'k'}};
+  EXPECT_EQ(rows(80, 40, 2, 2, legend), (std::vector<std::string>{"rk", "rr"}));
+}
+
 TEST_F(Images, PixelDeliveryChecksItsArguments) {
   HObject *model = indexModel({kRed, kBlue});
   struct Case {

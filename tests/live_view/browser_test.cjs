@@ -24,6 +24,8 @@ function check(ok, what) {
 
 function startDemo() {
   const child = spawn(demo, ['--serve', '0', '--out', path.join(workDir, 'out')], { stdio: ['ignore', 'pipe', 'inherit'] });
+  // Whatever ends this script ends the demo too.
+  process.on('exit', () => { if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL'); });
   return new Promise((resolve, reject) => {
     let text = '';
     const timer = setTimeout(() => reject(new Error('no "serving" line from the demo within 30 s')), 30000);
@@ -137,6 +139,10 @@ async function main() {
     await page.mouse.down();
     await page.mouse.move(tx + dx / 2, ty + dy / 2, { steps: 4 });
     await page.mouse.move(tx + dx, ty + dy, { steps: 4 });
+    // A person holds still a moment before letting go: the window system
+    // has the pointer there (the page shows it) before the release.
+    await page.waitForFunction(([x, y]) => window.liveView.pointer[0] === x && window.liveView.pointer[1] === y,
+                               [tx + dx, ty + dy], { timeout: 10000 });
     await page.mouse.up();
     let moved = null;
     const ok = await until(page, async () => {

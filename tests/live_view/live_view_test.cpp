@@ -67,16 +67,28 @@ class Stream {
     fd_ = -1;
   }
   // Waits until the text from `from` on matches; the match's end, or npos
-  // after 10 s.
-  size_t waitFor(const std::regex &re, size_t from = 0, std::smatch *m = nullptr) {
+  // after 10 s. *m gets the match and its groups.
+  size_t waitFor(const std::regex &re, size_t from = 0, std::vector<std::string> *m = nullptr) {
     std::unique_lock lock(mutex_);
     size_t end = std::string::npos;
     grew_.wait_for(lock, std::chrono::seconds(10), [&] {
       std::smatch found;
       const std::string rest = text_.substr(std::min(from, text_.size()));
       if (!std::regex_search(rest, found, re)) return ended_;
-      if (m) *m = found;
+      if (m) m->assign(found.begin(), found.end());
       end = from + static_cast<size_t>(found.position(0) + found.length(0));
+      return true;
+    });
+    return end;
+  }
+  // Where the line holding pos ends (after its newline), waiting for it.
+  size_t lineEnd(size_t pos) {
+    std::unique_lock lock(mutex_);
+    size_t end = std::string::npos;
+    grew_.wait_for(lock, std::chrono::seconds(10), [&] {
+      const size_t nl = text_.find('\n', pos);
+      if (nl == std::string::npos) return ended_;
+      end = nl + 1;
       return true;
     });
     return end;
@@ -85,14 +97,13 @@ class Stream {
     std::lock_guard lock(mutex_);
     static const std::regex lineStart("data: [rcpf] [0-9 ]*");
     std::string out;
-    std::smatch m;
     for (auto it = std::sregex_iterator(text_.begin(), text_.end(), lineStart); it != std::sregex_iterator();
          ++it)
       out += it->str() + "\n";
     return out;
   }
   std::string viewerId() {
-    std::smatch m;
+    std::vector<std::string> m;
     if (waitFor(std::regex("event: hello\ndata: ([0-9a-f]+) "), 0, &m) == std::string::npos) return {};
     return m[1];
   }
@@ -193,16 +204,20 @@ TEST_F(LiveViewTest, AViewerGetsTheWholeScreenFirstThenOnlyChangedRectangles) {
   ASSERT_TRUE(ui.waitIdle());
   Stream s(server_->port(), server_->token());
   ASSERT_FALSE(s.viewerId().empty());
-  const size_t whole =
-      s.waitFor(std::regex("event: frame\ndata: f 1024 768\ndata: r 0 0 1024 768 [pz] [^\n]+\n"
-                           "data: c [^\n]+\ndata: p [0-9]+ [0-9]+\n\n"));
+  // The whole screen, then the pointer's shape and place (the pels' data is
+  // skipped by hand: std::regex recurses once per character).
+  size_t whole = s.waitFor(std::regex("event: frame\ndata: f 1024 768\ndata: r 0 0 1024 768 [pz] "));
+  ASSERT_NE(whole, std::string::npos);
+  whole = s.waitFor(std::regex("^data: c [0-9]+ [0-9]+ [0-9]+ [0-9]+ "), s.lineEnd(whole));
+  ASSERT_NE(whole, std::string::npos);
+  whole = s.waitFor(std::regex("^data: p [0-9]+ [0-9]+\n\n"), s.lineEnd(whole));
   ASSERT_NE(whole, std::string::npos);
 
   fill(ui, w, RECTL{10, 5, 30, 25}, 0xFF0000);
-  std::smatch m;
-  const size_t next = s.waitFor(std::regex("event: frame\ndata: r ([0-9]+) ([0-9]+) ([0-9]+) ([0-9]+) ([pz]) "
-                                           "([^\n]+)\n"),
-                                whole, &m);
+  std::vector<std::string> m;
+  const size_t next =
+      s.waitFor(std::regex("event: frame\ndata: r ([0-9]+) ([0-9]+) ([0-9]+) ([0-9]+) ([pz]) "), whole, &m);
+  ASSERT_NE(next, std::string::npos);
   ASSERT_NE(next, std::string::npos);
   // Within the window, counted from the top: rows 768 - 240 to 768 - 200.
   const int x = std::stoi(m[1]), y = std::stoi(m[2]), cx = std::stoi(m[3]), cy = std::stoi(m[4]);
@@ -210,7 +225,7 @@ TEST_F(LiveViewTest, AViewerGetsTheWholeScreenFirstThenOnlyChangedRectangles) {
   EXPECT_GE(y, 768 - 240);
   EXPECT_LE(x + cx, 160);
   EXPECT_LE(y + cy, 768 - 200);
-  EXPECT_LT(m[6].length(), 2000);  // a small change costs few bytes
+  EXPECT_LT(s.lineEnd(next) - next, 2000u);  // a small change costs few bytes
   const Stats st = server_->stats();
   EXPECT_EQ(st.fullFrames, 1u);
   EXPECT_GE(st.frames, 2u);
@@ -304,6 +319,42 @@ TEST_F(LiveViewTest, OneViewerAtATimeHoldsTheInput) {
 }
 
 // ---- the parts ------------------------------------------------------------------
+
+TEST(LiveViewOptions, QnServeNamesThePortAndMaybeTheAddress) {
+  struct Case {
+    const char *value;
+    bool ok;
+    const char *address;
+    uint16_t port;
+  };
+  const Case cases[] = {
+      {"0", true, "127.0.0.1", 0},
+      {"8080", true, "127.0.0.1", 8080},
+      {"0.0.0.0:9000", true, "0.0.0.0", 9000},
+      {"[::1]:7", true, "::1", 7},
+      {"65536", false, "", 0},
+      {"x", false, "", 0},
+      {":80", false, "", 0},
+      {"80:", false, "", 0},
+      {"-1", false, "", 0},
+  };
+  for (const Case &c : cases) {
+    setenv("QN_SERVE", c.value, 1);
+    std::string error;
+    const auto o = options_from_environment(&error);
+    EXPECT_EQ(o.has_value(), c.ok) << c.value;
+    if (o) {
+      EXPECT_EQ(o->address, c.address) << c.value;
+      EXPECT_EQ(o->port, c.port) << c.value;
+    } else {
+      EXPECT_NE(error.find("QN_SERVE"), std::string::npos) << c.value;
+    }
+  }
+  unsetenv("QN_SERVE");
+  std::string error;
+  EXPECT_FALSE(options_from_environment(&error));
+  EXPECT_EQ(error, "");
+}
 
 TEST(LiveViewInput, MessagesOfThePage) {
   using Kind = InputMessage::Kind;

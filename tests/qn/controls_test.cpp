@@ -267,6 +267,7 @@ TEST_F(ControlsTest, DrawTextQueriesExtentsAndBreaksWords) {
   const HWND w = ui.createWindow(HWND_DESKTOP, 0, 0, 400, 100);
   ui.run([&] {
     const HPS hps = WinGetPS(w);
+    GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
     RECTL r{0, 0, 400, 100};
     EXPECT_EQ(WinDrawText(hps, -1, "Hello", &r, 0, 0, DT_CENTER | DT_VCENTER | DT_QUERYEXTENT), 5);
     EXPECT_GT(r.xRight - r.xLeft, 10);

@@ -121,6 +121,13 @@ std::vector<Call> calls() {
   static FATTRS fat{};
   static BITMAPINFOHEADER2 bih{};
   static RGNRECT rgnrect{1, 1, 0, RECTDIR_LFRT_TOPBOT};
+  static BYTE bits[64];
+  static BITMAPINFO2 bmi{};
+  bmi.cbFix = 16;
+  bmi.cx = 1;
+  bmi.cy = 1;
+  bmi.cPlanes = 1;
+  bmi.cBitCount = 24;
   static RECTL rects[1];
   static ACCELTABLE accel{};
   static PVOID pv = nullptr;
@@ -212,6 +219,7 @@ std::vector<Call> calls() {
       WIN(PresentationSpace, WinEndPaint, h),
       WIN(PresentationSpace, WinFillRect, h, &r, CLR_RED),
       WIN(PresentationSpace, WinReleasePS, h),
+      WIN(PresentationSpace, WinDrawText, h, 1, "x", &r, 0, 0, 0),
       WIN(PresentationSpace, GpiDestroyPS, h),
       WIN(PresentationSpace, GpiQueryPS, h, &sizel),
       WIN(PresentationSpace, GpiQueryDevice, h),
@@ -250,6 +258,9 @@ std::vector<Call> calls() {
       WIN(PresentationSpace, GpiQueryClipRegion, h),
       WIN(PresentationSpace, GpiSetBitmap, h, 0),
       WIN(PresentationSpace, GpiCreateBitmap, h, &bih, 0, nullptr, nullptr),
+      WIN(PresentationSpace, GpiQueryBitmapBits, h, 0, 1, bits, &bmi),
+      WIN(PresentationSpace, GpiSetBitmapBits, h, 0, 1, bits, &bmi),
+      WIN(PresentationSpace, GpiDrawBits, h, bits, &bmi, 4, four, ROP_SRCCOPY, BBO_IGNORE),
       WIN(PresentationSpace, GpiBitBlt, h, l.hps, 3, four, ROP_SRCCOPY, BBO_IGNORE),
       WIN(PresentationSpace, GpiBitBlt, l.hps, h, 3, four, ROP_SRCCOPY, BBO_IGNORE),
       WIN(PresentationSpace, GpiWCBitBlt, h, 0, 4, four, ROP_PATCOPY, BBO_IGNORE),

@@ -644,46 +644,43 @@ void AreaPath::emitRow(SpanList &out, int64_t y, size_t &nextEvent, const Rect &
   }
 }
 
+bool AreaPath::pairSpan(const SweepEdge &l, const SweepEdge &r, int64_t &x0, int64_t &x1) const {
+  // The interior of a pair with the two lines' boundary pels, when those
+  // touch it: one span (x1 exclusive). False where they do not.
+  if (l.yMajor() && r.yMajor()) {
+    x0 = l.cross.q + (2 * l.cross.rem >= l.cross.den);
+    x1 = r.cross.q + (2 * r.cross.rem >= r.cross.den) + 1;
+    return true;
+  }
+  int64_t i0 = l.cross.q + (l.cross.rem > 0), i1 = r.cross.q + 1;
+  if (i0 >= i1) return false;  // no interior to join the boundary pels
+  x0 = i0;
+  x1 = i1;
+  for (const SweepEdge *e : {&l, &r}) {
+    int64_t b0, b1;
+    if (e->yMajor()) {
+      b0 = e->cross.q + (2 * e->cross.rem >= e->cross.den);
+      b1 = b0 + 1;
+    } else {
+      runOfRow(*e, b0, b1);
+    }
+    if (b1 < i0 || b0 > i1) return false;
+    x0 = std::min(x0, b0);
+    x1 = std::max(x1, b1);
+  }
+  return true;
+}
+
 bool AreaPath::emitPairs(SpanList &out, int64_t y, const Rect &window) {
-  // On a row where every edge crosses, each pair usually gives one span:
-  // its interior with the two lines' boundary pels touching it, pairs in x
-  // order. False (and nothing put out) where that does not hold.
+  // On a row where every edge crosses, each pair usually gives one span,
+  // pairs in x order. False (and nothing put out) where that does not hold.
   const int64_t wx0 = window.x0, wx1 = window.x1;
   row_.clear();
   auto row = static_cast<int32_t>(y);
   int64_t last0 = INT64_MIN;
   for (size_t i = 0; i + 1 < sweep_.size(); i += 2) {
-    const SweepEdge &l = sweep_[i], &r = sweep_[i + 1];
-    int64_t x0, x1;  // x1 exclusive
-    if (l.yMajor() && r.yMajor()) {
-      x0 = l.cross.q + (2 * l.cross.rem >= l.cross.den);
-      x1 = r.cross.q + (2 * r.cross.rem >= r.cross.den) + 1;
-    } else {
-      int64_t i0 = l.cross.q + (l.cross.rem > 0), i1 = r.cross.q + 1;
-      if (i0 >= i1) return false;  // no interior to join the boundary pels
-      x0 = i0;
-      x1 = i1;
-      int64_t b0, b1;
-      if (l.yMajor()) {
-        b0 = l.cross.q + (2 * l.cross.rem >= l.cross.den);
-        b1 = b0 + 1;
-      } else {
-        runOfRow(l, b0, b1);
-      }
-      if (b1 < i0 || b0 > i1) return false;
-      x0 = std::min(x0, b0);
-      x1 = std::max(x1, b1);
-      if (r.yMajor()) {
-        b0 = r.cross.q + (2 * r.cross.rem >= r.cross.den);
-        b1 = b0 + 1;
-      } else {
-        runOfRow(r, b0, b1);
-      }
-      if (b1 < i0 || b0 > i1) return false;
-      x0 = std::min(x0, b0);
-      x1 = std::max(x1, b1);
-    }
-    if (x0 < last0) return false;
+    int64_t x0, x1;
+    if (!pairSpan(sweep_[i], sweep_[i + 1], x0, x1) || x0 < last0) return false;
     last0 = x0;
     x0 = std::max(x0, wx0);
     x1 = std::min(x1, wx1);
@@ -756,6 +753,24 @@ int64_t AreaPath::sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextE
     sweep_[0].cross = a;
     sweep_[1].cross = b;
     if (CrossesBefore()(sweep_[1], sweep_[0])) std::swap(sweep_[0], sweep_[1]);
+    return end - 1;
+  }
+  if (sweep_.size() == 2) {  // one pair, with an x-major line
+    for (++y; y < end; ++y) {
+      for (SweepEdge &e : sweep_) {
+        e.cross.next();
+        if (!e.yMajor()) xRuns_[e.xRun].next();
+      }
+      if (CrossesBefore()(sweep_[1], sweep_[0])) std::swap(sweep_[0], sweep_[1]);
+      int64_t x0, x1;
+      if (!pairSpan(sweep_[0], sweep_[1], x0, x1)) {
+        emitRow(out, y, nextEvent, window);
+        continue;
+      }
+      x0 = std::max<int64_t>(x0, window.x0);
+      x1 = std::min<int64_t>(x1, window.x1);
+      if (x0 < x1) out.add(static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1));
+    }
     return end - 1;
   }
   bool yMajorOnly = true;

@@ -304,6 +304,7 @@ class AreaPath {
   void emitRow(SpanList &out, int64_t y, size_t &nextEvent, const Rect &window);
   int64_t sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextEvent, const Rect &window);
   bool emitPairs(SpanList &out, int64_t y, const Rect &window);
+  bool pairSpan(const SweepEdge &l, const SweepEdge &r, int64_t &x0, int64_t &x1) const;
   bool stepAndEmitPairs(SpanList &out, int64_t y, const Rect &window);
   // The x-major line's pels in the row (x1 exclusive).
   void runOfRow(const SweepEdge &s, int64_t &x0, int64_t &x1) const;

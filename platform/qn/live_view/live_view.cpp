@@ -31,7 +31,9 @@ constexpr size_t kMaxInputBytes = 64 * 1024;
 constexpr size_t kMaxQueuedBytes =
     16 * 1024 * 1024;  // a viewer further behind starts again from a whole frame
 constexpr uint32_t kFrameWaitMs = 50;
-constexpr auto kKeepAlive = std::chrono::seconds(15);
+// A stream idle this long gets a comment line, which also shows whether its
+// viewer is still there (a gone one frees the input it held).
+constexpr auto kKeepAlive = std::chrono::seconds(5);
 
 std::string randomHex(size_t bytes) {
   std::string raw(bytes, '\0');

@@ -279,7 +279,10 @@ MRESULT CanvasWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       break;
     }
     case WM_DESTROY: {
+      // The last chance to free the record: a failed lookup is asked once
+      // more rather than losing it (a window without one answers null again).
       ComponentData *cd = recordOf(hwnd);
+      if (cd == nullptr) cd = recordOf(hwnd);
       WinSetWindowPtr(hwnd, 0, nullptr);
       ForgetPeerRecord(cd);
       awtFree(cd);

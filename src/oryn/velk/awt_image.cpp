@@ -252,7 +252,10 @@ BYTE *GetMaskBuf(AwtImage *image, ULONG create) {
     }
     closeMemoryPS(hps, hdc);
   }
+  // The drawing copy is stale now. A colour word of 0 (black) is never
+  // prepared, so the copy must not be used for it either.
   image->preparedColour = 0;
+  image->devCopyReady = FALSE;
   AWT_EXIT(1, "reply=%p", some(image->maskBuf));
   return image->maskBuf;
 }

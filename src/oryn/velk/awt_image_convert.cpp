@@ -294,8 +294,29 @@ struct Converter {
                                     : fastRowsOf<Src, Model::Direct>(src);
   }
 
+  // Opaque 0x00RRGGBB ints: every pixel stored as it is.
+  bool plainRgbRows(const int32_t *src) {
+    for (LONG dy = sp.dy1; dy < sp.dy2; ++dy) {
+      const int32_t *row = src + srcOff + static_cast<int64_t>(sourceY(dy) - srcY) * srcScan;
+      BYTE *out = image->dataBuf + static_cast<size_t>(image->dstH - 1 - dy) * image->scanBytes +
+                  static_cast<size_t>(sp.dx1) * 3;
+      const LONG n = sp.dx2 - sp.dx1;
+      for (LONG i = 0; i < n; ++i, out += 3) {
+        const auto u = static_cast<uint32_t>(row[i]);
+        out[0] = static_cast<BYTE>(u);
+        out[1] = static_cast<BYTE>(u >> 8);
+        out[2] = static_cast<BYTE>(u >> 16);
+      }
+      if (image->maskBuf != nullptr)
+        for (LONG x = sp.dx1; x < sp.dx2; ++x) setMask(x, dy, Coverage::Opaque);
+    }
+    return true;
+  }
+
   template <class Src, Model M>
   bool fastRowsOf(const Src *src) {
+    if constexpr (M == Model::Direct && sizeof(Src) == 4)
+      if (!rd.hasAlpha && rd.rs == 16 && rd.gs == 8 && rd.bs == 0) return plainRgbRows(src);
     uint32_t lut[256];  // bit 24: opaque
     if (M == Model::Index)
       for (LONG v = 0; v < rd.limit; ++v) {

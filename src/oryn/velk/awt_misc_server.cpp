@@ -156,9 +156,11 @@ MRESULT ObjectWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     // Ids whose I-function is not built yet reach none; their caller is
     // still answered.
     const AwtRequestFunction ifn = awtRequestDispatch[msg - AWT_REQUEST_FIRST];
-    if (ifn != nullptr)
+    if (ifn != nullptr) {
+      awtAllocSwitchServe(PVOIDFROMMP(mp1));
       ifn(PVOIDFROMMP(mp1));
-    else
+      awtAllocSwitchServe(nullptr);
+    } else
       AWT_TRACE("No request function for id %#lx", (unsigned long)msg);
     // The caller waits for this post and for nothing else: a failed post is
     // reported and tried again, a few times, rather than leaving it waiting

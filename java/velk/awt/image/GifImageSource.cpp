@@ -1,6 +1,7 @@
 // velk.awt.image.GifImageSource: the producer of a GIF file's pixels, as
 // Toolkit.getImage gives it. Production runs on a Java thread of its own
-// ("Image Fetcher"), which reads the file through GifImageDecoder.
+// ("Image Fetcher") for each consumer, which reads the file through
+// GifImageDecoder.
 //
 // The first image streams its rows to the consumers as they are decoded,
 // with the file's IndexColorModel (so an interlaced image shows coarse
@@ -44,8 +45,7 @@ constexpr int64_t kMaxCanvas = 16 * 1024 * 1024;
 // The consumers of each source, kept on the C++ side.
 struct Consumers {
   std::mutex mu;
-  std::vector<std::pair<HObject *, HObject *>> list;  // (source, consumer)
-  std::vector<HObject *> fetching;                    // sources with a fetcher thread
+  std::vector<std::pair<HObject *, HObject *>> list;  // (source, consumer), each with its fetcher
 };
 Consumers &consumers() {
   static auto *c = new Consumers;
@@ -67,21 +67,26 @@ void removeConsumer(HObject *source, HObject *ic) {
   std::erase(c.list, std::make_pair(source, ic));
 }
 
-// Calls fn on every consumer; one that raises is dropped.
-template <class F>
-void each(HObject *source, F &&fn) {
-  for (HObject *ic : consumersOf(source)) {
-    fn(ic);
-    if (vm::exception_pending()) {
-      vm::clear_exception();
-      removeConsumer(source, ic);
-    }
-  }
+bool registered(HObject *source, HObject *ic) {
+  Consumers &c = consumers();
+  std::lock_guard lock(c.mu);
+  return std::find(c.list.begin(), c.list.end(), std::make_pair(source, ic)) != c.list.end();
 }
 
 class Feeder : public velk_gif::GifConsumer {
  public:
-  explicit Feeder(HObject *source) : source_(source) {}
+  Feeder(HObject *source, HObject *consumer) : source_(source), consumer_(consumer) {}
+
+  // Calls fn on the consumer while it is one; one that raises is dropped.
+  template <class F>
+  void each(F &&fn) {
+    if (!registered(source_, consumer_)) return;
+    fn(consumer_);
+    if (vm::exception_pending()) {
+      vm::clear_exception();
+      removeConsumer(source_, consumer_);
+    }
+  }
 
   int frames() const { return frames_; }
 
@@ -94,11 +99,11 @@ class Feeder : public velk_gif::GifConsumer {
     height_ = std::max(s.height, 1);
     canvas_.assign(
         static_cast<int64_t>(width_) * height_ <= kMaxCanvas ? static_cast<size_t>(width_) * height_ : 0, 0);
-    each(source_, [&](HObject *ic) { vm::call(ic, "setDimensions", "(II)V", width_, height_); });
+    each([&](HObject *ic) { vm::call(ic, "setDimensions", "(II)V", width_, height_); });
   }
 
   bool imageStart(const velk_gif::GifImage &image) override {
-    if (consumersOf(source_).empty()) return false;
+    if (!registered(source_, consumer_)) return false;
     if (frames_ >= 1) endFrame();
     ++frames_;
     current_ = image;
@@ -107,7 +112,7 @@ class Feeder : public velk_gif::GifConsumer {
     if (frames_ == 1 && pass_ == 0) {
       const int32_t hints = image.interlaced ? kCompleteScanLines | kSinglePass
                                              : kTopDownLeftRight | kCompleteScanLines | kSinglePass;
-      each(source_, [&](HObject *ic) {
+      each([&](HObject *ic) {
         vm::call(ic, "setColorModel", "(Ljava/awt/image/ColorModel;)V", image.model);
         vm::call(ic, "setHints", "(I)V", hints);
       });
@@ -129,18 +134,18 @@ class Feeder : public velk_gif::GifConsumer {
     }
     if (frames_ == 1 && pass_ == 0 && w > 0) {
       std::copy_n(pixels.begin(), w, reinterpret_cast<uint8_t *>(vm::byte_elements(row_).data()));
-      each(source_, [&](HObject *ic) {
+      each([&](HObject *ic) {
         vm::call(ic, "setPixels", kBytesSig, image.left, top, w, 1, image.model, row_, 0, w);
       });
     }
-    return !consumersOf(source_).empty();
+    return registered(source_, consumer_);
   }
 
   // The frame before the one starting now: sent whole (after the first,
   // which was streamed), ended, shown for its delay, then disposed of.
   void endFrame() {
     if (frames_ > 1 || pass_ > 0) sendCanvas();
-    each(source_, [&](HObject *ic) { vm::call(ic, "imageComplete", "(I)V", kSingleFrameDone); });
+    each([&](HObject *ic) { vm::call(ic, "imageComplete", "(I)V", kSingleFrameDone); });
     std::this_thread::sleep_for(std::chrono::milliseconds(std::max(current_.delay * 10, kMinDelay)));
     if (canvas_.empty()) return;
     if (current_.disposal == 2) {
@@ -158,13 +163,13 @@ class Feeder : public velk_gif::GifConsumer {
       argb_ = makeDirectColorModel(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u);
       ints_ = vm::new_array(T_INT, width_ * height_);
       if (argb_ == nullptr || ints_ == nullptr) return;
-      each(source_, [&](HObject *ic) {
+      each([&](HObject *ic) {
         vm::call(ic, "setColorModel", "(Ljava/awt/image/ColorModel;)V", argb_);
         vm::call(ic, "setHints", "(I)V", kTopDownLeftRight | kCompleteScanLines | kSinglePass);
       });
     }
     std::copy(canvas_.begin(), canvas_.end(), reinterpret_cast<uint32_t *>(vm::int_elements(ints_).data()));
-    each(source_, [&](HObject *ic) {
+    each([&](HObject *ic) {
       vm::call(ic, "setPixels", kIntsSig, 0, 0, width_, height_, argb_, ints_, 0, width_);
     });
   }
@@ -173,17 +178,17 @@ class Feeder : public velk_gif::GifConsumer {
   bool finishPass(const velk_gif::DecodeResult &result) {
     if (frames_ <= 1 && pass_ == 0) {
       const int32_t status = result.status == velk_gif::DecodeStatus::Failed ? kImageError : kStaticImageDone;
-      each(source_, [&](HObject *ic) { vm::call(ic, "imageComplete", "(I)V", status); });
+      each([&](HObject *ic) { vm::call(ic, "imageComplete", "(I)V", status); });
       return false;
     }
     endFrame();
     ++pass_;
     frames_ = 0;
-    return !consumersOf(source_).empty();
+    return registered(source_, consumer_);
   }
 
  private:
-  HObject *source_;
+  HObject *source_, *consumer_;
   int width_ = 1, height_ = 1;
   int frames_ = 0, pass_ = 0;
   velk_gif::GifImage current_;
@@ -191,9 +196,10 @@ class Feeder : public velk_gif::GifConsumer {
   HObject *row_ = nullptr, *argb_ = nullptr, *ints_ = nullptr;
 };
 
-void fetch(HObject *source) {
+// Decodes the file for one consumer, as often as an animation goes on.
+void fetch(HObject *source, HObject *consumer) {
   const std::string path = vm::to_std_string(vm::get_ref(source, "path"));
-  Feeder feeder(source);
+  Feeder feeder(source, consumer);
   velk_gif::GifReader reader;
   for (;;) {
     HObject *stream = java_io::openFile(path);
@@ -206,22 +212,20 @@ void fetch(HObject *source) {
     }
     if (!feeder.finishPass(result)) break;
   }
-  Consumers &c = consumers();
-  std::lock_guard lock(c.mu);
-  std::erase(c.fetching, source);
+  removeConsumer(source, consumer);
 }
 
 void startProduction(vm::Call &c) {
   HObject *self = c.self();
   HObject *ic = c.ref_arg(0);
   if (ic == nullptr) return;
-  Consumers &cs = consumers();
-  std::lock_guard lock(cs.mu);
-  if (std::find(cs.list.begin(), cs.list.end(), std::make_pair(self, ic)) == cs.list.end())
+  {
+    Consumers &cs = consumers();
+    std::lock_guard lock(cs.mu);
+    if (std::find(cs.list.begin(), cs.list.end(), std::make_pair(self, ic)) != cs.list.end()) return;
     cs.list.emplace_back(self, ic);
-  if (std::find(cs.fetching.begin(), cs.fetching.end(), self) != cs.fetching.end()) return;
-  cs.fetching.push_back(self);
-  vm::Thread::start("Image Fetcher", [self] { fetch(self); });
+  }
+  vm::Thread::start("Image Fetcher", [self, ic] { fetch(self, ic); });
 }
 
 const vm::ClassRegistration gifSourceClass([] {

@@ -139,9 +139,11 @@ void imageComplete(vm::Call &c) {
     if (vm::exception_pending()) return;
     if (resend && status == kStaticImageDone && src != nullptr) {
       // Not delivered top-down: asked for once more in that order, so
-      // that it is dithered.
+      // that it is dithered. A producer that sends again ends that
+      // delivery itself; one that does not leaves the image as it is,
+      // complete.
       vm::call(src, "requestTopDownLeftRightResend", "(Ljava/awt/image/ImageConsumer;)V", self);
-      return;
+      if (vm::exception_pending() || (vm::get_int(self, "availinfo") & kAllBits)) return;
     }
   }
   const int32_t flags = status == kStaticImageDone   ? kAllBits

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The reliability campaigns, longer than CI runs them:
+#   scripts/campaigns.sh [FUZZ_SECONDS]      (default 600 per fuzz target)
+# - the stress test with 32 Java threads and 500 rounds each, under
+#   ThreadSanitizer, five times;
+# - the failure and bad-argument campaigns under ASan+UBSan (with the leak
+#   check at exit);
+# - every fuzz target for FUZZ_SECONDS;
+# - the soak test with 10^5 component rounds and 10^4 GIF files, in the
+#   normal and the ASan build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+bash scripts/setup.sh
+for preset in default asan tsan; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
+done
+for run in 1 2 3 4 5; do
+  KOVAW_STRESS_THREADS=32 KOVAW_STRESS_ROUNDS=500 TSAN_OPTIONS="halt_on_error=1" \
+    build-tsan/bin/awt_tests --gtest_filter='Stress.*'
+done
+build-asan/bin/awt_tests --gtest_filter='*FaultCampaign*:BadArguments.*'
+bash fuzz/gif/run_fuzzers.sh "$seconds" build-fuzz
+bash fuzz/inputs/run_fuzzers.sh "$seconds" build-fuzz
+build/bin/soak 100000 10000
+build-asan/bin/soak 100000 10000
