@@ -276,6 +276,30 @@ TEST_F(MenuTest, AFrameDisposedWhileItsMenuIsOpenReleasesEverything) {
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
 }
 
+TEST_F(MenuTest, ABarSetOnASecondFrameMovesThereAndA1KiBLabelIsChosenWhole) {
+  const std::string longLabel(1024, 'x');
+  awt::MenuItem wide(longLabel);
+  ASSERT_TRUE(edit.add(wide));
+  const HWND firstBar = barWindow();
+  awt::Frame second("Second");
+  second.reshape({200, 150, 300, 200});
+  second.on_action([](awt::Event &e) {
+    log().add("second: action of " + std::to_string(e.string_arg().size()) + " characters");
+    return true;
+  });
+  second.set_menu_bar(&bar);
+  ASSERT_TRUE(second.show());
+  settle();
+  EXPECT_FALSE(WinIsWindow(0, firstBar));
+  ASSERT_NE(barWindow(), 0u);
+  EXPECT_EQ(WinQueryWindow(barWindow(), QW_OWNER), WinQueryWindow(barWindow(), QW_PARENT));
+  choose(edit);
+  choose(wide);
+  EXPECT_THAT(log().lines(), ElementsAre("second: action of 1024 characters"));
+  second.dispose();
+  settle();
+}
+
 TEST_F(MenuTest, TenThousandItemsInOneMenu) {
   constexpr int kItems = 10000;
   std::vector<std::unique_ptr<awt::MenuItem>> items;
