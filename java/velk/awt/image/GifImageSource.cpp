@@ -188,6 +188,8 @@ class Feeder : public velk_gif::GifConsumer {
   bool finishPass(const velk_gif::DecodeResult &result) {
     if (frames_ <= 1 && pass_ == 0) {
       const int32_t status = result.status == velk_gif::DecodeStatus::Failed ? kImageError : kStaticImageDone;
+      // A reading that failed before its start still ends for everyone.
+      if (status == kImageError) admit();
       each(source_, [&](HObject *ic) { vm::call(ic, "imageComplete", "(I)V", status); });
       return false;
     }
