@@ -62,7 +62,14 @@ std::unique_ptr<Form> showForm(int x, int y, const EventLogger &log, std::vector
 void playForm(Form &f, std::vector<std::string> &notes) {
   // A name, and Enter.
   clickAt(f.name, 10, 10, notes);
-  qn::input::type_text("Ada\n");
+  qn::input::type_text("Ada");
+  settle(notes);
+  // Enter goes down and, once Java has handled it (the field's action comes
+  // from its key press), up: otherwise the order of the action and the
+  // release in the log would depend on timing.
+  qn::input::key_down(0x1C, 0x0D, VK_NEWLINE);
+  settle(notes);
+  qn::input::key_up(0x1C, 0x0D, VK_NEWLINE);
   settle(notes);
   // A line of notes at the end of the area.
   const awt::Size area = f.notes.size();
