@@ -9,6 +9,7 @@
 
 #include "kovai/kovai.h"
 #include "qn/qn.h"
+#include "velk/awt_control.h"
 #include "velk/awt_diag.h"
 #include "velk/awt_event.h"
 #include "velk/awt_memory.h"
@@ -29,6 +30,10 @@ namespace {
 
 constexpr ULONG kTidyTimer = 12;
 constexpr ULONG kTidyPeriod = 100;
+
+const ControlKind kChoiceControl{OBJTYPE_CHOICE,          WC_COMBOBOX,
+                                 sizeof(ChoiceData),      ControlId::Registry,
+                                 ChoiceOwnerSubClassProc, ChoiceSubClassProc};
 
 ChoiceData *choiceOf(ComponentData *cd) {
   return cd != nullptr && cd->objectType == OBJTYPE_CHOICE ? reinterpret_cast<ChoiceData *>(cd) : nullptr;
@@ -109,33 +114,11 @@ void Ivelk_awt_oryn_MChoicePeer_create(Dvelk_awt_oryn_MChoicePeer_create *block)
     AWT_EXIT_VOID(2);
     return;
   }
-  Classvelk_awt_oryn_MComponentPeer *self = peerFields(block->self);
-  auto *record = static_cast<ChoiceData *>(awtAlloc(sizeof(ChoiceData)));
-  self->pData = reinterpret_cast<intptr_t>(record);
-  if (record == nullptr) block->exception = "java/lang/OutOfMemoryError";
-  const HWND hwndParent = getClient(parent);
-  const USHORT id = allocIDType(OBJTYPE_CHOICE);
-  const HWND hwnd = WinCreateWindow(hwndParent, WC_COMBOBOX, "", CBS_DROPDOWNLIST, 0, 0, 0, 0, hwndParent,
-                                    HWND_TOP, id, nullptr, nullptr);
-  if (hwnd == NULLHANDLE) QN_ERROR();
-  if (getPfn(OBJTYPE_CHOICE, parent) == nullptr) {
-    const PFNWP previous = WinSubclassWindow(hwndParent, ChoiceOwnerSubClassProc);
-    if (previous == nullptr) QN_ERROR();
-    setPfn(OBJTYPE_CHOICE, parent, previous);
-  }
-  if (record != nullptr && hwnd != NULLHANDLE) {
-    record->cd.objectType = OBJTYPE_CHOICE;
-    record->cd.hwnd = hwnd;
-    record->cd.hjava = self->target;
-    record->id = id;
-    if (!WinSetWindowPtr(hwnd, 0, record)) QN_ERROR();
-    record->pfnwp = WinSubclassWindow(hwnd, ChoiceSubClassProc);
-    if (record->pfnwp == nullptr) QN_ERROR();
-  } else {
-    freeIDType(id);
-    awtFree(record);
-    self->pData = 0;
-  }
+  const NewControl control =
+      startControl(kChoiceControl, block->self, parent, getClient(parent), {.style = CBS_DROPDOWNLIST});
+  block->exception = control.exception;
+  if (ChoiceData *record = finishControl<ChoiceData>(kChoiceControl, block->self, control))
+    record->id = control.id;
   AWT_EXIT_VOID(1);
 }
 

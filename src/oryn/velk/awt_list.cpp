@@ -6,6 +6,7 @@
 // or Enter) is reported as action with the item most recently selected.
 #include "kovai/kovai.h"
 #include "qn/qn.h"
+#include "velk/awt_control.h"
 #include "velk/awt_diag.h"
 #include "velk/awt_event.h"
 #include "velk/awt_memory.h"
@@ -22,6 +23,9 @@ MRESULT ListOwnerSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 }
 
 namespace {
+
+const ControlKind kListControl{OBJTYPE_LIST,          WC_LISTBOX,      sizeof(ListData), ControlId::Registry,
+                               ListOwnerSubClassProc, ListSubClassProc};
 
 ListData *listOf(ComponentData *cd) {
   return cd != nullptr && cd->objectType == OBJTYPE_LIST ? reinterpret_cast<ListData *>(cd) : nullptr;
@@ -69,33 +73,10 @@ void Ivelk_awt_oryn_MListPeer_create(Dvelk_awt_oryn_MListPeer_create *block) {
     AWT_EXIT_VOID(2);
     return;
   }
-  Classvelk_awt_oryn_MComponentPeer *self = peerFields(block->self);
-  auto *record = static_cast<ListData *>(awtAlloc(sizeof(ListData)));
-  self->pData = reinterpret_cast<intptr_t>(record);
-  if (record == nullptr) block->exception = "java/lang/OutOfMemoryError";
-  const HWND hwndParent = getClient(parent);
-  const USHORT id = allocIDType(OBJTYPE_LIST);
-  const HWND hwnd = WinCreateWindow(hwndParent, WC_LISTBOX, "", LS_MULTIPLESEL, 0, 0, 0, 0, hwndParent,
-                                    HWND_TOP, id, nullptr, nullptr);
-  if (hwnd == NULLHANDLE) QN_ERROR();
-  if (getPfn(OBJTYPE_LIST, parent) == nullptr) {
-    const PFNWP previous = WinSubclassWindow(hwndParent, ListOwnerSubClassProc);
-    if (previous == nullptr) QN_ERROR();
-    setPfn(OBJTYPE_LIST, parent, previous);
-  }
-  if (record != nullptr && hwnd != NULLHANDLE) {
-    record->cd.objectType = OBJTYPE_LIST;
-    record->cd.hwnd = hwnd;
-    record->cd.hjava = self->target;
-    record->id = id;
-    if (!WinSetWindowPtr(hwnd, 0, record)) QN_ERROR();
-    record->pfnwp = WinSubclassWindow(hwnd, ListSubClassProc);
-    if (record->pfnwp == nullptr) QN_ERROR();
-  } else {
-    freeIDType(id);
-    awtFree(record);
-    self->pData = 0;
-  }
+  const NewControl control =
+      startControl(kListControl, block->self, parent, getClient(parent), {.style = LS_MULTIPLESEL});
+  block->exception = control.exception;
+  if (ListData *record = finishControl<ListData>(kListControl, block->self, control)) record->id = control.id;
   AWT_EXIT_VOID(1);
 }
 

@@ -16,6 +16,7 @@
 #include "kovai/kovai.h"
 #include "oryn/oryn.h"
 #include "qn/qn.h"
+#include "velk/awt_control.h"
 #include "velk/awt_diag.h"
 #include "velk/awt_event.h"
 #include "velk/awt_memory.h"
@@ -53,6 +54,10 @@ namespace {
 
 constexpr LONG kControlMax = 0xFFFF;  // the last position a control holds
 constexpr USHORT kLastId = 65535;
+
+const ControlKind kScrollbarControl{OBJTYPE_SCROLLBAR,          WC_SCROLLBAR,
+                                    sizeof(ScrollbarData),      ControlId::Own,
+                                    ScrollbarOwnerSubClassProc, ScrollbarSubClassProc};
 
 // Holds scrollbarListLock for a scope.
 class ListLock {
@@ -225,12 +230,7 @@ void Ivelk_awt_oryn_MScrollbarPeer_pCreate(Dvelk_awt_oryn_MScrollbarPeer_pCreate
   }
   ListLock lock;
   const USHORT id = freeScrollbarId();
-  if (id == kLastId) block->exception = "java/lang/InternalError";
-
-  auto *record = static_cast<ScrollbarData *>(awtAlloc(sizeof(ScrollbarData)));
-  self->pData = reinterpret_cast<intptr_t>(record);
-  if (record == nullptr) block->exception = "java/lang/OutOfMemoryError";
-
+  const char *badOrientation = nullptr;
   const HWND hwndParent = getClient(parent);
   ULONG style = SBS_HORZ;
   switch (unhandAs<Classjava_awt_Scrollbar>(self->target)->orientation) {
@@ -242,35 +242,25 @@ void Ivelk_awt_oryn_MScrollbarPeer_pCreate(Dvelk_awt_oryn_MScrollbarPeer_pCreate
       style = SBS_VERT;
       break;
     default:
-      block->exception = "java/lang/IllegalArgumentException";
+      badOrientation = "java/lang/IllegalArgumentException";
       break;
   }
-  const HWND hwnd = WinCreateWindow(hwndParent, WC_SCROLLBAR, "", style, 0, 0, 0, 0, hwndParent, HWND_TOP, id,
-                                    nullptr, nullptr);
-  if (hwnd == NULLHANDLE) QN_ERROR();
+  const NewControl control =
+      startControl(kScrollbarControl, block->self, parent, hwndParent, {.style = style, .id = id});
+  if (id == kLastId) block->exception = "java/lang/InternalError";
+  if (control.exception != nullptr) block->exception = control.exception;
+  if (badOrientation != nullptr) block->exception = badOrientation;
 
-  if (getPfn(OBJTYPE_SCROLLBAR, parent) == nullptr) {
-    const PFNWP previous = WinSubclassWindow(hwndParent, ScrollbarOwnerSubClassProc);
-    if (previous == nullptr) QN_ERROR();
-    setPfn(OBJTYPE_SCROLLBAR, parent, previous);
-  }
-
-  if (record != nullptr && hwnd != NULLHANDLE) {
-    record->cd.objectType = OBJTYPE_SCROLLBAR;
-    record->cd.hwnd = hwnd;
-    record->cd.hjava = self->target;
+  if (control.made()) {
+    auto *record = reinterpret_cast<ScrollbarData *>(control.record);
     record->id = id;
     record->scale = 1;
     record->lineIncrement = 1;
     record->pageIncrement = 10;
-    if (!WinSetWindowPtr(hwnd, 0, record)) QN_ERROR();
+  }
+  if (ScrollbarData *record = finishControl<ScrollbarData>(kScrollbarControl, block->self, control)) {
     record->next = scrollbarList;
     scrollbarList = record;
-    record->pfnwp = WinSubclassWindow(hwnd, ScrollbarSubClassProc);
-    if (record->pfnwp == nullptr) QN_ERROR();
-  } else if (hwnd == NULLHANDLE) {
-    awtFree(record);
-    self->pData = 0;
   }
   AWT_EXIT_VOID(1);
 }

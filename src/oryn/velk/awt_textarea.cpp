@@ -11,6 +11,7 @@
 
 #include "kovai/kovai.h"
 #include "qn/qn.h"
+#include "velk/awt_control.h"
 #include "velk/awt_diag.h"
 #include "velk/awt_event.h"
 #include "velk/awt_memory.h"
@@ -26,6 +27,9 @@ extern "C" MRESULT TextAreaSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM
 namespace {
 
 constexpr ULONG kPiece = 0xFFFF;
+
+const ControlKind kTextAreaControl{OBJTYPE_TEXTAREA, WC_MLE,  sizeof(TextAreaData),
+                                   ControlId::Own,   nullptr, TextAreaSubClassProc};
 
 TextAreaData *textAreaOf(ComponentData *cd) {
   return cd != nullptr && cd->objectType == OBJTYPE_TEXTAREA ? reinterpret_cast<TextAreaData *>(cd) : nullptr;
@@ -81,30 +85,17 @@ void Ivelk_awt_oryn_MTextAreaPeer_create(Dvelk_awt_oryn_MTextAreaPeer_create *bl
     AWT_EXIT_VOID(2);
     return;
   }
-  Classvelk_awt_oryn_MComponentPeer *self = peerFields(block->self);
-  auto *record = static_cast<TextAreaData *>(awtAlloc(sizeof(TextAreaData)));
-  self->pData = reinterpret_cast<intptr_t>(record);
-  if (record == nullptr) block->exception = "java/lang/OutOfMemoryError";
-  const HWND hwndParent = getClient(parent);
-  const HWND hwnd = WinCreateWindow(hwndParent, WC_MLE, "", MLS_BORDER | MLS_VSCROLL | MLS_HSCROLL, 0, 0, 0,
-                                    0, hwndParent, HWND_TOP, 0, nullptr, nullptr);
-  if (hwnd == NULLHANDLE) {
-    QN_ERROR();
-    awtFree(record);
-    self->pData = 0;
+  const NewControl control = startControl(kTextAreaControl, block->self, parent, getClient(parent),
+                                          {.style = MLS_BORDER | MLS_VSCROLL | MLS_HSCROLL});
+  block->exception = control.exception;
+  if (control.hwnd == NULLHANDLE) {
+    finishControl<TextAreaData>(kTextAreaControl, block->self, control);
     AWT_EXIT_VOID(3);
     return;
   }
-  if (LONGFROMMR(WinSendMsg(hwnd, MLM_SETTEXTLIMIT, MPFROMLONG(-1), MPVOID)) != 0) QN_ERROR();
-  if (LONGFROMMR(WinSendMsg(hwnd, MLM_FORMAT, MPFROMSHORT(MLFIE_NOTRANS), MPVOID)) != 0) QN_ERROR();
-  if (record != nullptr) {
-    record->cd.objectType = OBJTYPE_TEXTAREA;
-    record->cd.hwnd = hwnd;
-    record->cd.hjava = self->target;
-    if (!WinSetWindowPtr(hwnd, 0, record)) QN_ERROR();
-    record->pfnwp = WinSubclassWindow(hwnd, TextAreaSubClassProc);
-    if (record->pfnwp == nullptr) QN_ERROR();
-  }
+  if (LONGFROMMR(WinSendMsg(control.hwnd, MLM_SETTEXTLIMIT, MPFROMLONG(-1), MPVOID)) != 0) QN_ERROR();
+  if (LONGFROMMR(WinSendMsg(control.hwnd, MLM_FORMAT, MPFROMSHORT(MLFIE_NOTRANS), MPVOID)) != 0) QN_ERROR();
+  finishControl<TextAreaData>(kTextAreaControl, block->self, control);
   AWT_EXIT_VOID(1);
 }
 

@@ -10,6 +10,7 @@
 
 #include "kovai/kovai.h"
 #include "qn/qn.h"
+#include "velk/awt_control.h"
 #include "velk/awt_diag.h"
 #include "velk/awt_event.h"
 #include "velk/awt_memory.h"
@@ -27,6 +28,9 @@ namespace {
 constexpr USHORT kTextLimit = 256;
 constexpr LONG kTextBuffer = kTextLimit + 1;
 
+const ControlKind kTextFieldControl{OBJTYPE_TEXTFIELD, WC_ENTRYFIELD, sizeof(TextFieldData),
+                                    ControlId::Own,    nullptr,       TextFieldSubClassProc};
+
 TextFieldData *textFieldOfPeer(HObject *peer) {
   ComponentData *cd = recordOfPeer(peer);
   return cd != nullptr && cd->objectType == OBJTYPE_TEXTFIELD ? reinterpret_cast<TextFieldData *>(cd)
@@ -38,36 +42,23 @@ TextFieldData *textFieldOfPeer(HObject *peer) {
 const char *create(HObject *self, UCHAR echo, HWND hwndParent) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,echo=%lu,hwndParent=%p", P(self), (unsigned long)echo,
             asPointer(hwndParent));
-  const char *exception = nullptr;
-  Classvelk_awt_oryn_MComponentPeer *peer = peerFields(self);
-  auto *record = static_cast<TextFieldData *>(awtAlloc(sizeof(TextFieldData)));
-  peer->pData = reinterpret_cast<intptr_t>(record);
-  if (record == nullptr) exception = "java/lang/OutOfMemoryError";
-
   ULONG style = ES_AUTOSCROLL | ES_MARGIN | ES_READONLY;
   if (echo != 0) style |= ES_UNREADABLE;
   ENTRYFDATA efd{};
   efd.cb = sizeof efd;
   efd.cchEditLimit = kTextLimit;
-  const HWND hwnd = WinCreateWindow(hwndParent, WC_ENTRYFIELD, "", style, 0, 0, 0, 0, hwndParent, HWND_TOP, 0,
-                                    &efd, nullptr);
-  AWT_TRACE("Created hwnd=%p", asPointer(hwnd));
-  if (hwnd == NULLHANDLE) QN_ERROR();
-  if (record != nullptr && hwnd != NULLHANDLE) {
-    record->cd.objectType = OBJTYPE_TEXTFIELD;
-    record->cd.hwnd = hwnd;
-    record->cd.hjava = peer->target;
+  const NewControl control =
+      startControl(kTextFieldControl, self, nullptr, hwndParent, {.style = style, .ctlData = &efd});
+  const char *exception = control.exception;
+  AWT_TRACE("Created hwnd=%p", asPointer(control.hwnd));
+  if (control.made()) {
     SWP swp{};
-    if (!WinQueryWindowPos(hwnd, &swp)) QN_ERROR();
+    if (!WinQueryWindowPos(control.hwnd, &swp)) QN_ERROR();
+    auto *record = reinterpret_cast<TextFieldData *>(control.record);
     record->xMargin = swp.cx / 2;
     record->yMargin = swp.cy / 2;
-    if (!WinSetWindowPtr(hwnd, 0, record)) QN_ERROR();
-    record->pfnwp = WinSubclassWindow(hwnd, TextFieldSubClassProc);
-    if (record->pfnwp == nullptr) QN_ERROR();
-  } else if (hwnd == NULLHANDLE && record != nullptr) {
-    awtFree(record);
-    peer->pData = 0;
   }
+  finishControl<TextFieldData>(kTextFieldControl, self, control);
   AWT_EXIT(1, "rc=%p", static_cast<const void *>(exception));
   return exception;
 }

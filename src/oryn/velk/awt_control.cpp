@@ -1,0 +1,43 @@
+#include "velk/awt_control.h"
+
+#include "velk/awt_diag.h"
+#include "velk/awt_memory.h"
+#include "velk/awt_misc.h"
+#include "velk/awt_peer_lookup.h"
+
+NewControl startControl(const ControlKind &kind, HObject *self, ComponentData *owner, HWND hwndParent,
+                        const ControlWindow &window) {
+  NewControl control;
+  Classvelk_awt_oryn_MComponentPeer *peer = peerFields(self);
+  control.record = static_cast<ComponentData *>(awtAlloc(kind.recordSize));
+  peer->pData = reinterpret_cast<intptr_t>(control.record);
+  if (control.record == nullptr) control.exception = "java/lang/OutOfMemoryError";
+  control.id = kind.id == ControlId::Registry ? allocIDType(kind.objectType) : window.id;
+  control.hwnd = WinCreateWindow(hwndParent, kind.windowClass, window.text, window.style, 0, 0, 0, 0,
+                                 hwndParent, HWND_TOP, control.id, window.ctlData, nullptr);
+  if (control.hwnd == NULLHANDLE) QN_ERROR();
+  if (kind.ownerProc != nullptr && getPfn(kind.objectType, owner) == nullptr) {
+    const PFNWP previous = WinSubclassWindow(hwndParent, kind.ownerProc);
+    if (previous == nullptr) QN_ERROR();
+    setPfn(kind.objectType, owner, previous);
+  }
+  return control;
+}
+
+PFNWP finishControlWindow(const ControlKind &kind, HObject *self, const NewControl &control) {
+  Classvelk_awt_oryn_MComponentPeer *peer = peerFields(self);
+  if (!control.made()) {
+    if (kind.id == ControlId::Registry) freeIDType(control.id);
+    awtFree(control.record);
+    peer->pData = 0;
+    return nullptr;
+  }
+  ComponentData *cd = control.record;
+  cd->objectType = kind.objectType;
+  cd->hwnd = control.hwnd;
+  cd->hjava = peer->target;
+  if (!WinSetWindowPtr(control.hwnd, 0, cd)) QN_ERROR();
+  const PFNWP previous = WinSubclassWindow(control.hwnd, kind.controlProc);
+  if (previous == nullptr) QN_ERROR();
+  return previous;
+}
