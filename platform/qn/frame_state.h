@@ -11,7 +11,9 @@
 
 #include <memory>
 
+#include <optional>
 #include "frame_window.h"
+
 #include "qn/qn.h"
 #include "qn/qn_test.h"
 
@@ -26,6 +28,9 @@ struct FrameState {
   bool tracking = false;
   TRACKINFO track{};    // as WM_QUERYTRACKINFO answered it; rclTrack is the start rectangle
   POINTL trackStart{};  // pointer position (screen) when the drag began
+  // Where button 1 went down (screen) while that press asks for a drag: the
+  // pointer may have moved on since, before the drag begins.
+  std::optional<POINTL> pressAt;
 
   // A press on the minimise or maximise button, until button 1 is up.
   Part pressed = Part::Outside;

@@ -70,8 +70,11 @@ MRESULT beginTracking(HWND hwnd, FrameState &state, ULONG flags) {
   if (alive.get() != &state) return MRFROMLONG(FALSE);
   info.fs = flags;
   POINTL start{};
-  if (!WinQueryPointerPos(HWND_DESKTOP, &start) || !WinSetCapture(HWND_DESKTOP, hwnd))
+  if (state.pressAt)
+    start = *state.pressAt;
+  else if (!WinQueryPointerPos(HWND_DESKTOP, &start))
     return MRFROMLONG(FALSE);
+  if (!WinSetCapture(HWND_DESKTOP, hwnd)) return MRFROMLONG(FALSE);
   state.track = info;
   state.trackStart = start;
   state.tracking = true;

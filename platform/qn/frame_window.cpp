@@ -321,17 +321,24 @@ MRESULT onButton1(HWND hwnd, FrameState &state, ULONG msg, MPARAM mp1, MPARAM mp
   const POINTL p = pointOf(mp1);
   const ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
   const bool doubleClick = msg == WM_BUTTON1DBLCLK;
+  // A drag this press starts is measured from the press.
+  const auto track = [&](ULONG edges) {
+    POINTL at = p;
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &at, 1);
+    state.pressAt = at;
+    WinSendMsg(hwnd, WM_TRACKFRAME, MPFROMLONG(edges), MPVOID);
+    state.pressAt.reset();
+  };
   switch (partIn(l, swp.cx, swp.cy, p)) {
     case Part::TitleBar:
       if (doubleClick && (state.flCreate & FCF_MAXBUTTON)) {
         postSysCommand(hwnd, isMaximized(hwnd) ? SC_RESTORE : SC_MAXIMIZE, CMDSRC_OTHER);
       } else if (!isMaximized(hwnd)) {
-        WinSendMsg(hwnd, WM_TRACKFRAME, MPFROMLONG(TF_MOVE), MPVOID);
+        track(TF_MOVE);
       }
       return MRFROMLONG(TRUE);
     case Part::Border:
-      if (const ULONG edges = edgesIn(l, swp.cx, swp.cy, style, p); edges && !isMaximized(hwnd))
-        WinSendMsg(hwnd, WM_TRACKFRAME, MPFROMLONG(edges), MPVOID);
+      if (const ULONG edges = edgesIn(l, swp.cx, swp.cy, style, p); edges && !isMaximized(hwnd)) track(edges);
       return MRFROMLONG(TRUE);
     case Part::SystemMenu:
       postSysCommand(hwnd, doubleClick ? SC_CLOSE : SC_SYSMENU, CMDSRC_MENU);

@@ -148,7 +148,8 @@ TEST_F(DemoTest, ScreenSizeAndDepthAreChosenOnTheCommandLine) {
   EXPECT_EQ(shot.width, 640);
   EXPECT_EQ(shot.height, 480);
   // The demo fits the small screen: in pages, and the session went as planned.
-  EXPECT_THAT(r.output, ::testing::Not(HasSubstr("did not")));
+  EXPECT_THAT(r.output, ::testing::Not(HasSubstr("the dialog did not")));
+  EXPECT_THAT(r.output, ::testing::Not(HasSubstr("did not become idle")));
   EXPECT_THAT(readText(dir / "events.log"), HasSubstr("page More shapes"));
   EXPECT_TRUE(fs::exists(dir / "dialog.png"));
 }

@@ -42,7 +42,8 @@ long residentKb() {
 
 Counts counts() { return {awtAllocLive(), qn::test::live_window_count(), residentKb()}; }
 
-void oneRound(awt::Desktop &desktop, int round) {
+// One round; false when the program saw an error in it.
+bool oneRound(awt::Desktop &desktop, int round) {
   awt::Canvas c;
   c.reshape({40 + round % 200, 40 + round % 150, 120, 90});
   c.on_paint([](awt::Graphics &g) { g.fill_rect({0, 0, 40, 30}); });
@@ -59,10 +60,9 @@ void oneRound(awt::Desktop &desktop, int round) {
     (void)frame.show();
     frame.dispose();
   }
-  (void)awt::Toolkit::sync();
+  const bool idle = awt::Toolkit::sync();
   desktop.remove(c);
-  (void)awt::Toolkit::sync();
-  (void)awt::take_error();
+  return awt::Toolkit::sync() && idle && !awt::take_error();
 }
 
 struct Rows : velk_gif::GifConsumer {
@@ -83,13 +83,14 @@ int run(int components, int gifs) {
   if (!desktop.show()) return 1;
   const int window = std::min(1000, std::max(1, components / 10));
   // Warm-up: caches, tables, fonts and the first-use work are made here.
-  for (int k = 0; k < 50; ++k) oneRound(desktop, k);
+  for (int k = 0; k < 50; ++k) (void)oneRound(desktop, k);
   const Counts start = counts();
 
   Clock::duration first{}, last{};
+  int failedRounds = 0;
   for (int k = 0; k < components; ++k) {
     const auto t0 = Clock::now();
-    oneRound(desktop, k);
+    if (!oneRound(desktop, k)) ++failedRounds;
     const auto t = Clock::now() - t0;
     if (k < window) first += t;
     if (k >= components - window) last += t;
@@ -124,6 +125,11 @@ int run(int components, int gifs) {
               start.residentKb, end.residentKb,
               static_cast<double>(end.residentKb - start.residentKb) / (components + gifs));
   bool ok = true;
+  // More rounds than window ids (65535) only work when ids are reused.
+  if (failedRounds != 0) {
+    std::fprintf(stderr, "soak: %d rounds saw an error\n", failedRounds);
+    ok = false;
+  }
   if (end.liveBlocks > start.liveBlocks || end.windows > start.windows) {
     std::fprintf(stderr, "soak: the native side did not come back to its start\n");
     ok = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pixel_convert.h"
 #include "pixel_fill.h"
 
 namespace qn::gfx {
@@ -87,6 +88,9 @@ void ropRow(uint8_t rop, T *dst, const uint32_t *src, size_t n, uint32_t p, uint
       return;
   }
 }
+
+// The shortest run read with the wide loads.
+constexpr int32_t kWideRun = 16;
 
 int64_t sourceIndexAt(int64_t t, int64_t targetLen, int64_t sourceLen) {
   // Centre of target pel t mapped into the source.
@@ -188,9 +192,13 @@ void PixelSource::readRow(int32_t y, int32_t x0, int32_t n, std::span<const int3
     case Kind::Bits24: {
       const uint8_t *r = bits_ + static_cast<size_t>(y) * stride_;
       if (target_->bitCount() == 24 && xs.empty()) {
-        // True-colour targets store the colour itself.
+        // True-colour targets store the colour itself. Runs of a few pels
+        // (and so the one-pel reads of the reference blit) go pel by pel.
         const uint8_t *p = r + static_cast<size_t>(x0) * 3;
-        for (int32_t i = 0; i < n; ++i, p += 3) out[i] = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+        if (n >= kWideRun)
+          bgrToPixels32(p, out, static_cast<size_t>(n));
+        else
+          bgrToPixels32Plain(p, out, static_cast<size_t>(n));
         return;
       }
       for (int32_t i = 0; i < n; ++i) {
