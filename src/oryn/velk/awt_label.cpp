@@ -16,6 +16,7 @@
 #include "velk/awt_peer_lookup.h"
 #include "velk/awt_peers.h"
 #include "velk/awt_requests.h"
+#include "velk/awt_text.h"
 #include "velk/libstubs.h"
 
 namespace {
@@ -94,7 +95,7 @@ void Ivelk_awt_oryn_MLabelPeer_create(Dvelk_awt_oryn_MLabelPeer_create *block) {
 void Ivelk_awt_oryn_MLabelPeer_setText(Dvelk_awt_oryn_MLabelPeer_setText *block) {
   AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
   if (LabelData *ld = labelRecordOf(block->self)) {
-    char *text = windowTextOf(block->label);
+    char *text = qnTextOf(block->label);
     if (text == nullptr) {
       block->exception = "java/lang/OutOfMemoryError";
       AWT_EXIT_VOID(2);
