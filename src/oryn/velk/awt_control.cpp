@@ -42,3 +42,9 @@ PFNWP finishControlWindow(const ControlKind &kind, HObject *self, const NewContr
   if (previous == nullptr) QN_ERROR();
   return previous;
 }
+
+MRESULT callOwnerPrevious(ULONG objectType, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  ComponentData *cd = recordOf(hwnd);
+  const PFNWP previous = cd != nullptr ? getPfn(objectType, cd) : nullptr;
+  return previous != nullptr ? previous(hwnd, msg, mp1, mp2) : MRFROMLONG(0);
+}
