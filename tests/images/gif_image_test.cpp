@@ -48,9 +48,18 @@ struct FrameLog {
   std::mutex mu;
   std::condition_variable cv;
   int frames = 0, complete = 0;
+  // With holdFirst, the producer is kept at the first frame (its update
+  // waits) until the test lets it go on: the test then sees that frame
+  // however late it looks.
+  bool holdFirst = false;
   bool waitFrames(int n) {
     std::unique_lock lock(mu);
     return cv.wait_for(lock, std::chrono::seconds(60), [&] { return frames >= n; });
+  }
+  void releaseFirst() {
+    std::lock_guard lock(mu);
+    holdFirst = false;
+    cv.notify_all();
   }
 };
 FrameLog frameLog;
@@ -59,10 +68,12 @@ const vm::ClassRegistration frameObserverClass([] {
   return vm::ClassBuilder("imagetest/FrameObserver")
       .extends("java/awt/image/ImageObserver")
       .method("imageUpdate", "(Ljava/awt/Image;IIIII)Z", [](vm::Call &c) {
-        std::lock_guard lock(frameLog.mu);
+        std::unique_lock lock(frameLog.mu);
         if (c.int_arg(1) & kFrameBits) ++frameLog.frames;
         if (c.int_arg(1) & kAllBits) ++frameLog.complete;
         frameLog.cv.notify_all();
+        if (frameLog.frames == 1)
+          frameLog.cv.wait_for(lock, std::chrono::seconds(60), [] { return !frameLog.holdFirst; });
         return true;
       });
 });
@@ -162,6 +173,7 @@ TEST(GifImages, AnimatedGifShowsItsFramesInTurn) {
   {
     std::lock_guard lock(frameLog.mu);
     frameLog.frames = frameLog.complete = 0;
+    frameLog.holdFirst = true;
   }
   vm::call(g, "drawImage", "(Ljava/awt/Image;IILjava/awt/image/ImageObserver;)Z", img, 2, 2, observer);
   ASSERT_TRUE(frameLog.waitFrames(1));
@@ -174,6 +186,7 @@ TEST(GifImages, AnimatedGifShowsItsFramesInTurn) {
     return out;
   };
   const std::set<uint32_t> firstColours = colours();
+  frameLog.releaseFirst();
   ASSERT_TRUE(frameLog.waitFrames(2));
   vm::call(g, "drawImage", "(Ljava/awt/Image;IILjava/awt/image/ImageObserver;)Z", img, 2, 2, observer);
   const std::set<uint32_t> secondColours = colours();
