@@ -19,6 +19,12 @@ enum class ControlId {
   Own,       // the peer's own (0 for none), passed to startControl
 };
 
+// Whether a control is made when its record could not be had.
+enum class WithoutRecord {
+  MakeControl,  // the control is made all the same (and left to its parent)
+  MakeNone,     // neither the control nor the owner's subclass
+};
+
 struct ControlKind {
   ULONG objectType;
   PCSZ windowClass;
@@ -26,6 +32,7 @@ struct ControlKind {
   ControlId id;
   PFNWP ownerProc;    // the owner's subclass, once per owner and kind; null: the owner is left alone
   PFNWP controlProc;  // the control's own subclass
+  WithoutRecord withoutRecord = WithoutRecord::MakeControl;
 };
 
 // The window of a control, as the kind asks for it.
@@ -55,6 +62,10 @@ NewControl startControl(const ControlKind &kind, HObject *self, ComponentData *o
 // replaced. Otherwise the registry id and the record go again, the peer
 // keeps none, and the answer is null.
 PFNWP finishControlWindow(const ControlKind &kind, HObject *self, const NewControl &control);
+
+// What an owner's subclass for a kind ends with: the message to the
+// owner's window procedure before that subclass (0 when there is none).
+MRESULT callOwnerPrevious(ULONG objectType, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // finishControlWindow for a record with a pfnwp field: the finished
 // record, or null when the control was not made.
