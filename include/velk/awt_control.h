@@ -19,12 +19,6 @@ enum class ControlId {
   Own,       // the peer's own (0 for none), passed to startControl
 };
 
-// Whether a control is made when its record could not be had.
-enum class WithoutRecord {
-  MakeControl,  // the control is made all the same (and left to its parent)
-  MakeNone,     // neither the control nor the owner's subclass
-};
-
 struct ControlKind {
   ULONG objectType;
   PCSZ windowClass;
@@ -32,7 +26,6 @@ struct ControlKind {
   ControlId id;
   PFNWP ownerProc;    // the owner's subclass, once per owner and kind; null: the owner is left alone
   PFNWP controlProc;  // the control's own subclass
-  WithoutRecord withoutRecord = WithoutRecord::MakeControl;
 };
 
 // The window of a control, as the kind asks for it.

@@ -13,7 +13,8 @@ NewControl startControl(const ControlKind &kind, HObject *self, ComponentData *o
   peer->pData = reinterpret_cast<intptr_t>(control.record);
   if (control.record == nullptr) control.exception = "java/lang/OutOfMemoryError";
   control.id = kind.id == ControlId::Registry ? allocIDType(kind.objectType) : window.id;
-  if (control.record == nullptr && kind.withoutRecord == WithoutRecord::MakeNone) return control;
+  // Without a record nobody could ever dispose of the window: make none.
+  if (control.record == nullptr) return control;
   control.hwnd = WinCreateWindow(hwndParent, kind.windowClass, window.text, window.style, 0, 0, 0, 0,
                                  hwndParent, HWND_TOP, control.id, window.ctlData, nullptr);
   if (control.hwnd == NULLHANDLE) QN_ERROR();

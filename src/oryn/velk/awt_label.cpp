@@ -21,8 +21,8 @@
 
 namespace {
 
-const ControlKind kLabelControl{OBJTYPE_LABEL, WC_STATIC,         sizeof(LabelData),      ControlId::Own,
-                                nullptr,       LabelSubClassProc, WithoutRecord::MakeNone};
+const ControlKind kLabelControl{OBJTYPE_LABEL,  WC_STATIC, sizeof(LabelData),
+                                ControlId::Own, nullptr,   LabelSubClassProc};
 
 LabelData *labelRecordOf(HObject *peer) {
   ComponentData *cd = recordOfPeer(peer);

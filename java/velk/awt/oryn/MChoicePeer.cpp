@@ -31,6 +31,7 @@ const vm::ClassRegistration choicePeerClass([] {
                      if (const int32_t s = vm::get_int(target, "selectedIndex");
                          s >= 0 && !vm::exception_pending())
                        vm::call(self, "select", "(I)V", s);
+                     if (vm::exception_pending()) velk::awt::oryn::abandonPeer(self, target);
                    })
       .native_method("create", "(Lvelk/awt/oryn/MComponentPeer;)V")
       .native_method("addItem", "(Ljava/lang/String;I)V")

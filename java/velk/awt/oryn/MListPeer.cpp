@@ -51,7 +51,9 @@ const vm::ClassRegistration listPeerClass([] {
       .constructor("(Ljava/awt/List;)V",
                    [](vm::Call &c) {
                      HObject *target = velk::awt::oryn::initializePeer(c);
-                     if (target != nullptr && !vm::exception_pending()) adoptListState(c.self(), target);
+                     if (target == nullptr) return;
+                     if (!vm::exception_pending()) adoptListState(c.self(), target);
+                     if (vm::exception_pending()) velk::awt::oryn::abandonPeer(c.self(), target);
                    })
       .native_method("create", "(Lvelk/awt/oryn/MComponentPeer;)V")
       .native_method("setMultipleSelections", "(Z)V")

@@ -11,8 +11,9 @@ const vm::ClassRegistration textAreaPeerClass([] {
       .constructor("(Ljava/awt/TextArea;)V",
                    [](vm::Call &c) {
                      HObject *target = velk::awt::oryn::initializePeer(c);
-                     if (target != nullptr && !vm::exception_pending())
-                       velk::awt::oryn::adoptTextState(c.self(), target);
+                     if (target == nullptr) return;
+                     if (!vm::exception_pending()) velk::awt::oryn::adoptTextState(c.self(), target);
+                     if (vm::exception_pending()) velk::awt::oryn::abandonPeer(c.self(), target);
                    })
       .native_method("create", "(Lvelk/awt/oryn/MComponentPeer;)V")
       .native_method("pSetEditable", "(Z)V")

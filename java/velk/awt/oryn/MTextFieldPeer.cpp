@@ -26,6 +26,7 @@ const vm::ClassRegistration textFieldPeerClass([] {
                      if (const int32_t echo = vm::get_int(target, "echoChar"); echo != 0)
                        vm::call(self, "setEchoCharacter", "(C)V", echo);
                      if (!vm::exception_pending()) velk::awt::oryn::adoptTextState(self, target);
+                     if (vm::exception_pending()) velk::awt::oryn::abandonPeer(self, target);
                    })
       .native_method("create", "(Lvelk/awt/oryn/MComponentPeer;)V")
       .native_method("getText", "()Ljava/lang/String;")
