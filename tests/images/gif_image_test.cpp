@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 #include "gif_fixtures.hpp"
 #include "graphics_support.hpp"
 #include "java/awt/image/ImageModels.hpp"
@@ -23,7 +25,8 @@ using namespace java::awt::image;
 std::string writeGif(const gif_fixtures::GifSpec &recipe, const std::string &name) {
   const auto bytes = gif_fixtures::encode(recipe);
   EXPECT_TRUE(bytes.has_value());
-  const std::string path = testing::TempDir() + name;
+  // Named after the process: the same test runs at each depth at once.
+  const std::string path = testing::TempDir() + std::to_string(getpid()) + "-" + name;
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char *>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
   return path;

@@ -306,13 +306,16 @@ TEST_F(LiveViewTest, OneViewerAtATimeHoldsTheInput) {
   first.reset();  // its stream closes: the input is free again
   // The server hears of the close when it next writes to the stream.
   ASSERT_TRUE(qn::test::wait_all_idle());
+  // The whole screen it was sent on joining comes first: a change drawn
+  // before that is in it and is sent on its own to no one.
+  size_t seen = second.waitFor(std::regex("event: frame\ndata: f [\\s\\S]*?\n\n"));
+  ASSERT_NE(seen, std::string::npos) << second.text();
   int status = 409;
   for (int tries = 0; tries < 100 && status == 409; ++tries) {
     // A change sent to both streams, so that the closed one is written to.
-    const size_t seen = second.waitFor(std::regex("\n\n"), 0);
     fill(ui, w, RECTL{0, 0, 4, 4}, 0x00FF00 + tries);
-    ASSERT_NE(second.waitFor(std::regex("event: frame\ndata: r 100 "), seen), std::string::npos)
-        << second.text();
+    seen = second.waitFor(std::regex("event: frame\ndata: r 100 "), seen);
+    ASSERT_NE(seen, std::string::npos) << second.text();
     status = post(b, "m 30 30");
   }
   EXPECT_EQ(status, 204);

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <string>
+
+#include <unistd.h>
 
 #include "qn/qn_gpi.h"
 #include "support.h"
@@ -348,7 +351,8 @@ TEST_P(DepthTest, PureColoursSurviveEveryDepth) {
 INSTANTIATE_TEST_SUITE_P(Depths, DepthTest, ::testing::Values(8, 16, 24));
 
 TEST_F(PaintTest, ScreenshotIsAPng) {
-  const std::string path = ::testing::TempDir() + "qn_screenshot_test.png";
+  // Named after the process: other runs of the suite may share the folder.
+  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-qn_screenshot_test.png";
   ASSERT_TRUE(qn::test::save_screenshot(path.c_str()));
   std::ifstream in(path, std::ios::binary);
   char magic[8] = {};

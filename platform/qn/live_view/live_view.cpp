@@ -436,8 +436,9 @@ void LiveServer::frameLoop() {
       if (!lines.empty()) {
         lines.pop_back();
         const std::string message = event("frame", lines);
-        for (const auto &v : watching) send(v, message);
+        // Counted before it is sent: a viewer that has it sees it counted.
         ++frames_;
+        for (const auto &v : watching) send(v, message);
       }
     }
     if (!joining.empty()) {
@@ -446,9 +447,9 @@ void LiveServer::frameLoop() {
       lines += pointerLines(pointer, info.height, true);
       lines.pop_back();
       const std::string message = event("frame", lines);
-      for (const auto &v : joining) send(v, message);
       ++frames_;
       ++fullFrames_;
+      for (const auto &v : joining) send(v, message);
     }
     if (pointerNews) {
       sentShape_ = pointer.shape;
