@@ -13,6 +13,7 @@
 #include "velk/awt_misc.h"
 #include "velk/awt_peer_lookup.h"
 #include "velk/awt_requests.h"
+#include "velk/awt_text.h"
 #include "velk/libstubs.h"
 
 extern "C" {
@@ -128,7 +129,7 @@ void unlockMenuList() { release(menuListLock); }
 void lockMenuItemList() { lockOrCreate(&menuItemListLock); }
 void unlockMenuItemList() { release(menuItemListLock); }
 
-char *menuLabelOf(HObject *label) { return windowTextOf(label); }
+char *menuLabelOf(HObject *label) { return qnTextOf(label); }
 
 void subclassMenuOwner(HWND owner, ULONG kind, PFNWP proc) {
   ComponentData *record = recordOf(owner);
