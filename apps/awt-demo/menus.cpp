@@ -14,6 +14,14 @@ void key(UCHAR scan, USHORT vk, std::vector<std::string> &notes) {
   idle(notes);
 }
 void down(std::vector<std::string> &notes) { key(0x50, VK_DOWN, notes); }
+// F10 goes to Java first and comes back to open the menu bar: its release
+// waits for that, so that it always reaches the menu bar, never Java.
+void f10(std::vector<std::string> &notes) {
+  qn::input::key_down(qn::input::kScanF10, 0, VK_F10);
+  idle(notes);
+  qn::input::key_up(qn::input::kScanF10, 0, VK_F10);
+  idle(notes);
+}
 void enter(std::vector<std::string> &notes) {
   qn::input::press_key(qn::input::kScanEnter, '\r', VK_NEWLINE);
   idle(notes);
@@ -55,16 +63,14 @@ void playMenus(const awt::Frame &frame, const std::string &shot, std::vector<std
   down(notes);  // Word wrap
   enter(notes);
   // F10, then down into File and on to the cascaded Recent menu.
-  qn::input::press_function_key(10);
-  idle(notes);
+  f10(notes);
   down(notes);                              // File opens on Open...
   for (int i = 0; i < 3; ++i) down(notes);  // Word wrap, Print (greyed), Recent
   key(0x4D, VK_RIGHT, notes);               // Recent opens on notes.txt
   down(notes);                              // todo.txt
   enter(notes);
   // F10, left from File wraps to Help at the right end.
-  qn::input::press_function_key(10);
-  idle(notes);
+  f10(notes);
   key(0x4B, VK_LEFT, notes);
   down(notes);  // About
   enter(notes);
