@@ -9,7 +9,8 @@
 //                               against a loop that only looks each pixel up in the cube
 //
 //   DrawImage_ours / _limit     drawImage of a 640 x 480 image to a window against
-//                               a plain copy of as many 32-bit rows
+//                               a plain copy of as many 32-bit rows; the time of
+//                               drawing a 1 x 1 image (a draw's fixed cost) is printed
 //   Dither_imagemagick          MagickWand's Floyd-Steinberg remap onto the same palette
 //   Dither_pnmremap             netpbm's pnmremap -fs (a program, on a 512 x 512 image)
 //
@@ -42,6 +43,7 @@ namespace {
 constexpr int kW = 640, kH = 480;
 
 std::map<std::string, double> rates;  // megapixels per second, by benchmark name
+double drawOnePelMicroseconds = 0;    // drawImage of a 1 x 1 image
 
 // Runs body once per iteration and keeps the rate.
 template <class F>
@@ -200,6 +202,15 @@ void DrawImage_ours(benchmark::State &state) {
   }
   awt::Graphics g = canvas->graphics();
   measure(state, "DrawImage_ours", kW * kH, [&] { g.draw_image(img, 0, 0); });
+  // The fixed cost of a draw, whatever its size: a 1 x 1 image.
+  awt::Image pel = awt::Image::from_argb(1, 1, std::vector<uint32_t>{0xFF000000u});
+  tracker.add(pel);
+  if (!tracker.wait_for_all()) return;
+  constexpr int kDraws = 2000;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < kDraws; ++i) g.draw_image(pel, 0, 0);
+  drawOnePelMicroseconds =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / kDraws;
 }
 
 void DrawImage_limit(benchmark::State &state) {
@@ -322,6 +333,11 @@ int main(int argc, char **argv) {
     if (rates.count(ours) && rates.count(peer))
       std::printf("%-20s %8.1f Mpx/s   %-20s %8.1f Mpx/s   ratio (peer time / ours) %.2f\n", ours,
                   rates[ours], peer, rates[peer], rates[ours] / rates[peer]);
+  if (drawOnePelMicroseconds > 0 && rates.count("DrawImage_limit"))
+    std::printf(
+        "DrawImage of 1 x 1: %.1f us a draw (the request and its answer); the limit's copy of "
+        "640 x 480: %.1f us\n",
+        drawOnePelMicroseconds, kW * kH / rates["DrawImage_limit"]);
   std::fflush(stdout);
   vm::exit(0);
 }

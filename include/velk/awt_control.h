@@ -56,6 +56,10 @@ NewControl startControl(const ControlKind &kind, HObject *self, ComponentData *o
 // keeps none, and the answer is null.
 PFNWP finishControlWindow(const ControlKind &kind, HObject *self, const NewControl &control);
 
+// What an owner's subclass for a kind ends with: the message to the
+// owner's window procedure before that subclass (0 when there is none).
+MRESULT callOwnerPrevious(ULONG objectType, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
 // finishControlWindow for a record with a pfnwp field: the finished
 // record, or null when the control was not made.
 template <class Data>

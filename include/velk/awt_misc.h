@@ -110,9 +110,6 @@ USHORT keyCharToJava(UCHAR ch);
 // A Java character (0-255) back to the server queue's code page; the
 // substitution character 0x1A when the code page lacks it.
 UCHAR keyCharToQN(UCHAR ch);
-// A Java string as window text: a new awtAlloc block in the server queue's
-// code page ("" for a null string); null without memory.
-char *windowTextOf(HObject *string);
 // Total advance of text with the widths of the font cache entry xo (each
 // byte indexes xo->widths as an unsigned char).
 LONG StringLength(FontData *xo, const char *text);

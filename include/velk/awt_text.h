@@ -1,14 +1,14 @@
-// Text between Java strings and the window system for the peers of
-// controls with items or text: a Java string as an allocated byte string in
+// Text between Java strings and the window system for the peers (window
+// titles, labels, items and text): a Java string as an allocated byte string in
 // the window system's code page, and a byte string of the window system as
 // a Java string.
 #pragma once
 
 #include "kovai/kovai.h"
 
-// The text of a Java string in the server queue's code page, allocated with
-// awtAlloc (the caller frees it with awtFree); null without memory. *length
-// receives its byte count when given.
+// The text of a Java string in the server queue's code page ("" for a null
+// string), allocated with awtAlloc (the caller frees it with awtFree); null
+// without memory. *length receives its byte count when given.
 char *qnTextOf(HObject *string, int *length = nullptr);
 
 // A Java string of n bytes of window-system text, converted in place to

@@ -57,6 +57,18 @@ class ControlsTest : public ::testing::Test {
     settle();
     return c;
   }
+  // A click at c's point (x, y), and the events it causes.
+  void clickAt(const awt::Component &c, int x, int y) {
+    moveTo(c, x, y);
+    click();
+    pause();
+    settle();
+  }
+  // A key pressed and released, and the events it causes.
+  void key(UCHAR scan, USHORT vk, qn::input::Modifiers m = qn::input::Modifiers::None) {
+    qn::input::press_key(scan, 0, vk, m);
+    settle();
+  }
 
   awt::Desktop *desktop_ = nullptr;
   awt::Panel panel_;

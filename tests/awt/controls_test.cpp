@@ -493,9 +493,38 @@ void everyAllocationFails(awt::Frame &frame, Make make) {
 
 TEST_F(ControlsTest, WithoutMemoryAControlIsNotMadeAndLeavesNothingBehind) {
   show();
-  everyAllocationFails(*frame, [] { return std::make_unique<awt::Button>("b"); });
-  everyAllocationFails(*frame, [] { return std::make_unique<awt::Checkbox>("c"); });
-  everyAllocationFails(*frame, [] { return std::make_unique<awt::Label>("l"); });
+  {
+    SCOPED_TRACE("Button");
+    everyAllocationFails(*frame, [] { return std::make_unique<awt::Button>("b"); });
+  }
+  {
+    SCOPED_TRACE("Checkbox");
+    everyAllocationFails(*frame, [] { return std::make_unique<awt::Checkbox>("c"); });
+  }
+  {
+    SCOPED_TRACE("Label");
+    everyAllocationFails(*frame, [] { return std::make_unique<awt::Label>("l"); });
+  }
+  {
+    SCOPED_TRACE("TextField");
+    everyAllocationFails(*frame, [] { return std::make_unique<awt::TextField>("t"); });
+  }
+  {
+    SCOPED_TRACE("TextArea");
+    everyAllocationFails(*frame, [] { return std::make_unique<awt::TextArea>("a"); });
+  }
+  {
+    SCOPED_TRACE("List");
+    everyAllocationFails(*frame, [] { return std::make_unique<awt::List>(); });
+  }
+  {
+    SCOPED_TRACE("Choice");
+    everyAllocationFails(*frame, [] { return std::make_unique<awt::Choice>(); });
+  }
+  {
+    SCOPED_TRACE("Scrollbar");
+    everyAllocationFails(*frame, [] { return std::make_unique<awt::Scrollbar>(); });
+  }
 }
 
 template <class TopLevel, class Make>

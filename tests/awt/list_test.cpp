@@ -40,10 +40,6 @@ class ListTest : public ControlsTest {
     pause();
     settle();
   }
-  void key(UCHAR scan, USHORT vk) {
-    qn::input::press_key(scan, 0, vk);
-    settle();
-  }
   std::string controlItem(int i) {
     char text[32] = {};
     WinSendMsg(windowOf(list_), LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof text), MPFROMP(text));

@@ -34,12 +34,7 @@ class ScrollbarTest : public ControlsTest {
     bar_.on_event(logging("bar"));
     return place(bar_, {100, 50, 16, 200});
   }
-  void clickAt(int y) {
-    moveTo(bar_, 8, y);
-    click();
-    pause();
-    settle();
-  }
+  void clickAt(int y) { ControlsTest::clickAt(bar_, 8, y); }
   awt::Scrollbar bar_;
 };
 
@@ -137,8 +132,7 @@ TEST_F(ScrollbarTest, KeysScrollTheBarWithTheFocus) {
   // One at a time: the callback thread merges scroll reports still waiting.
   for (const auto &[scan, vk] : {std::pair{0x50, VK_DOWN}, std::pair{0x51, VK_PAGEDOWN},
                                  std::pair{int{qn::input::kScanHome}, VK_HOME}, std::pair{0x4F, VK_END}}) {
-    qn::input::press_key(static_cast<UCHAR>(scan), 0, static_cast<USHORT>(vk));
-    settle();
+    key(static_cast<UCHAR>(scan), static_cast<USHORT>(vk));
   }
   EXPECT_THAT(log().matching("bar: SCROLL"),
               ElementsAre("bar: SCROLL_LINE_DOWN arg=51", "bar: SCROLL_LINE_DOWN arg=52",

@@ -23,16 +23,7 @@ class TextAreaTest : public ControlsTest {
     place(area_, {20, 20, 300, 200});
     return area_;
   }
-  void focusAt(int x, int y) {
-    moveTo(area_, x, y);
-    click();
-    pause();
-    settle();
-  }
-  void key(UCHAR scan, USHORT vk, qn::input::Modifiers m = qn::input::Modifiers::None) {
-    qn::input::press_key(scan, 0, vk, m);
-    settle();
-  }
+  void focusAt(int x, int y) { clickAt(area_, x, y); }
   LONG controlLength() {
     return LONGFROMMR(WinSendMsg(windowOf(area_), MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(-1)));
   }

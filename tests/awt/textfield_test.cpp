@@ -22,16 +22,7 @@ class TextFieldTest : public ControlsTest {
     place(field_, {20, 20, 300, 30});
     return field_;
   }
-  void focus() {
-    moveTo(field_, 290, 15);
-    click();
-    pause();
-    settle();
-  }
-  void key(UCHAR scan, USHORT vk, qn::input::Modifiers m = qn::input::Modifiers::None) {
-    qn::input::press_key(scan, 0, vk, m);
-    settle();
-  }
+  void focus() { clickAt(field_, 290, 15); }
   awt::TextField field_;
 };
 

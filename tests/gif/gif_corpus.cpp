@@ -135,24 +135,7 @@ std::vector<CorpusFile> corpus() {
   // Several images: a small animation of frames with their own tables, and a
   // long one of frames placed over a screen with transparency, every
   // disposal method, delays and some interlaced frames.
-  {
-    GifSpec s;
-    s.globalBits = 0;
-    s.comment = "frames with their own tables";
-    s.screenWidth = 64;
-    s.screenHeight = 48;
-    s.frames.push_back({.image = noise(64, 48, 3, 7), .bits = 3, .localTable = true, .delay = 5});
-    s.frames.push_back({.image = flat(20, 10, 8),
-                        .left = 5,
-                        .top = 7,
-                        .interlaced = true,
-                        .bits = 8,
-                        .localTable = true,
-                        .transparent = 255,
-                        .delay = 5});
-    s.frames.push_back({.image = noise(1, 1, 1, 9), .left = 63, .top = 47, .bits = 1, .localTable = true});
-    b.add("animation_local_tables", s);
-  }
+  b.add("animation_local_tables", animationWithLocalTables());
   {
     GifSpec s;
     s.globalBits = 8;

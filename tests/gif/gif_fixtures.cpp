@@ -86,6 +86,25 @@ Indexed noise(int width, int height, int bits, uint32_t seed) {
   return img;
 }
 
+GifSpec animationWithLocalTables() {
+  GifSpec s;
+  s.globalBits = 0;
+  s.comment = "frames with their own tables";
+  s.screenWidth = 64;
+  s.screenHeight = 48;
+  s.frames.push_back({.image = noise(64, 48, 3, 7), .bits = 3, .localTable = true, .delay = 5});
+  s.frames.push_back({.image = flat(20, 10, 8),
+                      .left = 5,
+                      .top = 7,
+                      .interlaced = true,
+                      .bits = 8,
+                      .localTable = true,
+                      .transparent = 255,
+                      .delay = 5});
+  s.frames.push_back({.image = noise(1, 1, 1, 9), .left = 63, .top = 47, .bits = 1, .localTable = true});
+  return s;
+}
+
 std::vector<uint32_t> palette(int bits) {
   const int n = 1 << bits;
   std::vector<uint32_t> c(static_cast<size_t>(n));

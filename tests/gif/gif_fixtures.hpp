@@ -46,6 +46,11 @@ struct GifSpec {
   int loopCount = -1;  // >= 0: a NETSCAPE2.0 application extension with this loop count
 };
 
+// A small animation of three frames, each with its own colour table, on a
+// screen of 64 x 48 without a global table: interlace, transparency, a
+// one-pel frame in the last corner and delays.
+GifSpec animationWithLocalTables();
+
 // The colour table the encoder writes for 2^bits entries (a fixed ramp).
 std::vector<uint32_t> palette(int bits);
 

@@ -59,24 +59,7 @@ std::vector<Generated> generated() {
   g.push_back({"flat", one(flat(400, 300, 3), 8, false)});
   g.push_back({"flat_interlaced", one(flat(61, 45, 4), 8, true)});
   g.push_back({"flat_wide_run", one(flat(2000, 9, 5), 8, false)});
-  {
-    GifSpec s;
-    s.globalBits = 0;
-    s.comment = "frames with their own tables";
-    s.screenWidth = 64;
-    s.screenHeight = 48;
-    s.frames.push_back({.image = noise(64, 48, 3, 7), .bits = 3, .localTable = true, .delay = 5});
-    s.frames.push_back({.image = flat(20, 10, 8),
-                        .left = 5,
-                        .top = 7,
-                        .interlaced = true,
-                        .bits = 8,
-                        .localTable = true,
-                        .transparent = 255,
-                        .delay = 5});
-    s.frames.push_back({.image = noise(1, 1, 1, 9), .left = 63, .top = 47, .bits = 1, .localTable = true});
-    g.push_back({"animation", s});
-  }
+  g.push_back({"animation", gif_fixtures::animationWithLocalTables()});
   return g;
 }
 

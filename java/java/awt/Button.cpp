@@ -17,8 +17,8 @@ HObject *preferred(vm::Call &c) {
 }
 
 const vm::ClassRegistration buttonClass([] {
-  return vm::ClassBuilder("java/awt/Button")
-      .extends(kComponentClass)
+  vm::ClassBuilder b("java/awt/Button");
+  b.extends(kComponentClass)
       .field("label", "Ljava/lang/String;")
       .constructor("()V", [](vm::Call &c) { c.call_super("<init>", kVoidSig); })
       .constructor("(Ljava/lang/String;)V",
@@ -26,16 +26,11 @@ const vm::ClassRegistration buttonClass([] {
                      c.call_super("<init>", kVoidSig);
                      vm::set_ref(c.self(), "label", c.ref_arg(0));
                    })
-      .method("getLabel", "()Ljava/lang/String;", [](vm::Call &c) { return vm::get_ref(c.self(), "label"); })
-      .method("setLabel", "(Ljava/lang/String;)V",
-              [](vm::Call &c) {
-                vm::set_ref(c.self(), "label", c.ref_arg(0));
-                toPeer(c.self(), "setLabel", "(Ljava/lang/String;)V", c.ref_arg(0));
-                vm::call(c.self(), "invalidate", kVoidSig);
-              })
       .method("addNotify", kVoidSig, [](vm::Call &c) { addControlPeer(c, "velk/awt/oryn/MButtonPeer"); })
       .method("preferredSize", kDimensionResultSig, preferred)
       .method("minimumSize", kDimensionResultSig, preferred);
+  addLabelMethods(b);
+  return b;
 });
 
 }  // namespace

@@ -59,8 +59,8 @@ void setGroup(HObject *self, HObject *group) {
 }
 
 const vm::ClassRegistration checkboxClass([] {
-  return vm::ClassBuilder("java/awt/Checkbox")
-      .extends(kComponentClass)
+  vm::ClassBuilder b("java/awt/Checkbox");
+  b.extends(kComponentClass)
       .field("label", "Ljava/lang/String;")
       .field("state", "Z")
       .field("group", "Ljava/awt/CheckboxGroup;")
@@ -72,13 +72,6 @@ const vm::ClassRegistration checkboxClass([] {
                      setUp(c, c.ref_arg(0), c.ref_arg(1),
                            c.bool_arg(2) ? InitialState::On : InitialState::Off);
                    })
-      .method("getLabel", "()Ljava/lang/String;", [](vm::Call &c) { return vm::get_ref(c.self(), "label"); })
-      .method("setLabel", "(Ljava/lang/String;)V",
-              [](vm::Call &c) {
-                vm::set_ref(c.self(), "label", c.ref_arg(0));
-                toPeer(c.self(), "setLabel", "(Ljava/lang/String;)V", c.ref_arg(0));
-                vm::call(c.self(), "invalidate", kVoidSig);
-              })
       .method("getState", "()Z", [](vm::Call &c) { return vm::get_bool(c.self(), "state"); })
       .method("setState", "(Z)V", [](vm::Call &c) { setState(c.self(), c.bool_arg(0)); })
       .method("getCheckboxGroup", "()Ljava/awt/CheckboxGroup;",
@@ -87,6 +80,8 @@ const vm::ClassRegistration checkboxClass([] {
       .method("addNotify", kVoidSig, [](vm::Call &c) { addControlPeer(c, "velk/awt/oryn/MCheckboxPeer"); })
       .method("preferredSize", kDimensionResultSig, preferred)
       .method("minimumSize", kDimensionResultSig, preferred);
+  addLabelMethods(b);
+  return b;
 });
 
 }  // namespace

@@ -19,6 +19,16 @@ void addControlPeer(vm::Call &c, const char *peerClass) {
   c.call_super("addNotify", kVoidSig);
 }
 
+void addLabelMethods(vm::ClassBuilder &b) {
+  b.method("getLabel", "()Ljava/lang/String;", [](vm::Call &c) {
+     return vm::get_ref(c.self(), "label");
+   }).method("setLabel", "(Ljava/lang/String;)V", [](vm::Call &c) {
+    vm::set_ref(c.self(), "label", c.ref_arg(0));
+    toPeer(c.self(), "setLabel", "(Ljava/lang/String;)V", c.ref_arg(0));
+    vm::call(c.self(), "invalidate", kVoidSig);
+  });
+}
+
 Size textSize(HObject *component, HObject *text) {
   HObject *font = vm::call(component, "getFont", "()Ljava/awt/Font;").as_ref();
   if (vm::exception_pending()) return {};

@@ -1,5 +1,6 @@
 // What the simple controls (Button, Checkbox, Label) share on the Java side:
-// getting their peer, and sizes measured from their text in their font.
+// getting their peer, the label of Button and Checkbox, and sizes measured
+// from their text in their font.
 #pragma once
 
 #include "java/awt/AwtSupport.hpp"
@@ -14,6 +15,11 @@ void addControlPeer(vm::Call &c, const char *peerClass);
 // The width of text (null: empty) and the height of a line in the
 // component's font (Dialog 12 when it has none).
 Size textSize(HObject *component, HObject *text);
+
+// getLabel and setLabel of a control with a label (Button, Checkbox): the
+// field label, given to the peer's setLabel, and the control invalidated as
+// its size follows the label.
+void addLabelMethods(vm::ClassBuilder &b);
 
 // Calls the peer's method when the component has a peer.
 template <class... A>

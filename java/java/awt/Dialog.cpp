@@ -6,6 +6,7 @@
 // Fields after Window's: title (Ljava/lang/String;), resizable (Z), modal (Z).
 #include "java/awt/Controls.hpp"
 #include "java/awt/Toolkit.hpp"
+#include "java/awt/TopLevel.hpp"
 
 namespace {
 
@@ -14,14 +15,13 @@ using namespace java::awt;
 void setUp(vm::Call &c, HObject *frame, HObject *title, bool modal) {
   c.call_super("<init>", "(Ljava/awt/Frame;)V", frame);
   if (vm::exception_pending()) return;
-  vm::set_ref(c.self(), "title", title);
-  vm::set_bool(c.self(), "resizable", true);
+  setUpTitle(c.self(), title);
   vm::set_bool(c.self(), "modal", modal);
 }
 
 const vm::ClassRegistration dialogClass([] {
-  return vm::ClassBuilder("java/awt/Dialog")
-      .extends("java/awt/Window")
+  vm::ClassBuilder b("java/awt/Dialog");
+  b.extends("java/awt/Window")
       .field("title", "Ljava/lang/String;")
       .field("resizable", "Z")
       .field("modal", "Z")
@@ -42,19 +42,9 @@ const vm::ClassRegistration dialogClass([] {
                 }
                 c.call_super("addNotify", kVoidSig);
               })
-      .method("isModal", "()Z", [](vm::Call &c) { return vm::get_bool(c.self(), "modal"); })
-      .method("getTitle", "()Ljava/lang/String;", [](vm::Call &c) { return vm::get_ref(c.self(), "title"); })
-      .method("setTitle", "(Ljava/lang/String;)V",
-              [](vm::Call &c) {
-                vm::set_ref(c.self(), "title", c.ref_arg(0));
-                if (c.ref_arg(0) != nullptr)
-                  toPeer(c.self(), "pSetTitle", "(Ljava/lang/String;)V", c.ref_arg(0));
-              })
-      .method("isResizable", "()Z", [](vm::Call &c) { return vm::get_bool(c.self(), "resizable"); })
-      .method("setResizable", "(Z)V", [](vm::Call &c) {
-        vm::set_bool(c.self(), "resizable", c.bool_arg(0));
-        toPeer(c.self(), "setResizable", "(Z)V", c.bool_arg(0));
-      });
+      .method("isModal", "()Z", [](vm::Call &c) { return vm::get_bool(c.self(), "modal"); });
+  addTitleMethods(b);
+  return b;
 });
 
 }  // namespace

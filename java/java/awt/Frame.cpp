@@ -5,7 +5,9 @@
 // default title), icon, menuBar, resizable (Z), cursorType (I, one of the
 // cursor constants below).
 #include "java/awt/AwtSupport.hpp"
+#include "java/awt/Controls.hpp"
 #include "java/awt/Toolkit.hpp"
+#include "java/awt/TopLevel.hpp"
 
 namespace {
 
@@ -13,21 +15,15 @@ using namespace java::awt;
 
 constexpr const char *kFramePeerClass = "velk/awt/oryn/MFramePeer";
 
-template <class... A>
-void toPeer(HObject *self, const char *name, const char *sig, A... args) {
-  if (HObject *peer = vm::get_ref(self, "peer")) vm::call(peer, name, sig, args...);
-}
-
 void setUp(vm::Call &c, HObject *title) {
   c.call_super("<init>", kVoidSig);
   if (vm::exception_pending()) return;
-  vm::set_ref(c.self(), "title", title);
-  vm::set_bool(c.self(), "resizable", true);
+  setUpTitle(c.self(), title);
 }
 
 const vm::ClassRegistration frameClass([] {
-  return vm::ClassBuilder("java/awt/Frame")
-      .extends("java/awt/Window")
+  vm::ClassBuilder b("java/awt/Frame");
+  b.extends("java/awt/Window")
       .field("title", "Ljava/lang/String;")
       .field("icon", "Ljava/awt/Image;")
       .field("menuBar", "Ljava/awt/MenuBar;")
@@ -45,19 +41,6 @@ const vm::ClassRegistration frameClass([] {
                   if (vm::exception_pending()) return;
                 }
                 c.call_super("addNotify", kVoidSig);
-              })
-      .method("getTitle", "()Ljava/lang/String;", [](vm::Call &c) { return vm::get_ref(c.self(), "title"); })
-      .method("setTitle", "(Ljava/lang/String;)V",
-              [](vm::Call &c) {
-                vm::set_ref(c.self(), "title", c.ref_arg(0));
-                if (c.ref_arg(0) != nullptr)
-                  toPeer(c.self(), "pSetTitle", "(Ljava/lang/String;)V", c.ref_arg(0));
-              })
-      .method("isResizable", "()Z", [](vm::Call &c) { return vm::get_bool(c.self(), "resizable"); })
-      .method("setResizable", "(Z)V",
-              [](vm::Call &c) {
-                vm::set_bool(c.self(), "resizable", c.bool_arg(0));
-                toPeer(c.self(), "setResizable", "(Z)V", c.bool_arg(0));
               })
       .method("getCursorType", "()I", [](vm::Call &c) { return vm::get_int(c.self(), "cursorType"); })
       .method("setCursor", "(I)V",
@@ -77,6 +60,8 @@ const vm::ClassRegistration frameClass([] {
       // The native side has no frame icons of Java's: the image is kept only.
       .method("setIconImage", "(Ljava/awt/Image;)V",
               [](vm::Call &c) { vm::set_ref(c.self(), "icon", c.ref_arg(0)); });
+  addTitleMethods(b);
+  return b;
 });
 
 }  // namespace

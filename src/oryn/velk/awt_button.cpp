@@ -15,6 +15,7 @@
 #include "velk/awt_peer_lookup.h"
 #include "velk/awt_peers.h"
 #include "velk/awt_requests.h"
+#include "velk/awt_text.h"
 #include "velk/libstubs.h"
 
 namespace {
@@ -90,7 +91,7 @@ const char *createButtonControl(const ButtonKind &kind, HObject *self, HObject *
 
   const HWND hwndParent = getClient(parentRecord);
   AWT_TRACE("Using parent hwnd=%p", asPointer(hwndParent));
-  char *text = windowTextOf(label);
+  char *text = qnTextOf(label);
   if (text == nullptr) exception = "java/lang/OutOfMemoryError";
   AWT_TRACE("text='%s'", text != nullptr ? text : "");
 
@@ -133,7 +134,7 @@ const char *setButtonLabel(HObject *self, HObject *label) {
     AWT_EXIT_VOID(2);
     return nullptr;
   }
-  char *text = windowTextOf(label);
+  char *text = qnTextOf(label);
   if (text == nullptr) {
     AWT_EXIT_VOID(3);
     return "java/lang/OutOfMemoryError";

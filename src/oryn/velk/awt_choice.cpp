@@ -183,9 +183,7 @@ MRESULT ChoiceOwnerSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     else if (SHORT2FROMMP(mp1) == CBN_EFCHANGE)
       selectionChanged(combo, awt_trace_.mask);
   }
-  ComponentData *cd = recordOf(hwnd);
-  const PFNWP previous = cd != nullptr ? getPfn(OBJTYPE_CHOICE, cd) : nullptr;
-  const MRESULT result = previous != nullptr ? previous(hwnd, msg, mp1, mp2) : MRFROMLONG(0);
+  const MRESULT result = callOwnerPrevious(OBJTYPE_CHOICE, hwnd, msg, mp1, mp2);
   AWT_EXIT(1, "rc=%p", result);
   ExitServer(token);
   return result;

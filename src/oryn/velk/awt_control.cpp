@@ -13,6 +13,8 @@ NewControl startControl(const ControlKind &kind, HObject *self, ComponentData *o
   peer->pData = reinterpret_cast<intptr_t>(control.record);
   if (control.record == nullptr) control.exception = "java/lang/OutOfMemoryError";
   control.id = kind.id == ControlId::Registry ? allocIDType(kind.objectType) : window.id;
+  // Without a record nobody could ever dispose of the window: make none.
+  if (control.record == nullptr) return control;
   control.hwnd = WinCreateWindow(hwndParent, kind.windowClass, window.text, window.style, 0, 0, 0, 0,
                                  hwndParent, HWND_TOP, control.id, window.ctlData, nullptr);
   if (control.hwnd == NULLHANDLE) QN_ERROR();
@@ -40,4 +42,10 @@ PFNWP finishControlWindow(const ControlKind &kind, HObject *self, const NewContr
   const PFNWP previous = WinSubclassWindow(control.hwnd, kind.controlProc);
   if (previous == nullptr) QN_ERROR();
   return previous;
+}
+
+MRESULT callOwnerPrevious(ULONG objectType, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  ComponentData *cd = recordOf(hwnd);
+  const PFNWP previous = cd != nullptr ? getPfn(objectType, cd) : nullptr;
+  return previous != nullptr ? previous(hwnd, msg, mp1, mp2) : MRFROMLONG(0);
 }

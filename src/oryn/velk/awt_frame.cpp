@@ -27,6 +27,7 @@
 #include "velk/awt_peer_lookup.h"
 #include "velk/awt_peers.h"
 #include "velk/awt_requests.h"
+#include "velk/awt_text.h"
 #include "velk/awt_toolkit.h"
 #include "velk/java_records.h"
 #include "velk/libstubs.h"
@@ -575,7 +576,7 @@ const char *setTitleRequest(HObject *self, HObject *title) {
     AWT_EXIT_VOID(2);
     return "java/lang/NullPointerException";
   }
-  char *text = windowTextOf(title);
+  char *text = qnTextOf(title);
   if (text == nullptr) {
     AWT_EXIT_VOID(3);
     return "java/lang/OutOfMemoryError";

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "qn/qn.h"
+#include "velk/awt_control.h"
 #include "velk/awt_diag.h"
 #include "velk/awt_event.h"
 #include "velk/awt_label.h"
@@ -15,9 +16,13 @@
 #include "velk/awt_peer_lookup.h"
 #include "velk/awt_peers.h"
 #include "velk/awt_requests.h"
+#include "velk/awt_text.h"
 #include "velk/libstubs.h"
 
 namespace {
+
+const ControlKind kLabelControl{OBJTYPE_LABEL,  WC_STATIC, sizeof(LabelData),
+                                ControlId::Own, nullptr,   LabelSubClassProc};
 
 LabelData *labelRecordOf(HObject *peer) {
   ComponentData *cd = recordOfPeer(peer);
@@ -27,30 +32,11 @@ LabelData *labelRecordOf(HObject *peer) {
 const char *create(HObject *self, ULONG align, HWND hwndParent) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,align=%lx,hwndParent=%p", P(self), (unsigned long)align,
             asPointer(hwndParent));
-  Classvelk_awt_oryn_MComponentPeer *peer = peerFields(self);
-  const char *exception = nullptr;
-  auto *ld = static_cast<LabelData *>(awtAlloc(sizeof(LabelData)));
-  peer->pData = reinterpret_cast<intptr_t>(ld);
-  HWND hwnd = NULLHANDLE;
-  if (ld == nullptr) {
-    exception = "java/lang/OutOfMemoryError";
-  } else {
-    hwnd = WinCreateWindow(hwndParent, WC_STATIC, "", AWT_LABEL_STYLE | align, 0, 0, 0, 0, hwndParent,
-                           HWND_TOP, 0, nullptr, nullptr);
-    if (hwnd == NULLHANDLE) QN_ERROR();
-    AWT_TRACE("Created window hwnd=%p", asPointer(hwnd));
-  }
-  if (ld != nullptr && hwnd != NULLHANDLE) {
-    ld->cd.objectType = OBJTYPE_LABEL;
-    ld->cd.hwnd = hwnd;
-    ld->cd.hjava = peer->target;
-    if (!WinSetWindowPtr(hwnd, 0, ld)) QN_ERROR();
-    ld->pfnwp = WinSubclassWindow(hwnd, LabelSubClassProc);
-    if (ld->pfnwp == nullptr) QN_ERROR();
-  } else {
-    awtFree(ld);
-    peer->pData = 0;
-  }
+  const NewControl control =
+      startControl(kLabelControl, self, nullptr, hwndParent, {.style = AWT_LABEL_STYLE | align});
+  const char *exception = control.exception;
+  if (control.record != nullptr) AWT_TRACE("Created window hwnd=%p", asPointer(control.hwnd));
+  finishControl<LabelData>(kLabelControl, self, control);
   AWT_EXIT(1, "rc=%s", exception != nullptr ? exception : "");
   return exception;
 }
@@ -109,7 +95,7 @@ void Ivelk_awt_oryn_MLabelPeer_create(Dvelk_awt_oryn_MLabelPeer_create *block) {
 void Ivelk_awt_oryn_MLabelPeer_setText(Dvelk_awt_oryn_MLabelPeer_setText *block) {
   AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
   if (LabelData *ld = labelRecordOf(block->self)) {
-    char *text = windowTextOf(block->label);
+    char *text = qnTextOf(block->label);
     if (text == nullptr) {
       block->exception = "java/lang/OutOfMemoryError";
       AWT_EXIT_VOID(2);

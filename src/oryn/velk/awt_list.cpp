@@ -161,9 +161,7 @@ MRESULT ListOwnerSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       report(&l->cd, "action", "(I)V", {l->lastSelected});
     }
   }
-  ComponentData *cd = recordOf(hwnd);
-  const PFNWP previous = cd != nullptr ? getPfn(OBJTYPE_LIST, cd) : nullptr;
-  const MRESULT result = previous != nullptr ? previous(hwnd, msg, mp1, mp2) : MRFROMLONG(0);
+  const MRESULT result = callOwnerPrevious(OBJTYPE_LIST, hwnd, msg, mp1, mp2);
   AWT_EXIT(1, "rc=%p", result);
   ExitServer(token);
   return result;

@@ -198,13 +198,4 @@ UCHAR keyCharToQN(UCHAR ch) {
   return reply;
 }
 
-char *windowTextOf(HObject *string) {
-  const int length = string == nullptr ? 0 : javaStringLength(string);
-  const size_t size = static_cast<size_t>(length < 0 ? 0 : length) + 1;
-  char *text = static_cast<char *>(awtAlloc(size));
-  if (text == nullptr) return nullptr;
-  if (string != nullptr) javaString2CString(string, text, static_cast<int>(size));
-  return java2qn(text);
-}
-
 }  // extern "C"

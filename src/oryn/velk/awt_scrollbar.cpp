@@ -324,9 +324,7 @@ MRESULT ScrollbarOwnerSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
   AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg, mp1, mp2);
   if ((msg == WM_HSCROLL || msg == WM_VSCROLL) && scrollbarInitialised)
     userScrolled(mp1, mp2, awt_trace_.mask);
-  ComponentData *cd = recordOf(hwnd);
-  const PFNWP previous = cd != nullptr ? getPfn(OBJTYPE_SCROLLBAR, cd) : nullptr;
-  const MRESULT result = previous != nullptr ? previous(hwnd, msg, mp1, mp2) : MRFROMLONG(0);
+  const MRESULT result = callOwnerPrevious(OBJTYPE_SCROLLBAR, hwnd, msg, mp1, mp2);
   AWT_EXIT(1, "rc=%p", result);
   ExitServer(token);
   return result;

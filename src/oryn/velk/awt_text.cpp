@@ -6,11 +6,11 @@
 #include "velk/awt_misc.h"
 
 char *qnTextOf(HObject *string, int *length) {
-  const int n = javaStringLength(string);
+  const int n = string == nullptr ? 0 : javaStringLength(string);
   const size_t size = static_cast<size_t>(n < 0 ? 0 : n) + 1;
   char *text = static_cast<char *>(awtAlloc(size));
   if (text == nullptr) return nullptr;
-  javaString2CString(string, text, static_cast<int>(size));
+  if (string != nullptr) javaString2CString(string, text, static_cast<int>(size));
   if (length != nullptr) *length = static_cast<int>(size - 1);
   return java2qn(text);
 }

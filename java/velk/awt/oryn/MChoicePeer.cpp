@@ -2,7 +2,7 @@
 // box the Choice's items and selection; action(index), with selectedIndex
 // already written, becomes ACTION_EVENT with the item's text.
 #include "java/awt/EventIds.hpp"
-#include "kovai/vm.hpp"
+#include "velk/awt/oryn/MComponentPeerCallbacks.hpp"
 
 namespace {
 
@@ -13,10 +13,7 @@ void action(vm::Call &c) {
   const int32_t index = c.int_arg(0);
   if (target == nullptr || index < 0 || index >= vm::call(target, "countItems", "()I").as_int()) return;
   HObject *item = vm::call(target, "getItem", "(I)Ljava/lang/String;", index).as_ref();
-  if (vm::exception_pending()) return;
-  HObject *e = vm::construct(ev::kEventClass, "(Ljava/lang/Object;ILjava/lang/Object;)V", target,
-                             ev::ACTION_EVENT, item);
-  if (e != nullptr) vm::call(target, "postEvent", "(Ljava/awt/Event;)Z", e);
+  if (!vm::exception_pending()) velk::awt::oryn::postEvent(target, ev::ACTION_EVENT, item);
 }
 
 const vm::ClassRegistration choicePeerClass([] {
@@ -25,11 +22,8 @@ const vm::ClassRegistration choicePeerClass([] {
       .constructor("(Ljava/awt/Choice;)V",
                    [](vm::Call &c) {
                      HObject *self = c.self();
-                     HObject *target = c.ref_arg(0);
-                     c.call_super("<init>", "(Ljava/awt/Component;)V", target);
-                     if (vm::exception_pending() || target == nullptr) return;
-                     vm::set_ref(target, "peer", self);
-                     vm::call(self, "initialize", "()V");
+                     HObject *target = velk::awt::oryn::initializePeer(c);
+                     if (target == nullptr) return;
                      const int32_t count = vm::call(target, "countItems", "()I").as_int();
                      for (int32_t i = 0; i < count && !vm::exception_pending(); ++i)
                        vm::call(self, "addItem", "(Ljava/lang/String;I)V",
@@ -37,6 +31,7 @@ const vm::ClassRegistration choicePeerClass([] {
                      if (const int32_t s = vm::get_int(target, "selectedIndex");
                          s >= 0 && !vm::exception_pending())
                        vm::call(self, "select", "(I)V", s);
+                     if (vm::exception_pending()) velk::awt::oryn::abandonPeer(self, target);
                    })
       .native_method("create", "(Lvelk/awt/oryn/MComponentPeer;)V")
       .native_method("addItem", "(Ljava/lang/String;I)V")

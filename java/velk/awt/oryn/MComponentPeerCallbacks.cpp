@@ -159,6 +159,30 @@ void constructControlPeer(vm::Call &c, void (*configure)(HObject *self, HObject 
   if (vm::exception_pending()) abandonPeer(self, target);
 }
 
+HObject *initializePeer(vm::Call &c, WithoutTarget without) {
+  HObject *target = c.ref_arg(0);
+  c.call_super("<init>", "(Ljava/awt/Component;)V", target);
+  if (vm::exception_pending()) return nullptr;
+  if (target != nullptr)
+    vm::set_ref(target, "peer", c.self());
+  else if (without == WithoutTarget::Stop)
+    return nullptr;
+  vm::call(c.self(), "initialize", "()V");
+  return target;
+}
+
+void adoptTextState(HObject *self, HObject *target) {
+  if (HObject *text = vm::get_ref(target, "text")) vm::call(self, "setText", "(Ljava/lang/String;)V", text);
+  if (vm::exception_pending()) return;
+  vm::call(self, "pSetEditable", "(Z)V", vm::get_bool(target, "editable"));
+  if (vm::exception_pending()) return;
+  vm::call(self, "select", "(II)V", vm::get_int(target, "selStart"), vm::get_int(target, "selEnd"));
+}
+
+void postEvent(HObject *target, int32_t id, HObject *arg) {
+  post(target, vm::construct(ev::kEventClass, "(Ljava/lang/Object;ILjava/lang/Object;)V", target, id, arg));
+}
+
 void postAction(HObject *peer, HObject *arg) {
   HObject *target = targetOf(peer);
   if (target == nullptr) return;

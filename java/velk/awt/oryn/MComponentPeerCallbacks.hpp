@@ -24,6 +24,19 @@ void addPeerCallbacks(vm::ClassBuilder &peer);
 // sets up after creation. A failure leaves the target without a peer.
 void constructControlPeer(vm::Call &c, void (*configure)(HObject *self, HObject *target));
 
+// What a peer's own constructor without constructControlPeer's font and
+// clean-up starts with: the superclass constructor (Ljava/awt/Component;)V,
+// the target's peer field, then initialize. Answers the target; null when
+// the superclass constructor failed, or when there is no target and
+// without says Stop (Initialize: a peer without a target is initialized
+// all the same).
+enum class WithoutTarget { Stop, Initialize };
+HObject *initializePeer(vm::Call &c, WithoutTarget without = WithoutTarget::Stop);
+
+// The state a text component had without a peer, given to its new
+// control: the text, editability and selection.
+void adoptTextState(HObject *self, HObject *target);
+
 // A peer whose set-up failed: the target loses it, and the native record
 // and windows made before the failure are disposed of; the exception
 // pending stays pending.
@@ -31,5 +44,8 @@ void abandonPeer(HObject *peer, HObject *target);
 
 // Posts an ACTION_EVENT with arg to the peer's target.
 void postAction(HObject *peer, HObject *arg);
+
+// Posts the event (target, id, arg) to target.
+void postEvent(HObject *target, int32_t id, HObject *arg);
 
 }  // namespace velk::awt::oryn

@@ -3,7 +3,7 @@
 // LIST_SELECT or LIST_DESELECT with the index, action(index) ACTION_EVENT
 // with the item's text.
 #include "java/awt/EventIds.hpp"
-#include "kovai/vm.hpp"
+#include "velk/awt/oryn/MComponentPeerCallbacks.hpp"
 
 namespace {
 
@@ -11,10 +11,7 @@ namespace ev = java::awt::event;
 
 HObject *targetOf(vm::Call &c) { return vm::get_ref(c.self(), "target"); }
 
-void post(HObject *target, int32_t id, HObject *arg) {
-  HObject *e = vm::construct(ev::kEventClass, "(Ljava/lang/Object;ILjava/lang/Object;)V", target, id, arg);
-  if (e != nullptr) vm::call(target, "postEvent", "(Ljava/awt/Event;)Z", e);
-}
+using velk::awt::oryn::postEvent;
 
 void handleListChanged(vm::Call &c) {
   HObject *target = targetOf(c);
@@ -24,7 +21,7 @@ void handleListChanged(vm::Call &c) {
   if (vm::exception_pending()) return;
   vm::call(target, "itemChanged", "(IZ)V", index, on);
   HObject *arg = vm::construct("java/lang/Integer", "(I)V", index);
-  if (arg != nullptr) post(target, on ? ev::LIST_SELECT : ev::LIST_DESELECT, arg);
+  if (arg != nullptr) postEvent(target, on ? ev::LIST_SELECT : ev::LIST_DESELECT, arg);
 }
 
 void action(vm::Call &c) {
@@ -32,7 +29,7 @@ void action(vm::Call &c) {
   const int32_t index = c.int_arg(0);
   if (target == nullptr || index < 0 || index >= vm::call(target, "countItems", "()I").as_int()) return;
   HObject *item = vm::call(target, "getItem", "(I)Ljava/lang/String;", index).as_ref();
-  if (!vm::exception_pending()) post(target, ev::ACTION_EVENT, item);
+  if (!vm::exception_pending()) postEvent(target, ev::ACTION_EVENT, item);
 }
 
 void adoptListState(HObject *self, HObject *target) {
@@ -53,13 +50,10 @@ const vm::ClassRegistration listPeerClass([] {
       .extends("velk/awt/oryn/MComponentPeer")
       .constructor("(Ljava/awt/List;)V",
                    [](vm::Call &c) {
-                     HObject *self = c.self();
-                     HObject *target = c.ref_arg(0);
-                     c.call_super("<init>", "(Ljava/awt/Component;)V", target);
-                     if (vm::exception_pending() || target == nullptr) return;
-                     vm::set_ref(target, "peer", self);
-                     vm::call(self, "initialize", "()V");
-                     if (!vm::exception_pending()) adoptListState(self, target);
+                     HObject *target = velk::awt::oryn::initializePeer(c);
+                     if (target == nullptr) return;
+                     if (!vm::exception_pending()) adoptListState(c.self(), target);
+                     if (vm::exception_pending()) velk::awt::oryn::abandonPeer(c.self(), target);
                    })
       .native_method("create", "(Lvelk/awt/oryn/MComponentPeer;)V")
       .native_method("setMultipleSelections", "(Z)V")

@@ -3,7 +3,7 @@
 // dragAbsolute with the new value, which the peer gives the Scrollbar and
 // posts as the matching SCROLL_ event.
 #include "java/awt/EventIds.hpp"
-#include "kovai/vm.hpp"
+#include "velk/awt/oryn/MComponentPeerCallbacks.hpp"
 
 namespace {
 
@@ -19,9 +19,7 @@ void scrolled(vm::Call &c, int32_t id) {
   vm::call(target, "setValue", "(I)V", value);
   if (vm::exception_pending()) return;
   HObject *arg = vm::construct("java/lang/Integer", "(I)V", vm::get_int(target, "value"));
-  if (arg == nullptr) return;
-  HObject *e = vm::construct(ev::kEventClass, "(Ljava/lang/Object;ILjava/lang/Object;)V", target, id, arg);
-  if (e != nullptr) vm::call(target, "postEvent", "(Ljava/awt/Event;)Z", e);
+  if (arg != nullptr) velk::awt::oryn::postEvent(target, id, arg);
 }
 
 // The control, with the Scrollbar's range; increments the program changed
@@ -42,14 +40,9 @@ void create(vm::Call &c) {
 const vm::ClassRegistration scrollbarPeerClass([] {
   return vm::ClassBuilder("velk/awt/oryn/MScrollbarPeer")
       .extends("velk/awt/oryn/MComponentPeer")
-      .constructor("(Ljava/awt/Scrollbar;)V",
-                   [](vm::Call &c) {
-                     HObject *target = c.ref_arg(0);
-                     c.call_super("<init>", "(Ljava/awt/Component;)V", target);
-                     if (vm::exception_pending()) return;
-                     if (target != nullptr) vm::set_ref(target, "peer", c.self());
-                     vm::call(c.self(), "initialize", "()V");
-                   })
+      .constructor(
+          "(Ljava/awt/Scrollbar;)V",
+          [](vm::Call &c) { velk::awt::oryn::initializePeer(c, velk::awt::oryn::WithoutTarget::Initialize); })
       .method("create", "(Lvelk/awt/oryn/MComponentPeer;)V", create)
       .native_method("pCreate", "(Lvelk/awt/oryn/MComponentPeer;)V")
       .native_method("setValue", "(I)V")

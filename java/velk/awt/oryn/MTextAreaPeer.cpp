@@ -1,7 +1,7 @@
 // velk.awt.oryn.MTextAreaPeer: the peer of a TextArea. It gives the new
 // control the TextArea's text, editability and selection; keys and the
 // mouse reach Java through the callbacks every component peer has.
-#include "kovai/vm.hpp"
+#include "velk/awt/oryn/MComponentPeerCallbacks.hpp"
 
 namespace {
 
@@ -10,20 +10,10 @@ const vm::ClassRegistration textAreaPeerClass([] {
       .extends("velk/awt/oryn/MComponentPeer")
       .constructor("(Ljava/awt/TextArea;)V",
                    [](vm::Call &c) {
-                     HObject *self = c.self();
-                     HObject *target = c.ref_arg(0);
-                     c.call_super("<init>", "(Ljava/awt/Component;)V", target);
-                     if (vm::exception_pending() || target == nullptr) return;
-                     vm::set_ref(target, "peer", self);
-                     vm::call(self, "initialize", "()V");
-                     if (vm::exception_pending()) return;
-                     if (HObject *text = vm::get_ref(target, "text"))
-                       vm::call(self, "setText", "(Ljava/lang/String;)V", text);
-                     if (vm::exception_pending()) return;
-                     vm::call(self, "pSetEditable", "(Z)V", vm::get_bool(target, "editable"));
-                     if (vm::exception_pending()) return;
-                     vm::call(self, "select", "(II)V", vm::get_int(target, "selStart"),
-                              vm::get_int(target, "selEnd"));
+                     HObject *target = velk::awt::oryn::initializePeer(c);
+                     if (target == nullptr) return;
+                     if (!vm::exception_pending()) velk::awt::oryn::adoptTextState(c.self(), target);
+                     if (vm::exception_pending()) velk::awt::oryn::abandonPeer(c.self(), target);
                    })
       .native_method("create", "(Lvelk/awt/oryn/MComponentPeer;)V")
       .native_method("pSetEditable", "(Z)V")

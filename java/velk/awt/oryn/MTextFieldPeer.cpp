@@ -2,7 +2,7 @@
 // field the TextField's text, editability, echo character and selection,
 // and turns Enter (action) into ACTION_EVENT with the text.
 #include "java/awt/EventIds.hpp"
-#include "kovai/vm.hpp"
+#include "velk/awt/oryn/MComponentPeerCallbacks.hpp"
 
 namespace {
 
@@ -12,19 +12,7 @@ void action(vm::Call &c) {
   HObject *target = vm::get_ref(c.self(), "target");
   if (target == nullptr) return;
   HObject *text = vm::call(target, "getText", "()Ljava/lang/String;").as_ref();
-  if (vm::exception_pending()) return;
-  HObject *e = vm::construct(ev::kEventClass, "(Ljava/lang/Object;ILjava/lang/Object;)V", target,
-                             ev::ACTION_EVENT, text);
-  if (e != nullptr) vm::call(target, "postEvent", "(Ljava/awt/Event;)Z", e);
-}
-
-// The state a text component had without a peer, given to its new control.
-void adoptTextState(HObject *self, HObject *target) {
-  if (HObject *text = vm::get_ref(target, "text")) vm::call(self, "setText", "(Ljava/lang/String;)V", text);
-  if (vm::exception_pending()) return;
-  vm::call(self, "pSetEditable", "(Z)V", vm::get_bool(target, "editable"));
-  if (vm::exception_pending()) return;
-  vm::call(self, "select", "(II)V", vm::get_int(target, "selStart"), vm::get_int(target, "selEnd"));
+  if (!vm::exception_pending()) velk::awt::oryn::postEvent(target, ev::ACTION_EVENT, text);
 }
 
 const vm::ClassRegistration textFieldPeerClass([] {
@@ -33,15 +21,12 @@ const vm::ClassRegistration textFieldPeerClass([] {
       .constructor("(Ljava/awt/TextField;)V",
                    [](vm::Call &c) {
                      HObject *self = c.self();
-                     HObject *target = c.ref_arg(0);
-                     c.call_super("<init>", "(Ljava/awt/Component;)V", target);
-                     if (vm::exception_pending() || target == nullptr) return;
-                     vm::set_ref(target, "peer", self);
-                     vm::call(self, "initialize", "()V");
-                     if (vm::exception_pending()) return;
+                     HObject *target = velk::awt::oryn::initializePeer(c);
+                     if (target == nullptr || vm::exception_pending()) return;
                      if (const int32_t echo = vm::get_int(target, "echoChar"); echo != 0)
                        vm::call(self, "setEchoCharacter", "(C)V", echo);
-                     if (!vm::exception_pending()) adoptTextState(self, target);
+                     if (!vm::exception_pending()) velk::awt::oryn::adoptTextState(self, target);
+                     if (vm::exception_pending()) velk::awt::oryn::abandonPeer(self, target);
                    })
       .native_method("create", "(Lvelk/awt/oryn/MComponentPeer;)V")
       .native_method("getText", "()Ljava/lang/String;")
