@@ -494,9 +494,9 @@ bool key(HWND barHwnd, Menu &bar, MPARAM mp1, MPARAM mp2) {
         closeFrom(bar, k - 1);
       break;
     case VK_F10:
-    case VK_ALT:
       endMenuMode(barHwnd, bar);
       break;
+    // Alt ends menu mode when it is released alone (above), as it started it.
     default:
       break;
   }

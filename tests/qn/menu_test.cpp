@@ -233,6 +233,20 @@ TEST_F(MenuTest, F10AndTheArrowsOpenWalkAndChooseEscCloses) {
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
 }
 
+TEST_F(MenuTest, AltPressedAndReleasedAloneStartsAndEndsMenuMode) {
+  UiThread ui;
+  const Menus m = makeMenus(ui);
+  ASSERT_TRUE(ui.waitIdle());
+  ui.run([&] { WinSetFocus(HWND_DESKTOP, m.client); });
+  qn::input::press_key(qn::input::kScanAlt, 0, VK_ALT);
+  ASSERT_TRUE(ui.waitIdle());
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), m.bar);
+  qn::input::press_key(qn::input::kScanAlt, 0, VK_ALT);
+  ASSERT_TRUE(ui.waitIdle());
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), m.client);
+  EXPECT_TRUE(commandsOf(m.client).empty());
+}
+
 TEST_F(MenuTest, AttributesAndItemsAnswerTheirMessages) {
   UiThread ui;
   const Menus m = makeMenus(ui);
