@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ clang cmake ninja-build pkg-config make python3
+  g++ clang clang-format cmake ninja-build pkg-config make python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libfreetype-dev libfontconfig-dev fontconfig libpng-dev libpixman-1-dev
   libgif-dev libcairo2-dev libclang-rt-14-dev libmagickwand-dev netpbm

@@ -4,16 +4,8 @@ namespace qn {
 
 const std::vector<WindowClass> &builtinClasses() {
   static const std::vector<WindowClass> classes{
-      frameWindowClass(),
-      frameIconClass(),
-      buttonControlClass(),
-      staticControlClass(),
-      scrollBarClass(),
-      entryFieldClass(),
-      listBoxClass(),
-      multiLineEditClass(),
-      comboBoxClass(),
-      menuClass(),
+      frameWindowClass(), frameIconClass(), buttonControlClass(), staticControlClass(), scrollBarClass(),
+      entryFieldClass(),  listBoxClass(),   multiLineEditClass(), comboBoxClass(),      menuClass(),
   };
   return classes;
 }

@@ -22,7 +22,6 @@
 #include "kovai/kovai.h"
 #include "velk/java_records.h"  // Classjava_awt_image_IndexColorModel
 
-
 namespace java_awt_image {
 
 // A new IndexColorModel of the colours 0x00RRGGBB (opaque), with a
