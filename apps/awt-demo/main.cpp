@@ -33,6 +33,7 @@
 #include "gallery.hpp"
 #include "images.hpp"
 #include "kovai/vm.hpp"
+#include "menus.hpp"
 #include "options.hpp"
 #include "pad.hpp"
 #include "qn/qn_test.h"
@@ -230,6 +231,7 @@ int main(int argc, char **argv) {
   frame.on_resize([&log](awt::Size s) {
     log.note("frame laid out at " + std::to_string(s.width) + "x" + std::to_string(s.height));
   });
+  const std::unique_ptr<demo::DemoMenus> menus = demo::attachMenus(frame);
   awt::Desktop desktop;
   awt::Status framed = frame.pack();
   if (framed) {
@@ -272,6 +274,9 @@ int main(int argc, char **argv) {
   }
 
   std::vector<std::string> notes = demo::playSession(scene);
+  if (scene.frame)
+    demo::playMenus(*scene.frame,
+                    std::filesystem::absolute(std::filesystem::path(o.outDir) / "menu.png").string(), notes);
   // Then the form, in a frame of its own over the lower left of the first.
   const std::unique_ptr<demo::Form> form = demo::showForm(
       120, 330, [&log](awt::Component &c, const std::string &who) { logEvents(c, who, log); }, notes);

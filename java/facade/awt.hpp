@@ -463,6 +463,8 @@ class Panel : public Container {
 // A top-level window with a title bar and a border, laid out in a
 // BorderLayout. Its coordinates include the border and the title bar
 // (insets()).
+class MenuBar;
+
 class Frame : public Container {
  public:
   explicit Frame(std::string_view title = {});
@@ -471,6 +473,9 @@ class Frame : public Container {
   void set_resizable(bool resizable);
   bool resizable() const;
   void set_cursor(Cursor c);
+  // Attaches a menu bar (null: the one attached goes); taken from another
+  // frame that had it.
+  void set_menu_bar(const MenuBar *bar);
   // Makes the peers, lays the frame out and shows it.
   Status show();
   // Sizes the frame to what its layout prefers and lays it out.
@@ -645,4 +650,5 @@ class Toolkit {
 
 }  // namespace awt
 
+#include "facade/awt_menus.hpp"
 #include "facade/awt_text_lists.hpp"

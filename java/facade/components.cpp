@@ -435,6 +435,9 @@ void Frame::set_cursor(Cursor c) { call(obj_, "setCursor", "(I)V", static_cast<i
 Status Frame::show() { return detail::with_peers(obj_, "show", "Frame.show"); }
 Status Frame::pack() { return detail::with_peers(obj_, "pack", "Frame.pack"); }
 void Frame::dispose() { call(obj_, "dispose", kVoid); }
+void Frame::set_menu_bar(const MenuBar *bar) {
+  call(obj_, "setMenuBar", "(Ljava/awt/MenuBar;)V", bar != nullptr ? bar->handle() : nullptr);
+}
 
 void Frame::on_resize(ResizeHandler h) {
   detail::edit_handlers(obj_, [&](detail::Handlers &e) { e.resize = std::move(h); });

@@ -128,6 +128,22 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         d.send(lk, hwnd, WM_MOVE, nullptr, nullptr);
       return nullptr;
     }
+    case WM_CHAR: {
+      // F10, or Alt pressed and released alone, that no window answered
+      // starts the menu bar of the window's frame.
+      const USHORT fs = SHORT1FROMMP(mp1);
+      const USHORT vk = SHORT2FROMMP(mp2);
+      const bool f10 = !(fs & (KC_KEYUP | KC_SHIFT | KC_CTRL | KC_ALT)) && vk == VK_F10;
+      const bool loneAlt = (fs & KC_KEYUP) && (fs & KC_LONEKEY) && vk == VK_ALT;
+      if (!(fs & KC_VIRTUALKEY) || !(f10 || loneAlt)) return nullptr;
+      Window *top = d.tree.topLevelOf(*w);
+      if (!top) return nullptr;
+      const HWND frame = top->hwnd;
+      lk.unlock();
+      const HWND menu = WinWindowFromID(frame, FID_MENU);
+      if (!menu || !WinIsWindowVisible(menu) || WinQueryFocus(HWND_DESKTOP) == menu) return nullptr;
+      return WinSendMsg(menu, MM_STARTMENUMODE, MPFROMSHORT(FALSE), MPVOID);
+    }
     case WM_CONTROLPOINTER:
       return mp2;
     case WM_ERASEBACKGROUND:

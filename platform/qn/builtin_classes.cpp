@@ -13,6 +13,7 @@ const std::vector<WindowClass> &builtinClasses() {
       listBoxClass(),
       multiLineEditClass(),
       comboBoxClass(),
+      menuClass(),
   };
   return classes;
 }

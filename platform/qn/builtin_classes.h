@@ -20,6 +20,7 @@ namespace qn {
 [[nodiscard]] WindowClass listBoxClass();        // WC_LISTBOX, list_box.cpp
 [[nodiscard]] WindowClass multiLineEditClass();  // WC_MLE, multi_line_edit.cpp
 [[nodiscard]] WindowClass comboBoxClass();       // WC_COMBOBOX, combo_box.cpp
+[[nodiscard]] WindowClass menuClass();           // WC_MENU, menu_control.cpp
 
 [[nodiscard]] const std::vector<WindowClass> &builtinClasses();
 

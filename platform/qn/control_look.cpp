@@ -117,7 +117,10 @@ void checkBox(HPS hps, const RECTL &box, const Palette &p, Checked checked, Pres
   bevel(hps, box, p, Edge::Sunken, 1);
   outline(hps, RECTL{box.xLeft + 1, box.yBottom + 1, box.xRight - 1, box.yTop - 1}, p.outline);
   if (checked == Checked::No) return;
-  const uint32_t ink = enabled == Enabled::Yes ? p.mark : p.disabledText;
+  checkMark(hps, box, enabled == Enabled::Yes ? p.mark : p.disabledText);
+}
+
+void checkMark(HPS hps, const RECTL &box, uint32_t ink) {
   // A tick: down from the left to the bottom third, then up to the right.
   const LONG x0 = box.xLeft + 3;
   const LONG yMid = box.yBottom + heightOf(box) / 2;

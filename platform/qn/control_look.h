@@ -60,6 +60,8 @@ enum class DefaultButton : bool { No = false, Yes = true };
 void pushButtonFrame(HPS hps, const RECTL &r, const Palette &p, Pressed pressed, DefaultButton isDefault);
 // The square of a check box with its mark.
 void checkBox(HPS hps, const RECTL &box, const Palette &p, Checked checked, Pressed pressed, Enabled enabled);
+// The tick of a check box (or a checked menu item) inside a square.
+void checkMark(HPS hps, const RECTL &box, uint32_t ink);
 // The circle of a radio button with its dot.
 void radioButton(HPS hps, const RECTL &box, const Palette &p, Checked checked, Pressed pressed,
                  Enabled enabled);

@@ -284,9 +284,11 @@ void sysCommand(HWND hwnd, const FrameState &state, USHORT cmd) {
       if (last) WinSetActiveWindow(HWND_DESKTOP, last);
       break;
     }
-    // FIXME: the system menu (SC_SYSMENU, a click on its button) and the menu
-    // bar (SC_APPMENU) open once menus exist; keyboard moving and sizing
-    // (SC_MOVE, SC_SIZE) come with the system menu.
+    case SC_APPMENU:
+      if (const HWND menu = shownMenuOf(hwnd)) WinSendMsg(menu, MM_STARTMENUMODE, MPFROMSHORT(FALSE), MPVOID);
+      break;
+    // FIXME: the system menu (SC_SYSMENU, a click on its button); keyboard
+    // moving and sizing (SC_MOVE, SC_SIZE) come with the system menu.
     default:
       break;
   }

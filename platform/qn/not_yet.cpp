@@ -1,4 +1,4 @@
-// Calls that the standard controls, the menus and the file dialog provide. Until they
+// Calls that the file dialog provides. Until they
 // are linked in, these weak definitions fail cleanly; the real ones replace
 // them at link time.
 #include "errors.h"
@@ -6,11 +6,6 @@
 using namespace qn;
 
 extern "C" {
-
-__attribute__((weak)) HWND WinCreateMenu(HWND, PVOID) {
-  setLastError(QNERR_NOT_IMPLEMENTED);
-  return 0;
-}
 
 __attribute__((weak)) HWND WinFileDlg(HWND, HWND, PFILEDLG pfild) {
   if (pfild) pfild->lReturn = DID_ERROR;

@@ -120,6 +120,15 @@ TEST_F(DemoTest, WritesTheScreenshotAndTheEventLogOfTheSession) {
   Image withDialog;
   ASSERT_TRUE(readPng(out / "dialog.png", &withDialog));
   EXPECT_EQ(withDialog.width, 1024);
+  // The menu bar: a check item chosen after a click on File, a cascaded item
+  // and the help menu by F10 and the arrows; the shot with File open.
+  for (const char *line : {"frame: ACTION_EVENT arg=\"Word wrap\"", "frame: ACTION_EVENT arg=\"todo.txt\"",
+                           "frame: ACTION_EVENT arg=\"About\""})
+    EXPECT_THAT(events, HasSubstr(line));
+  EXPECT_THAT(events, ::testing::Not(HasSubstr("arg=\"Print\"")));
+  Image withMenu;
+  ASSERT_TRUE(readPng(out / "menu.png", &withMenu));
+  EXPECT_EQ(withMenu.width, 1024);
 }
 
 // The scripted session is the same every time, so its logs can be compared:

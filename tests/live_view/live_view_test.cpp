@@ -308,7 +308,13 @@ TEST_F(LiveViewTest, OneViewerAtATimeHoldsTheInput) {
   ASSERT_TRUE(qn::test::wait_all_idle());
   // The whole screen it was sent on joining comes first: a change drawn
   // before that is in it and is sent on its own to no one.
-  size_t seen = second.waitFor(std::regex("event: frame\ndata: f [\\s\\S]*?\n\n"));
+  // Its lines are skipped one by one (std::regex recurses once per
+  // character): the screen, the pointer's shape, its place.
+  size_t seen = second.waitFor(std::regex("event: frame\ndata: f [0-9]+ [0-9]+\ndata: r "));
+  ASSERT_NE(seen, std::string::npos) << second.text();
+  seen = second.waitFor(std::regex("^data: c "), second.lineEnd(seen));
+  ASSERT_NE(seen, std::string::npos) << second.text();
+  seen = second.waitFor(std::regex("^data: p [0-9]+ [0-9]+\n\n"), second.lineEnd(seen));
   ASSERT_NE(seen, std::string::npos) << second.text();
   int status = 409;
   for (int tries = 0; tries < 100 && status == 409; ++tries) {

@@ -21,6 +21,26 @@ void setUp(vm::Call &c, HObject *title) {
   setUpTitle(c.self(), title);
 }
 
+// A menu bar taken from its old frame; the one it replaces loses its peers.
+// With a peer, the new bar gets its peers and is attached.
+void setMenuBar(vm::Call &c) {
+  HObject *self = c.self();
+  HObject *mb = c.ref_arg(0);
+  HObject *old = vm::get_ref(self, "menuBar");
+  if (old == mb) return;
+  if (mb != nullptr)
+    if (HObject *owner = vm::get_ref(mb, "parent"); owner != nullptr && owner != self)
+      vm::call(owner, "remove", "(Ljava/awt/MenuComponent;)V", mb);
+  if (old != nullptr) vm::call(self, "remove", "(Ljava/awt/MenuComponent;)V", old);
+  if (vm::exception_pending()) return;
+  vm::set_ref(self, "menuBar", mb);
+  if (mb == nullptr) return;
+  vm::set_ref(mb, "parent", self);
+  if (vm::get_ref(self, "peer") == nullptr) return;
+  vm::call(mb, "addNotify", kVoidSig);
+  if (!vm::exception_pending()) toPeer(self, "setMenuBar", "(Ljava/awt/MenuBar;)V", mb);
+}
+
 const vm::ClassRegistration frameClass([] {
   vm::ClassBuilder b("java/awt/Frame");
   b.extends("java/awt/Window")
@@ -50,11 +70,18 @@ const vm::ClassRegistration frameClass([] {
               })
       .method("getMenuBar", "()Ljava/awt/MenuBar;",
               [](vm::Call &c) { return vm::get_ref(c.self(), "menuBar"); })
-      .method("setMenuBar", "(Ljava/awt/MenuBar;)V",
+      .method("setMenuBar", "(Ljava/awt/MenuBar;)V", setMenuBar)
+      .method("remove", "(Ljava/awt/MenuComponent;)V",
               [](vm::Call &c) {
-                vm::set_ref(c.self(), "menuBar", c.ref_arg(0));
-                if (c.ref_arg(0) != nullptr)
-                  toPeer(c.self(), "setMenuBar", "(Ljava/awt/MenuBar;)V", c.ref_arg(0));
+                if (c.ref_arg(0) == nullptr || c.ref_arg(0) != vm::get_ref(c.self(), "menuBar")) return;
+                vm::call(c.ref_arg(0), "removeNotify", kVoidSig);
+                vm::set_ref(c.ref_arg(0), "parent", nullptr);
+                vm::set_ref(c.self(), "menuBar", nullptr);
+              })
+      .method("removeNotify", kVoidSig,
+              [](vm::Call &c) {
+                if (HObject *mb = vm::get_ref(c.self(), "menuBar")) vm::call(mb, "removeNotify", kVoidSig);
+                c.call_super("removeNotify", kVoidSig);
               })
       .method("getIconImage", "()Ljava/awt/Image;", [](vm::Call &c) { return vm::get_ref(c.self(), "icon"); })
       // The native side has no frame icons of Java's: the image is kept only.

@@ -272,6 +272,10 @@ MRESULT CanvasWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_ERASEBACKGROUND:
       result = MRFROMLONG(TRUE);
       break;
+    case WM_AWTCHAR:
+      // A key Java handed back gets the system's handling (F10 opens the menu bar).
+      result = WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+      break;
     case WM_CREATE: {
       BYTE bgr[3] = {CANVAS_DEFAULT_BACKGROUND & 0xFF, (CANVAS_DEFAULT_BACKGROUND >> 8) & 0xFF,
                      (CANVAS_DEFAULT_BACKGROUND >> 16) & 0xFF};

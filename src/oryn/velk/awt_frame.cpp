@@ -23,6 +23,7 @@
 #include "velk/awt_diag.h"
 #include "velk/awt_event.h"
 #include "velk/awt_memory.h"
+#include "velk/awt_menu.h"
 #include "velk/awt_misc.h"
 #include "velk/awt_peer_lookup.h"
 #include "velk/awt_peers.h"
@@ -507,6 +508,10 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_ERASEBACKGROUND:
       result = MRFROMLONG(TRUE);
       break;
+    case WM_AWTCHAR:
+      // A key Java handed back gets the system's handling (F10 opens the menu bar).
+      result = WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+      break;
     case WM_WINDOWPOSCHANGED:
       clientSized(hwnd, mp1, awt_trace_.mask);
       result = WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -631,12 +636,28 @@ void Ivelk_awt_oryn_MFramePeer_setMenuBar(Dvelk_awt_oryn_MFramePeer_setMenuBar *
     AWT_EXIT_VOID(2);
     return;
   }
-  // FIXME: attaching a menu bar waits for the menu peers: take the menu
-  // bar's record through mb.peer.pData, show its window (made as the frame's
-  // FID_MENU child), send WM_UPDATEFRAME with FCF_MENU to the frame
-  // (reporting a result other than TRUE), keep the window in hwndMenu and
-  // recompute the insets. A null menu bar leaves an attached one in place.
-  if (block->mb != nullptr) AWT_TRACE("Menu bars are not attached yet");
+  ComponentData *cd = frameRecordOfPeer(block->self);
+  HObject *barPeer =
+      block->mb != nullptr ? unhandAs<Classjava_awt_MenuComponent>(block->mb)->peer.load() : nullptr;
+  auto *mb =
+      barPeer != nullptr
+          ? reinterpret_cast<MenuBarData *>(unhandAs<Classvelk_awt_oryn_MMenuBarPeer>(barPeer)->pData.load())
+          : nullptr;
+  // A menu bar made on another frame is not moved here.
+  if (cd != nullptr && mb != nullptr && WinQueryWindow(mb->cd.hwnd, QW_OWNER) == cd->hwnd) {
+    FrameData *fd = frameDataOf(cd);
+    // A menu bar replaced: the old one stays made but hidden.
+    if (fd->hwndMenu != NULLHANDLE && fd->hwndMenu != mb->cd.hwnd) {
+      WinSendMsg(fd->hwndMenu, MM_ENDMENUMODE, MPFROMSHORT(TRUE), MPVOID);
+      if (!WinShowWindow(fd->hwndMenu, FALSE)) QN_ERROR();
+    }
+    if (!WinShowWindow(mb->cd.hwnd, TRUE)) QN_ERROR();
+    if (WinSendMsg(cd->hwnd, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), MPVOID) != MRFROMLONG(TRUE)) QN_ERROR();
+    fd->hwndMenu = mb->cd.hwnd;
+    setInsets(cd);
+  } else if (block->mb != nullptr) {
+    AWT_TRACE("Menu bar without a record for this frame");
+  }
   AWT_EXIT_VOID(1);
 }
 

@@ -65,8 +65,10 @@ void configureFrame(HObject *self, HObject *target) {
   vm::call(self, "setResizable", "(Z)V", vm::get_bool(target, "resizable"));
   if (const int32_t cursor = vm::get_int(target, "cursorType"); cursor != 0)
     vm::call(self, "setCursor", "(I)V", cursor);
-  if (HObject *menuBar = vm::get_ref(target, "menuBar"))
-    vm::call(self, "setMenuBar", "(Ljava/awt/MenuBar;)V", menuBar);
+  if (HObject *menuBar = vm::get_ref(target, "menuBar")) {
+    vm::call(menuBar, "addNotify", "()V");
+    if (!vm::exception_pending()) vm::call(self, "setMenuBar", "(Ljava/awt/MenuBar;)V", menuBar);
+  }
 }
 
 }  // namespace
