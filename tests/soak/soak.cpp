@@ -97,10 +97,10 @@ int run(int components, int gifs) {
   }
   const Counts afterComponents = counts();
 
-  gif_fixtures::GifSpec spec;
-  spec.frames.push_back({.image = gif_fixtures::flat(40, 30, 7), .interlaced = true});
-  spec.frames.push_back({.image = gif_fixtures::flat(16, 16, 3)});
-  const std::vector<uint8_t> bytes = gif_fixtures::encode(spec).value();
+  gif_fixtures::GifSpec recipe;
+  recipe.frames.push_back({.image = gif_fixtures::flat(40, 30, 7), .interlaced = true});
+  recipe.frames.push_back({.image = gif_fixtures::flat(16, 16, 3)});
+  const std::vector<uint8_t> bytes = gif_fixtures::encode(recipe).value();
   Rows rows;
   int decoded = 0;
   for (int k = 0; k < gifs; ++k) {
