@@ -12,6 +12,10 @@
 //   QN_SERVE   "PORT" or "ADDRESS:PORT" (port 0: a free one): programs of
 //              the façade serve their desktop from awt::Toolkit::start on
 //              and keep running at the end until stopped.
+//
+// Programs that serve only when asked load the library then (dlopen of
+// liveViewLibrary) and reach it through its one C entry point, so that the
+// server and its TLS libraries cost nothing to programs that never serve.
 #pragma once
 
 #include <cstdint>
@@ -59,4 +63,21 @@ class Server {
   virtual void wait_until_quit() = 0;
 };
 
+// The calls of the library for a program that loaded it at run time; the
+// server they give is used through its virtual members.
+struct EntryPoints {
+  // Server::start; the server belongs to the caller until stop().
+  Server *(*start)(const Options &options, std::string *error);
+  void (*stop)(Server *server);
+  std::optional<Options> (*options_from_environment)(std::string *error);
+};
+
+inline constexpr const char *liveViewLibrary = "libqn_live_view.so";
+inline constexpr const char *liveViewEntry = "qnLiveViewEntry";
+inline constexpr const char *serveVariable = "QN_SERVE";
+using EntryFunction = const EntryPoints *(*)();
+
 }  // namespace qn::live_view
+
+// Named liveViewEntry; the same table for the life of the process.
+extern "C" const qn::live_view::EntryPoints *qnLiveViewEntry();

@@ -462,7 +462,7 @@ void LiveServer::frameLoop() {
 }  // namespace
 
 std::optional<Options> options_from_environment(std::string *error) {
-  const char *value = std::getenv("QN_SERVE");
+  const char *value = std::getenv(serveVariable);
   if (value == nullptr || *value == '\0') return std::nullopt;
   const std::string text = value;
   Options o;
@@ -495,3 +495,13 @@ std::unique_ptr<Server> Server::start(const Options &options, std::string *error
 }
 
 }  // namespace qn::live_view
+
+extern "C" const qn::live_view::EntryPoints *qnLiveViewEntry() {
+  using namespace qn::live_view;
+  static const EntryPoints entry{
+      [](const Options &options, std::string *error) { return Server::start(options, error).release(); },
+      [](Server *server) { delete server; },
+      options_from_environment,
+  };
+  return &entry;
+}
