@@ -6,7 +6,7 @@
 #
 #   bench/startup/gifdecode_startup.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
-build=${1:-build-rel}
+build=${1:-build-release}
 rounds=${2:-101}
 gifdecode=$build/bin/gifdecode
 peer=$build/bin/giflib_pgm
