@@ -97,9 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (intptr_t p = vm::get_word(rep, "pData")) {
     AwtImage *image = &reinterpret_cast<ImageRecord *>(p)->image;
     // Every stored byte is touched, so that a buffer too small shows.
-    volatile uint32_t sum = 0;
+    uint32_t sum = 0;
     for (size_t i = 0; i < static_cast<size_t>(image->dstH) * image->scanBytes && image->dataBuf; ++i)
       sum += image->dataBuf[i];
+    // Kept, so that the reads are not optimised away.
+    asm volatile("" : : "r"(sum));
     freeRenderData(image, 0);
     Destruct(image);
   }

@@ -102,8 +102,8 @@ TEST_F(Fonts, TheGraphicsAttributesNameAnOutlineFontAndItsBox) {
   EXPECT_EQ(fd->sizef.cx, fd->sizef.cy);
   const FATTRS zero{};
   EXPECT_EQ(std::memcmp(&fd->imageFattrs, &zero, sizeof zero), 0);
-  EXPECT_GT(fd->widths['W'], fd->widths['i']);
-  EXPECT_GT(fd->widths['i'], 1);
+  EXPECT_GT(fd->widths[size_t{'W'}], fd->widths[size_t{'i'}]);
+  EXPECT_GT(fd->widths[size_t{'i'}], 1);
 }
 
 TEST_F(Fonts, ANewDescriptionTracesHowItWasFound) {

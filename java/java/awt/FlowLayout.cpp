@@ -13,7 +13,7 @@ namespace {
 
 using namespace java::awt;
 
-constexpr int32_t kLeft = 0;
+// Alignments (LEFT 0 is the default: no shift).
 constexpr int32_t kCenter = 1;
 constexpr int32_t kRight = 2;
 

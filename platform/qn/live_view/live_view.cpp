@@ -251,7 +251,7 @@ void LiveServer::openStream(const httplib::Request &, httplib::Response &res) {
   res.set_header("Cache-Control", "no-store");
   res.set_chunked_content_provider(
       "text/event-stream",
-      [this, v](size_t, httplib::DataSink &sink) {
+      [v](size_t, httplib::DataSink &sink) {
         std::string chunk;
         {
           std::unique_lock lock(v->mutex);
