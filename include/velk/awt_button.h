@@ -83,3 +83,17 @@ const char *createButtonControl(const ButtonKind &kind, HObject *self, HObject *
 const char *setButtonLabel(HObject *self, HObject *label);
 void lockButtonList(HMTX lock);
 void unlockButtonList(HMTX lock);
+
+// Takes record out of its kind's list (buttonList or checkboxList) under
+// the list's lock.
+template <class Data>
+void unlinkFromButtonList(Data *&list, HMTX lock, Data *record) {
+  lockButtonList(lock);
+  for (Data **link = &list; *link != nullptr; link = &(*link)->next) {
+    if (*link == record) {
+      *link = record->next;
+      break;
+    }
+  }
+  unlockButtonList(lock);
+}

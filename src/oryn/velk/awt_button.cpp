@@ -33,17 +33,6 @@ void finishButton(ComponentData *cd, USHORT id) {
 const ButtonKind kButton{OBJTYPE_BUTTON,     sizeof(ButtonData),      &buttonListLock,
                          &buttonInitialised, ButtonOwnerSubClassProc, finishButton};
 
-void unlinkButton(ButtonData *bd) {
-  lockButtonList(buttonListLock);
-  for (ButtonData **link = &buttonList; *link != nullptr; link = &(*link)->next) {
-    if (*link == bd) {
-      *link = bd->next;
-      break;
-    }
-  }
-  unlockButtonList(buttonListLock);
-}
-
 }  // namespace
 
 extern "C" {
@@ -196,7 +185,7 @@ MRESULT ButtonSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto *bd = reinterpret_cast<ButtonData *>(recordOf(hwnd));
   const PFNWP pfnwp = bd != nullptr ? bd->pfnwp : nullptr;
   if (msg == WM_DESTROY && bd != nullptr) {
-    unlinkButton(bd);
+    unlinkFromButtonList(buttonList, buttonListLock, bd);
     freeIDType(bd->id);
     if (!WinSetWindowPtr(hwnd, 0, nullptr)) QN_ERROR();
     ForgetPeerRecord(&bd->cd);

@@ -35,17 +35,6 @@ void finishCheckbox(ComponentData *cd, USHORT id) {
 const ButtonKind kCheckbox{OBJTYPE_CHECKBOX,     sizeof(CheckboxData),      &checkboxListLock,
                            &checkboxInitialised, CheckboxOwnerSubClassProc, finishCheckbox};
 
-void unlinkCheckbox(CheckboxData *xd) {
-  lockButtonList(checkboxListLock);
-  for (CheckboxData **link = &checkboxList; *link != nullptr; link = &(*link)->next) {
-    if (*link == xd) {
-      *link = xd->next;
-      break;
-    }
-  }
-  unlockButtonList(checkboxListLock);
-}
-
 CheckboxData *checkboxRecordOf(HWND hwnd) {
   ComponentData *cd = recordOf(hwnd);
   return cd != nullptr && cd->objectType == OBJTYPE_CHECKBOX ? reinterpret_cast<CheckboxData *>(cd) : nullptr;
@@ -120,7 +109,7 @@ MRESULT CheckboxSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   CheckboxData *xd = checkboxRecordOf(hwnd);
   const PFNWP pfnwp = xd != nullptr ? xd->pfnwp : nullptr;
   if (msg == WM_DESTROY && xd != nullptr) {
-    unlinkCheckbox(xd);
+    unlinkFromButtonList(checkboxList, checkboxListLock, xd);
     freeIDType(xd->id);
     if (!WinSetWindowPtr(hwnd, 0, nullptr)) QN_ERROR();
     ForgetPeerRecord(&xd->cd);
