@@ -43,6 +43,8 @@ unsigned triggered(std::string_view name);
 void record_calls(bool on);
 // The names noted while recording, sorted, each once.
 std::vector<std::string> recorded_calls();
+// How many calls of `name` were noted while recording.
+unsigned recorded_count(std::string_view name);
 
 // Called first by every faultable operation with its name: NO_ERROR, or the
 // code of an armed fault (which counts it off).

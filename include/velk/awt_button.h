@@ -65,8 +65,10 @@ MRESULT CheckboxOwnerSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // lock (made on the first create), a window id, the zero-filled record in
 // the peer's pData, the label, the control in the parent's client window,
 // the owner subclassing of that window once per control type, and the
-// record's header. finish links the record into its list and subclasses
-// the control, still under the lock; without a record or a control the id
+// record's header. finish puts the record in the control's window word,
+// subclasses the control and links the record into its list, still under
+// the lock, answering false when the window word or the subclass failed
+// (the control is then destroyed); without a record or a control the id
 // and the record go again and the peer keeps none. Answers the Java
 // exception class to raise, or null.
 struct ButtonKind {
@@ -75,7 +77,7 @@ struct ButtonKind {
   HMTX *listLock;
   BOOL *initialised;
   PFNWP ownerProc;
-  void (*finish)(ComponentData *cd, USHORT id);
+  bool (*finish)(ComponentData *cd, USHORT id);
 };
 const char *createButtonControl(const ButtonKind &kind, HObject *self, HObject *parent, HObject *label,
                                 ULONG style);

@@ -40,7 +40,7 @@ struct NewControl {
   ComponentData *record = nullptr;  // zero-filled, in the peer's pData; null when memory ran out
   HWND hwnd = NULLHANDLE;           // NULLHANDLE when the window system refused
   USHORT id = 0;
-  const char *exception = nullptr;  // "java/lang/OutOfMemoryError" without a record, else null
+  const char *exception = nullptr;  // "java/lang/OutOfMemoryError" without a record or id, else null
 
   bool made() const { return record != nullptr && hwnd != NULLHANDLE; }
 };
@@ -52,9 +52,10 @@ NewControl startControl(const ControlKind &kind, HObject *self, ComponentData *o
 
 // The second half. When the control was made: the record's header, its
 // window word and the control's subclass, answering the procedure it
-// replaced. Otherwise the registry id and the record go again, the peer
-// keeps none, and the answer is null.
-PFNWP finishControlWindow(const ControlKind &kind, HObject *self, const NewControl &control);
+// replaced. Otherwise (also when the window word would not take the record:
+// the control is destroyed, its hwnd cleared) the registry id and the
+// record go again, the peer keeps none, and the answer is null.
+PFNWP finishControlWindow(const ControlKind &kind, HObject *self, NewControl &control);
 
 // What an owner's subclass for a kind ends with: the message to the
 // owner's window procedure before that subclass (0 when there is none).
@@ -63,7 +64,7 @@ MRESULT callOwnerPrevious(ULONG objectType, HWND hwnd, ULONG msg, MPARAM mp1, MP
 // finishControlWindow for a record with a pfnwp field: the finished
 // record, or null when the control was not made.
 template <class Data>
-Data *finishControl(const ControlKind &kind, HObject *self, const NewControl &control) {
+Data *finishControl(const ControlKind &kind, HObject *self, NewControl &control) {
   const PFNWP previous = finishControlWindow(kind, self, control);
   if (!control.made()) return nullptr;
   Data *record = reinterpret_cast<Data *>(control.record);

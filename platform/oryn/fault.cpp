@@ -3,7 +3,6 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 
 namespace oryn::fault {
@@ -19,7 +18,7 @@ struct Registry {
   std::mutex mutex;
   std::map<std::string, Armed, std::less<>> armed;
   std::map<std::string, unsigned, std::less<>> triggered;
-  std::set<std::string, std::less<>> recorded;
+  std::map<std::string, unsigned, std::less<>> recorded;  // calls noted, by name
 };
 
 // Number of armed entries: the only thing a call looks at when none is.
@@ -73,7 +72,17 @@ void record_calls(bool on) {
 std::vector<std::string> recorded_calls() {
   Registry &r = registry();
   std::lock_guard lock(r.mutex);
-  return {r.recorded.begin(), r.recorded.end()};
+  std::vector<std::string> names;
+  names.reserve(r.recorded.size());
+  for (const auto &[name, count] : r.recorded) names.push_back(name);
+  return names;
+}
+
+unsigned recorded_count(std::string_view name) {
+  Registry &r = registry();
+  std::lock_guard lock(r.mutex);
+  auto it = r.recorded.find(name);
+  return it == r.recorded.end() ? 0 : it->second;
 }
 
 APIRET check(const char *name) noexcept {
@@ -83,7 +92,7 @@ APIRET check(const char *name) noexcept {
   }
   Registry &r = registry();
   std::lock_guard lock(r.mutex);
-  if (noting) r.recorded.emplace(name);
+  if (noting) ++r.recorded[name];
   auto it = r.armed.find(std::string_view(name));
   if (it == r.armed.end()) {
     return 0;

@@ -14,6 +14,7 @@
 #include "awt_support.hpp"
 #include "kovai/vm.hpp"
 #include "kovaw_test/device_input.hpp"
+#include "menu_support.hpp"
 #include "qn/qn.h"
 #include "qn/qn_test.h"
 #include "velk/awt_menu.h"
@@ -24,42 +25,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// The native record behind a menu component's peer; null without one.
-template <class Record>
-Record *recordOf(const awt::MenuComponent &m) {
-  HObject *peer = vm::get_ref(m.handle(), "peer");
-  // Both peer layouts begin with pData.
-  return peer != nullptr
-             ? reinterpret_cast<Record *>(unhandAs<Classvelk_awt_oryn_MMenuBarPeer>(peer)->pData.load())
-             : nullptr;
-}
-
-struct Entry {
-  HWND holder = NULLHANDLE;
-  USHORT id = 0;
-};
-Entry entryOf(const awt::Menu &m) {
-  const MenuData *md = recordOf<MenuData>(m);
-  return md != nullptr ? Entry{md->cd.hwnd, md->id} : Entry{};
-}
-Entry entryOf(const awt::MenuItem &m) {
-  const MenuItemData *item = recordOf<MenuItemData>(m);
-  return item != nullptr ? Entry{item->cd.hwnd, item->id} : Entry{};
-}
-
-// The pointer to the centre of an entry; false when it has no rectangle.
-template <class M>
-bool pointAt(const M &m) {
-  const Entry e = entryOf(m);
-  RECTL r{};
-  if (e.holder == NULLHANDLE ||
-      !WinSendMsg(e.holder, MM_QUERYITEMRECT, MPFROM2SHORT(e.id, FALSE), MPFROMP(&r)))
-    return false;
-  kovaw_test::moveTo(
-      kovaw_test::screenOf(e.holder, POINTL{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2}));
-  return true;
-}
 
 template <class M>
 void choose(const M &m) {

@@ -20,14 +20,15 @@
 
 namespace {
 
-void finishButton(ComponentData *cd, USHORT id) {
+bool finishButton(ComponentData *cd, USHORT id) {
   auto *bd = reinterpret_cast<ButtonData *>(cd);
   bd->id = id;
+  if (!WinSetWindowPtr(cd->hwnd, 0, bd)) return false;
+  bd->pfnwp = WinSubclassWindow(cd->hwnd, ButtonSubClassProc);
+  if (bd->pfnwp == nullptr) return false;
   bd->next = buttonList;
   buttonList = bd;
-  if (!WinSetWindowPtr(cd->hwnd, 0, bd)) QN_ERROR();
-  bd->pfnwp = WinSubclassWindow(cd->hwnd, ButtonSubClassProc);
-  if (bd->pfnwp == nullptr) QN_ERROR();
+  return true;
 }
 
 const ButtonKind kButton{OBJTYPE_BUTTON,     sizeof(ButtonData),      &buttonListLock,
@@ -105,8 +106,16 @@ const char *createButtonControl(const ButtonKind &kind, HObject *self, HObject *
     cd->objectType = kind.objectType;
     cd->hwnd = hwnd;
     cd->hjava = peer->target;
-    kind.finish(cd, id);
-  } else {
+    // The control's procedure finds its record in the window word and
+    // releases it at WM_DESTROY: without either, the control would lose its
+    // own procedure or its record. End as if it had not been made.
+    if (!kind.finish(cd, id)) {
+      QN_ERROR();
+      if (!WinDestroyWindow(hwnd)) QN_ERROR();
+      hwnd = NULLHANDLE;
+    }
+  }
+  if (cd == nullptr || hwnd == NULLHANDLE) {
     if (id != 0) freeIDType(id);
     awtFree(cd);
     peer->pData = 0;

@@ -21,15 +21,16 @@
 
 namespace {
 
-void finishCheckbox(ComponentData *cd, USHORT id) {
+bool finishCheckbox(ComponentData *cd, USHORT id) {
   auto *xd = reinterpret_cast<CheckboxData *>(cd);
   xd->id = id;
   xd->radio = unhandAs<Classjava_awt_Checkbox>(cd->hjava)->group != nullptr ? TRUE : FALSE;
+  if (!WinSetWindowPtr(cd->hwnd, 0, xd)) return false;
+  xd->pfnwp = WinSubclassWindow(cd->hwnd, CheckboxSubClassProc);
+  if (xd->pfnwp == nullptr) return false;
   xd->next = checkboxList;
   checkboxList = xd;
-  if (!WinSetWindowPtr(cd->hwnd, 0, xd)) QN_ERROR();
-  xd->pfnwp = WinSubclassWindow(cd->hwnd, CheckboxSubClassProc);
-  if (xd->pfnwp == nullptr) QN_ERROR();
+  return true;
 }
 
 const ButtonKind kCheckbox{OBJTYPE_CHECKBOX,     sizeof(CheckboxData),      &checkboxListLock,

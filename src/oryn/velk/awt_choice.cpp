@@ -114,7 +114,7 @@ void Ivelk_awt_oryn_MChoicePeer_create(Dvelk_awt_oryn_MChoicePeer_create *block)
     AWT_EXIT_VOID(2);
     return;
   }
-  const NewControl control =
+  NewControl control =
       startControl(kChoiceControl, block->self, parent, getClient(parent), {.style = CBS_DROPDOWNLIST});
   block->exception = control.exception;
   if (ChoiceData *record = finishControl<ChoiceData>(kChoiceControl, block->self, control))

@@ -68,6 +68,13 @@ const char *takeJavaException() {
   return name != nullptr ? name : "java/lang/InternalError";
 }
 
+// Drops what an earlier message left pending on the server thread (an
+// exception signalled there has no Java caller to go to), so that what is
+// pending after Java code ran is that code's own.
+void dropStaleException() {
+  if (const char *stale = takeJavaException()) AWT_TRACE_MASK(AWT_MASK_IMAGE, "dropped stale %s", stale);
+}
+
 // Whether every element a conversion reads lies inside an array of length
 // elements: rows off + k * scansize .. + w - 1 for k < h, computed without
 // overflow (rows are linear in k, so the first and the last row decide).
@@ -110,6 +117,7 @@ void setPixels(const AwtTrace &awt_trace_, Block *block, LONG srcBPP) {
   }
   AWT_TRACE("calling GenericImageConvert...");
   AwtImageInUse inUse(image);
+  dropStaleException();
   block->reply =
       GenericImageConvert(block->cmh, x, y, w, h, unhand(block->arrh), static_cast<LONG>(block->off), srcBPP,
                           static_cast<LONG>(block->scansize), static_cast<LONG>(ir->srcW),
@@ -593,6 +601,7 @@ void Ivelk_awt_image_OffScreenImageSource_sendPixels(Dvelk_awt_image_OffScreenIm
   const char *e = nullptr;
   {
     AwtImageInUse inUse(image);
+    dropStaleException();
     e = sendPixels(image, block->osish);
   }
   if (const char *java = takeJavaException()) e = java;

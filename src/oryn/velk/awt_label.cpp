@@ -32,7 +32,7 @@ LabelData *labelRecordOf(HObject *peer) {
 const char *create(HObject *self, ULONG align, HWND hwndParent) {
   AWT_ENTRY(AWT_MASK_NATIVE, "self=%p,align=%lx,hwndParent=%p", P(self), (unsigned long)align,
             asPointer(hwndParent));
-  const NewControl control =
+  NewControl control =
       startControl(kLabelControl, self, nullptr, hwndParent, {.style = AWT_LABEL_STYLE | align});
   const char *exception = control.exception;
   if (control.record != nullptr) AWT_TRACE("Created window hwnd=%p", asPointer(control.hwnd));

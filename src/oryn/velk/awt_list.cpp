@@ -73,7 +73,7 @@ void Ivelk_awt_oryn_MListPeer_create(Dvelk_awt_oryn_MListPeer_create *block) {
     AWT_EXIT_VOID(2);
     return;
   }
-  const NewControl control =
+  NewControl control =
       startControl(kListControl, block->self, parent, getClient(parent), {.style = LS_MULTIPLESEL});
   block->exception = control.exception;
   if (ListData *record = finishControl<ListData>(kListControl, block->self, control)) record->id = control.id;

@@ -245,7 +245,7 @@ void Ivelk_awt_oryn_MScrollbarPeer_pCreate(Dvelk_awt_oryn_MScrollbarPeer_pCreate
       badOrientation = "java/lang/IllegalArgumentException";
       break;
   }
-  const NewControl control =
+  NewControl control =
       startControl(kScrollbarControl, block->self, parent, hwndParent, {.style = style, .id = id});
   if (id == kLastId) block->exception = "java/lang/InternalError";
   if (control.exception != nullptr) block->exception = control.exception;

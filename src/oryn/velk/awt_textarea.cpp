@@ -85,8 +85,8 @@ void Ivelk_awt_oryn_MTextAreaPeer_create(Dvelk_awt_oryn_MTextAreaPeer_create *bl
     AWT_EXIT_VOID(2);
     return;
   }
-  const NewControl control = startControl(kTextAreaControl, block->self, parent, getClient(parent),
-                                          {.style = MLS_BORDER | MLS_VSCROLL | MLS_HSCROLL});
+  NewControl control = startControl(kTextAreaControl, block->self, parent, getClient(parent),
+                                    {.style = MLS_BORDER | MLS_VSCROLL | MLS_HSCROLL});
   block->exception = control.exception;
   if (control.hwnd == NULLHANDLE) {
     finishControl<TextAreaData>(kTextAreaControl, block->self, control);

@@ -47,7 +47,7 @@ const char *create(HObject *self, UCHAR echo, HWND hwndParent) {
   ENTRYFDATA efd{};
   efd.cb = sizeof efd;
   efd.cchEditLimit = kTextLimit;
-  const NewControl control =
+  NewControl control =
       startControl(kTextFieldControl, self, nullptr, hwndParent, {.style = style, .ctlData = &efd});
   const char *exception = control.exception;
   AWT_TRACE("Created hwnd=%p", asPointer(control.hwnd));

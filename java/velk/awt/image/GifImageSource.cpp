@@ -77,7 +77,9 @@ class Feeder : public velk_gif::GifConsumer {
  public:
   Feeder(HObject *source, HObject *consumer) : source_(source), consumer_(consumer) {}
 
-  // Calls fn on the consumer while it is one; one that raises is dropped.
+  // Calls fn on the consumer while it is one; one that raises is told the
+  // image failed (so that those waiting for it, a MediaTracker, hear of the
+  // end) and dropped.
   template <class F>
   void each(F &&fn) {
     if (!registered(source_, consumer_)) return;
@@ -85,6 +87,8 @@ class Feeder : public velk_gif::GifConsumer {
     if (vm::exception_pending()) {
       vm::clear_exception();
       removeConsumer(source_, consumer_);
+      vm::call(consumer_, "imageComplete", "(I)V", kImageError);
+      vm::clear_exception();
     }
   }
 
