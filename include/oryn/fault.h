@@ -46,6 +46,11 @@ std::vector<std::string> recorded_calls();
 // How many calls of `name` were noted while recording.
 unsigned recorded_count(std::string_view name);
 
+// While set, only the calls made from the module whose file name holds
+// `module` ("libKOVAW_G") are noted and failed, not those the stand-ins make
+// inside themselves or a test makes; "" counts every call again.
+void only_calls_from(std::string_view module);
+
 // Called first by every faultable operation with its name: NO_ERROR, or the
 // code of an armed fault (which counts it off).
 APIRET check(const char *name) noexcept;

@@ -1,6 +1,10 @@
 #include "oryn/fault.h"
 
+#include <dlfcn.h>
+#include <execinfo.h>
+
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,18 +23,44 @@ struct Registry {
   std::map<std::string, Armed, std::less<>> armed;
   std::map<std::string, unsigned, std::less<>> triggered;
   std::map<std::string, unsigned, std::less<>> recorded;  // calls noted, by name
+  std::string caller;  // the module whose calls count; empty: every caller's
 };
 
 // Number of armed entries: the only thing a call looks at when none is.
 std::atomic<unsigned> armed_count{0};
 std::atomic<bool> recording{false};
+std::atomic<bool> filtering{false};
 
 Registry &registry() {
   static auto *instance = new Registry;  // outlives every thread at exit
   return *instance;
 }
 
+// Whether the innermost frame of the function `name` on the stack was
+// called from a module whose file name holds `module`.
+bool calledFrom(const char *name, const std::string &module) {
+  void *frames[48];
+  const int n = backtrace(frames, 48);
+  for (int i = 1; i + 1 < n; ++i) {
+    Dl_info self{};
+    if (dladdr(frames[i], &self) == 0 || self.dli_sname == nullptr || std::strcmp(self.dli_sname, name) != 0)
+      continue;
+    Dl_info caller{};
+    // A return address points behind its call: one byte back is inside it.
+    return dladdr(static_cast<char *>(frames[i + 1]) - 1, &caller) != 0 && caller.dli_fname != nullptr &&
+           std::strstr(caller.dli_fname, module.c_str()) != nullptr;
+  }
+  return false;
+}
+
 }  // namespace
+
+void only_calls_from(std::string_view module) {
+  Registry &r = registry();
+  std::lock_guard lock(r.mutex);
+  r.caller = module;
+  filtering.store(!module.empty(), std::memory_order_relaxed);
+}
 
 void fail_after(std::string_view name, unsigned skip, APIRET rc, unsigned count) {
   Registry &r = registry();
@@ -91,6 +121,14 @@ APIRET check(const char *name) noexcept {
     return 0;
   }
   Registry &r = registry();
+  if (filtering.load(std::memory_order_relaxed)) {
+    std::string module;
+    {
+      std::lock_guard lock(r.mutex);
+      module = r.caller;
+    }
+    if (!module.empty() && !calledFrom(name, module)) return 0;
+  }
   std::lock_guard lock(r.mutex);
   if (noting) ++r.recorded[name];
   auto it = r.armed.find(std::string_view(name));

@@ -9,7 +9,8 @@
 //
 // Each scenario prints its figures: the sites walked and the outcomes
 // counted by kind. With KOVAW_CAMPAIGN=long (scripts/campaigns.sh) every
-// call of each platform function is failed in turn, not only its first.
+// call of each platform function is failed in turn, not only its first;
+// KOVAW_CAMPAIGN_CALL=WinCreateWindow fails that function's calls alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -259,12 +260,17 @@ void listScenario(Stage &stage, int) {
     pause();
     quiet();
   }
+  // The program's changes are reported as the list is when the window
+  // system tells of them: each is let through before the next.
   list.select(4);
+  quiet();
   list.make_visible(5);
   list.set_multiple(true);
   list.select(1);
+  quiet();
   list.remove(0, 1);
   list.add("g", 0);
+  quiet();
   stage.panel.remove(list);
   quiet();
 }
@@ -494,6 +500,9 @@ class FaultCampaign : public ::testing::TestWithParam<Scenario> {
   void SetUp() override {
     ASSERT_TRUE(up());
     ASSERT_TRUE(desktop.show());
+    // The library's own calls fail, not those the stand-ins make inside
+    // themselves (their controls answer for those) or this test makes.
+    oryn::fault::only_calls_from("libKOVAW_G");
     vm::call(panel.handle(), "setLayout", "(Ljava/awt/LayoutManager;)V", static_cast<HObject *>(nullptr));
     panel.reshape({40, 40, 600, 500});
     desktop.add(panel);
@@ -503,6 +512,7 @@ class FaultCampaign : public ::testing::TestWithParam<Scenario> {
     log().clear();
   }
   void TearDown() override {
+    oryn::fault::only_calls_from("");
     desktop.remove(panel);
     qn::input::mouse_move(0, 0);
     pause();
@@ -560,7 +570,10 @@ class FaultCampaign : public ::testing::TestWithParam<Scenario> {
   void checkNothingLostSilently(const std::string &kind, const std::string &what) {
     if (kind != "went on") return;
     const std::vector<std::string> lost = missing(clean_, events_);
-    EXPECT_TRUE(lost.empty()) << what << ": events lost without a report, the first: " << lost.front();
+    EXPECT_TRUE(lost.empty()) << what << ": events lost without a report, the first: " << lost.front()
+                              << "\nclean:\n"
+                              << ::testing::PrintToString(clean_) << "\nthis run:\n"
+                              << ::testing::PrintToString(events_);
   }
 
   awt::Desktop desktop;
@@ -585,14 +598,8 @@ TEST_P(FaultCampaign, EveryAllocationFailingInTurn) {
   for (unsigned long n = 1;; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " failing");
     const unsigned long before = awtAllocCount();
-    std::optional<kovaz::test::Capture> dbg;
-    if (getenv("DBGN") && std::stoul(getenv("DBGN")) == n) dbg.emplace(0xFFFFFFFFu);
     awtAllocFailAt(n);
     run();
-    if (dbg) {
-      std::fprintf(stderr, "%s\n", dbg->text().c_str());
-      dbg.reset();
-    }
     const bool failed = awtAllocCount() - before >= n;
     awtAllocFailAt(0);
     const std::string kind = finishRun();
@@ -620,8 +627,10 @@ TEST_P(FaultCampaign, EveryPlatformCallFailingOnce) {
   oryn::fault::record_calls(false);
   const std::vector<std::string> calls = oryn::fault::recorded_calls();
   std::map<std::string, unsigned> occurrences;
+  const char *only = std::getenv("KOVAW_CAMPAIGN_CALL");  // one function alone, to look into it
   for (const std::string &call : calls)
-    occurrences[call] = longMode() ? oryn::fault::recorded_count(call) : 1;
+    if (only == nullptr || call == only)
+      occurrences[call] = longMode() ? oryn::fault::recorded_count(call) : 1;
   int walked = 0;
   Outcomes outcomes;
   std::vector<std::string> silent;

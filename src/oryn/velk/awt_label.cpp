@@ -126,7 +126,7 @@ void Ivelk_awt_oryn_MLabelPeer_setAlignment(Dvelk_awt_oryn_MLabelPeer_setAlignme
     AWT_EXIT_VOID(3);
     return;
   }
-  WinQueryWindowText(old, static_cast<LONG>(size), text);
+  queryWindowText(old, static_cast<LONG>(size), text);
   OwnParam own[3] = {{PP_BACKGROUNDCOLOR}, {PP_FOREGROUNDCOLOR}, {PP_FONTNAMESIZE}};
   for (OwnParam &p : own) saveOwn(old, p);
   const BOOL enabled = WinIsWindowEnabled(old);

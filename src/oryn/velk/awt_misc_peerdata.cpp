@@ -34,11 +34,15 @@ PFNWP ComponentData::*pfnSlotOf(ULONG type) {
 }
 
 // The record whose slots hold the owner procedures of xc's window: for a
-// frame, its canvas's record, since the canvas is what owns the controls.
+// frame, its canvas's record, since the canvas is what owns the controls. A
+// frame whose canvas or its record could not be made keeps them itself: a
+// procedure saved nowhere would cut the frame off from its own (the menus
+// subclass the frame window).
 ComponentData *ownerRecordOf(ComponentData *xc, ULONG mask) {
   if (isFrameRecord(xc)) {
     AWT_TRACE_MASK(mask, "Component is type Frame");
-    return storedRecordOf(frameDataOf(xc)->hwndCanvas);
+    ComponentData *canvas = storedRecordOf(frameDataOf(xc)->hwndCanvas);
+    return canvas != nullptr ? canvas : xc;
   }
   AWT_TRACE_MASK(mask, "Component not for a frame");
   return xc;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "velk/awt_diag.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_misc.h"
 
@@ -18,4 +19,11 @@ char *qnTextOf(HObject *string, int *length) {
 HObject *javaStringOfQnText(char *text, int n) {
   qn2java(text);
   return makeJavaString(text, n);
+}
+
+LONG queryWindowText(HWND hwnd, LONG size, PCHAR buffer) {
+  if (size > 0) buffer[0] = '\0';
+  const LONG copied = WinQueryWindowText(hwnd, size, buffer);
+  if (copied == 0 && size > 1 && WinQueryWindowTextLength(hwnd) > 0) QN_ERROR();
+  return copied;
 }

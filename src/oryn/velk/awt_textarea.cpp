@@ -101,8 +101,12 @@ void Ivelk_awt_oryn_MTextAreaPeer_create(Dvelk_awt_oryn_MTextAreaPeer_create *bl
 
 void Ivelk_awt_oryn_MTextAreaPeer_pSetEditable(Dvelk_awt_oryn_MTextAreaPeer_pSetEditable *block) {
   AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
-  if (TextAreaData *ta = textAreaOfPeer(block->self))
-    WinSendMsg(ta->cd.hwnd, MLM_SETREADONLY, MPFROMSHORT(block->e == 0 ? 1 : 0), MPVOID);
+  if (TextAreaData *ta = textAreaOfPeer(block->self)) {
+    const bool readOnly = block->e == 0;
+    WinSendMsg(ta->cd.hwnd, MLM_SETREADONLY, MPFROMSHORT(readOnly ? 1 : 0), MPVOID);
+    // The answer is the former state: whether the change took is asked.
+    if ((LONGFROMMR(WinSendMsg(ta->cd.hwnd, MLM_QUERYREADONLY, MPVOID, MPVOID)) != 0) != readOnly) QN_ERROR();
+  }
   AWT_EXIT_VOID(1);
 }
 

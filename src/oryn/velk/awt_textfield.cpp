@@ -99,7 +99,7 @@ void Ivelk_awt_oryn_MTextFieldPeer_getText(Dvelk_awt_oryn_MTextFieldPeer_getText
     AWT_EXIT_VOID(3);
     return;
   }
-  WinQueryWindowText(tf->cd.hwnd, kTextBuffer, text);
+  queryWindowText(tf->cd.hwnd, kTextBuffer, text);
   const int length = static_cast<int>(std::strlen(text));
   AwtTraceDump(awt_trace_.mask, text, static_cast<ULONG>(length));
   block->reply = javaStringOfQnText(text, length);
@@ -134,8 +134,13 @@ void Ivelk_awt_oryn_MTextFieldPeer_setText(Dvelk_awt_oryn_MTextFieldPeer_setText
 
 void Ivelk_awt_oryn_MTextFieldPeer_pSetEditable(Dvelk_awt_oryn_MTextFieldPeer_pSetEditable *block) {
   AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
-  if (TextFieldData *tf = textFieldOfPeer(block->self))
-    WinSendMsg(tf->cd.hwnd, EM_SETREADONLY, MPFROMSHORT(block->editable == 0 ? TRUE : FALSE), MPVOID);
+  if (TextFieldData *tf = textFieldOfPeer(block->self)) {
+    const BOOL readOnly = block->editable == 0 ? TRUE : FALSE;
+    WinSendMsg(tf->cd.hwnd, EM_SETREADONLY, MPFROMSHORT(readOnly), MPVOID);
+    // The answer is the former state: whether the change took is asked.
+    if ((LONGFROMMR(WinSendMsg(tf->cd.hwnd, EM_QUERYREADONLY, MPVOID, MPVOID)) != 0) != (readOnly != 0))
+      QN_ERROR();
+  }
   AWT_EXIT_VOID(1);
 }
 
@@ -182,7 +187,7 @@ void Ivelk_awt_oryn_MTextFieldPeer_setEchoCharacter(Dvelk_awt_oryn_MTextFieldPee
     p.length = WinQueryPresParam(old, p.id, 0, &found, room, p.value, QPF_NOINHERIT);
   }
   char text[kTextBuffer] = {};
-  WinQueryWindowText(old, kTextBuffer, text);
+  queryWindowText(old, kTextBuffer, text);
   const BOOL readOnly = LONGFROMMR(WinSendMsg(old, EM_QUERYREADONLY, MPVOID, MPVOID)) != 0;
   const BOOL enabled = WinIsWindowEnabled(old);
   SWP swp{};
