@@ -4,7 +4,8 @@
 # - the stress test with 32 Java threads and 500 rounds each, under
 #   ThreadSanitizer, five times;
 # - the failure and bad-argument campaigns under ASan+UBSan (with the leak
-#   check at exit);
+#   check at exit), every call of each platform function failed in turn
+#   (CI fails the first of each), and the disposes racing other threads;
 # - every fuzz target for FUZZ_SECONDS;
 # - the soak test with 10^5 component rounds and 10^4 GIF files, in the
 #   normal and the ASan build.
@@ -20,7 +21,7 @@ for run in 1 2 3 4 5; do
   KOVAW_STRESS_THREADS=32 KOVAW_STRESS_ROUNDS=500 TSAN_OPTIONS="halt_on_error=1" \
     build-tsan/bin/awt_tests --gtest_filter='Stress.*'
 done
-build-asan/bin/awt_tests --gtest_filter='*FaultCampaign*:BadArguments.*'
+KOVAW_CAMPAIGN=long build-asan/bin/awt_tests --gtest_filter='*FaultCampaign*:*StaleRecord*:BadArguments.*'
 bash fuzz/gif/run_fuzzers.sh "$seconds" build-fuzz
 bash fuzz/inputs/run_fuzzers.sh "$seconds" build-fuzz
 build/bin/soak 100000 10000

@@ -39,6 +39,8 @@ PFNWP ComponentData::*pfnSlotOf(ULONG type) {
 // procedure saved nowhere would cut the frame off from its own (the menus
 // subclass the frame window).
 ComponentData *ownerRecordOf(ComponentData *xc, ULONG mask) {
+  // No record (its window word could not be read): no slots.
+  if (xc == nullptr) return nullptr;
   if (isFrameRecord(xc)) {
     AWT_TRACE_MASK(mask, "Component is type Frame");
     ComponentData *canvas = storedRecordOf(frameDataOf(xc)->hwndCanvas);
