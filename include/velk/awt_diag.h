@@ -85,6 +85,8 @@ void AwtOrynError(const char *file, int line, APIRET rc);
 APIRET AwtReleaseMutex(HMTX hmtx, const char *file, int line);
 // A window-system call failed: traced with WinGetLastError, then a 100 ms beep.
 void AwtQNError(const char *file, int line);
+// The same for an error code already taken from WinGetLastError.
+void AwtQNErrorOf(const char *file, int line, ULONG error);
 // Traces one window-system call and its result; reports it when the result
 // is the failure value. Returns the result.
 ULONG CheckQN(ULONG result, ULONG failValue, const char *text, const char *file, int line);

@@ -31,6 +31,12 @@ inline ComponentData *recordOf(HWND hwnd) {
   return hwnd == NULLHANDLE ? nullptr : static_cast<ComponentData *>(WinQueryWindowPtr(hwnd, 0));
 }
 
+// recordOf for a window that keeps a record while it lives (a control, or
+// the owner of controls), in its procedures: a failed read of the window
+// word is reported and tried once more, as the message would otherwise go
+// without the peer's handling. Null also for a window whose record went.
+ComponentData *liveRecordOf(HWND hwnd);
+
 inline Classvelk_awt_oryn_MComponentPeer *peerFields(HObject *peer) {
   return unhandAs<Classvelk_awt_oryn_MComponentPeer>(peer);
 }

@@ -180,7 +180,7 @@ MRESULT ButtonOwnerSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     unlockButtonList(buttonListLock);
   }
-  const PFNWP next = getPfn(OBJTYPE_BUTTON, recordOf(hwnd));
+  const PFNWP next = getPfn(OBJTYPE_BUTTON, liveRecordOf(hwnd));
   const MRESULT result = next != nullptr ? next(hwnd, msg, mp1, mp2) : nullptr;
   AWT_EXIT(1, "reply=%p", result);
   ExitServer(token);
@@ -191,7 +191,7 @@ MRESULT ButtonSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const ULONG token = EnterServer();
   AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg, mp1, mp2);
   msg = HandleInputEvent(hwnd, msg, mp1, mp2);
-  auto *bd = reinterpret_cast<ButtonData *>(recordOf(hwnd));
+  auto *bd = reinterpret_cast<ButtonData *>(liveRecordOf(hwnd));
   const PFNWP pfnwp = bd != nullptr ? bd->pfnwp : nullptr;
   if (msg == WM_DESTROY && bd != nullptr) {
     unlinkFromButtonList(buttonList, buttonListLock, bd);

@@ -37,7 +37,7 @@ const ButtonKind kCheckbox{OBJTYPE_CHECKBOX,     sizeof(CheckboxData),      &che
                            &checkboxInitialised, CheckboxOwnerSubClassProc, finishCheckbox};
 
 CheckboxData *checkboxRecordOf(HWND hwnd) {
-  ComponentData *cd = recordOf(hwnd);
+  ComponentData *cd = liveRecordOf(hwnd);
   return cd != nullptr && cd->objectType == OBJTYPE_CHECKBOX ? reinterpret_cast<CheckboxData *>(cd) : nullptr;
 }
 
@@ -96,7 +96,7 @@ MRESULT CheckboxOwnerSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
   if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == BN_CLICKED &&
       queryIDType(SHORT1FROMMP(mp1)) == OBJTYPE_CHECKBOX)
     clicked(HWNDFROMMP(mp2), awt_trace_.mask);
-  const PFNWP next = getPfn(OBJTYPE_CHECKBOX, recordOf(hwnd));
+  const PFNWP next = getPfn(OBJTYPE_CHECKBOX, liveRecordOf(hwnd));
   const MRESULT result = next != nullptr ? next(hwnd, msg, mp1, mp2) : nullptr;
   AWT_EXIT(1, "reply=%p", result);
   ExitServer(token);

@@ -193,7 +193,7 @@ MRESULT ChoiceSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const ULONG token = EnterServer();
   AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg, mp1, mp2);
   msg = HandleInputEvent(hwnd, msg, mp1, mp2);
-  ChoiceData *ch = choiceOf(recordOf(hwnd));
+  ChoiceData *ch = choiceOf(liveRecordOf(hwnd));
   const PFNWP pfn = ch != nullptr ? ch->pfnwp : nullptr;
   if (msg == WM_DESTROY && ch != nullptr) {
     // A grown combo box going away leaves no timer and no stale handle behind.

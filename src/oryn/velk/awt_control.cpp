@@ -58,7 +58,7 @@ PFNWP finishControlWindow(const ControlKind &kind, HObject *self, NewControl &co
 }
 
 MRESULT callOwnerPrevious(ULONG objectType, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  ComponentData *cd = recordOf(hwnd);
+  ComponentData *cd = liveRecordOf(hwnd);
   const PFNWP previous = cd != nullptr ? getPfn(objectType, cd) : nullptr;
   return previous != nullptr ? previous(hwnd, msg, mp1, mp2) : MRFROMLONG(0);
 }

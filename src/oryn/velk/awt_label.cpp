@@ -152,7 +152,7 @@ MRESULT LabelSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const ULONG token = EnterServer();
   AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg, mp1, mp2);
   msg = HandleInputEvent(hwnd, msg, mp1, mp2);
-  ComponentData *cd = recordOf(hwnd);
+  ComponentData *cd = liveRecordOf(hwnd);
   auto *ld = cd != nullptr && cd->objectType == OBJTYPE_LABEL ? reinterpret_cast<LabelData *>(cd) : nullptr;
   const PFNWP pfnwp = ld != nullptr ? ld->pfnwp : nullptr;
   if (msg == WM_DESTROY && ld != nullptr) {

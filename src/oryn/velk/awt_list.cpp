@@ -171,7 +171,7 @@ MRESULT ListSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const ULONG token = EnterServer();
   AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg, mp1, mp2);
   msg = HandleInputEvent(hwnd, msg, mp1, mp2);
-  ListData *l = listOf(recordOf(hwnd));
+  ListData *l = listOf(liveRecordOf(hwnd));
   const PFNWP pfn = l != nullptr ? l->pfnwp : nullptr;
   if (msg == WM_DESTROY && l != nullptr) {
     freeIDType(l->id);

@@ -266,7 +266,7 @@ MRESULT MenuOwnerSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     unlockMenuList();
   }
-  const PFNWP next = getPfn(OBJTYPE_MENU, recordOf(hwnd));
+  const PFNWP next = getPfn(OBJTYPE_MENU, liveRecordOf(hwnd));
   const MRESULT result = next != nullptr ? next(hwnd, msg, mp1, mp2) : nullptr;
   AWT_EXIT(1, "reply=%p", result);
   ExitServer(token);

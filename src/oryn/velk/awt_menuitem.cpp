@@ -163,7 +163,7 @@ MRESULT MenuItemOwnerSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
     }
     unlockMenuItemList();
   }
-  const PFNWP next = getPfn(OBJTYPE_MENUITEM, recordOf(hwnd));
+  const PFNWP next = getPfn(OBJTYPE_MENUITEM, liveRecordOf(hwnd));
   const MRESULT result = next != nullptr ? next(hwnd, msg, mp1, mp2) : nullptr;
   AWT_EXIT(1, "reply=%p", result);
   ExitServer(token);

@@ -204,10 +204,11 @@ void AwtOrynError(const char *file, int line, APIRET rc) {
   DosBeep(2048, 500);
 }
 
-void AwtQNError(const char *file, int line) {
+void AwtQNError(const char *file, int line) { AwtQNErrorOf(file, line, WinGetLastError(NULLHANDLE)); }
+
+void AwtQNErrorOf(const char *file, int line, ULONG error) {
   char text[kErrorTextSize];
-  std::snprintf(text, sizeof text, "*Error* File:%s Line:%i (QN error %x)", file, line,
-                (unsigned)WinGetLastError(NULLHANDLE));
+  std::snprintf(text, sizeof text, "*Error* File:%s Line:%i (QN error %x)", file, line, (unsigned)error);
   writeMessage(AWT_MASK_ERROR, text);
   DosBeep(2048, 100);
 }

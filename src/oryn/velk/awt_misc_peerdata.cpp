@@ -76,6 +76,19 @@ void unlockIdList() { RELEASE_MUTEX(idListLock); }
 
 }  // namespace
 
+ComponentData *liveRecordOf(HWND hwnd) {
+  if (hwnd == NULLHANDLE) return nullptr;
+  (void)WinGetLastError(NULLHANDLE);  // an earlier failure's code is not this read's
+  ComponentData *cd = storedRecordOf(hwnd);
+  if (cd == nullptr) {
+    if (const ERRORID error = WinGetLastError(NULLHANDLE); error != 0) {
+      AwtQNErrorOf(AWT_FILE, __LINE__, error);
+      cd = storedRecordOf(hwnd);
+    }
+  }
+  return cd;
+}
+
 extern "C" {
 
 IDType *idList = nullptr;

@@ -73,7 +73,7 @@ class ListLock {
 };
 
 ScrollbarData *scrollbarOf(HWND hwnd) {
-  ComponentData *cd = recordOf(hwnd);
+  ComponentData *cd = liveRecordOf(hwnd);
   return cd != nullptr && cd->objectType == OBJTYPE_SCROLLBAR ? reinterpret_cast<ScrollbarData *>(cd)
                                                               : nullptr;
 }

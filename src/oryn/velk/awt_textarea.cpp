@@ -222,7 +222,7 @@ MRESULT TextAreaSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const ULONG token = EnterServer();
   AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg, mp1, mp2);
   msg = HandleInputEvent(hwnd, msg, mp1, mp2);
-  TextAreaData *ta = textAreaOf(recordOf(hwnd));
+  TextAreaData *ta = textAreaOf(liveRecordOf(hwnd));
   const PFNWP pfn = ta != nullptr ? ta->pfnwp : nullptr;
   if (msg == WM_DESTROY && ta != nullptr) {
     if (!WinSetWindowPtr(hwnd, 0, nullptr)) QN_ERROR();

@@ -224,7 +224,7 @@ MRESULT TextFieldSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const ULONG token = EnterServer();
   AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg, mp1, mp2);
   msg = HandleInputEvent(hwnd, msg, mp1, mp2);
-  ComponentData *cd = recordOf(hwnd);
+  ComponentData *cd = liveRecordOf(hwnd);
   TextFieldData *tf =
       cd != nullptr && cd->objectType == OBJTYPE_TEXTFIELD ? reinterpret_cast<TextFieldData *>(cd) : nullptr;
   const PFNWP pfn = tf != nullptr ? tf->pfnwp : nullptr;
