@@ -87,6 +87,12 @@ APIRET AwtReleaseMutex(HMTX hmtx, const char *file, int line);
 void AwtQNError(const char *file, int line);
 // The same for an error code already taken from WinGetLastError.
 void AwtQNErrorOf(const char *file, int line, ULONG error);
+// WinSendMsg of a message that may be sent twice (a query, or setting a
+// state), whose answer 0 may also mean the send failed: a failed send is
+// reported and sent once more. SEND_AGAIN_ON_FAILURE(hwnd, BM_QUERYCHECK, 0, 0).
+MRESULT AwtSendAgainOnFailure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const char *file, int line);
+#define SEND_AGAIN_ON_FAILURE(hwnd, msg, mp1, mp2) \
+  AwtSendAgainOnFailure((hwnd), (msg), (mp1), (mp2), AWT_FILE, __LINE__)
 // Traces one window-system call and its result; reports it when the result
 // is the failure value. Returns the result.
 ULONG CheckQN(ULONG result, ULONG failValue, const char *text, const char *file, int line);

@@ -45,10 +45,10 @@ void clicked(HWND control, ULONG mask) {
   CheckboxData *xd = checkboxRecordOf(control);
   if (xd == nullptr) return;
   AWT_TRACE_MASK(mask, "Checkbox clicked...");
-  intptr_t state = LONGFROMMR(WinSendMsg(control, BM_QUERYCHECK, MPVOID, MPVOID));
+  intptr_t state = LONGFROMMR(SEND_AGAIN_ON_FAILURE(control, BM_QUERYCHECK, MPVOID, MPVOID));
   if (xd->radio) {
     state = state == 0 ? 1 : 0;
-    WinSendMsg(control, BM_SETCHECK, MPFROMSHORT(static_cast<USHORT>(state)), MPVOID);
+    SEND_AGAIN_ON_FAILURE(control, BM_SETCHECK, MPFROMSHORT(static_cast<USHORT>(state)), MPVOID);
   }
   report(&xd->cd, "action", "(Z)V", {state});
 }
@@ -80,7 +80,7 @@ void Ivelk_awt_oryn_MCheckboxPeer_setCheckboxGroup(Dvelk_awt_oryn_MCheckboxPeer_
 void Ivelk_awt_oryn_MCheckboxPeer_setState(Dvelk_awt_oryn_MCheckboxPeer_setState *block) {
   AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
   if (ComponentData *cd = recordOfPeer(block->self))
-    WinSendMsg(cd->hwnd, BM_SETCHECK, MPFROMSHORT(static_cast<USHORT>(block->state)), MPVOID);
+    SEND_AGAIN_ON_FAILURE(cd->hwnd, BM_SETCHECK, MPFROMSHORT(static_cast<USHORT>(block->state)), MPVOID);
   AWT_EXIT_VOID(1);
 }
 

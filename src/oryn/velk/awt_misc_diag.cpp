@@ -213,6 +213,18 @@ void AwtQNErrorOf(const char *file, int line, ULONG error) {
   DosBeep(2048, 100);
 }
 
+MRESULT AwtSendAgainOnFailure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const char *file, int line) {
+  (void)WinGetLastError(NULLHANDLE);  // an earlier failure's code is not this send's
+  MRESULT result = WinSendMsg(hwnd, msg, mp1, mp2);
+  if (result == nullptr) {
+    if (const ERRORID error = WinGetLastError(NULLHANDLE); error != 0) {
+      AwtQNErrorOf(file, line, error);
+      result = WinSendMsg(hwnd, msg, mp1, mp2);
+    }
+  }
+  return result;
+}
+
 ULONG CheckQN(ULONG result, ULONG failValue, const char *text, const char *file, int line) {
   AWT_TRACE_MASK(AWT_MASK_IMAGE, "QN call: %s(%d) %s returns %#x", file, line, text, (unsigned)result);
   if (result == failValue) {
