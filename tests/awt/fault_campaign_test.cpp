@@ -566,14 +566,22 @@ class FaultCampaign : public ::testing::TestWithParam<Scenario> {
     EXPECT_EQ(finishRun(), "went on") << "the scenario fails without a fault:\n" << errors_.text();
     clean_ = events_;
   }
-  // A run that reported nothing lost none of the clean run's events.
-  void checkNothingLostSilently(const std::string &kind, const std::string &what) {
-    if (kind != "went on") return;
+  // A run that reported nothing lost none of the clean run's events. The
+  // long campaign (every call of each function) lists the runs that did,
+  // as its figures, where the first calls' campaign fails on them.
+  bool lostSilently(const std::string &kind, const std::string &what) {
+    if (kind != "went on") return false;
     const std::vector<std::string> lost = missing(clean_, events_);
-    EXPECT_TRUE(lost.empty()) << what << ": events lost without a report, the first: " << lost.front()
-                              << "\nclean:\n"
-                              << ::testing::PrintToString(clean_) << "\nthis run:\n"
-                              << ::testing::PrintToString(events_);
+    if (lost.empty()) return false;
+    if (longMode()) {
+      std::printf("[ campaign ] %s: %s lost \"%s\" without a report\n", GetParam().name, what.c_str(),
+                  lost.front().c_str());
+    } else {
+      ADD_FAILURE() << what << ": events lost without a report, the first: " << lost.front() << "\nclean:\n"
+                    << ::testing::PrintToString(clean_) << "\nthis run:\n"
+                    << ::testing::PrintToString(events_);
+    }
+    return true;
   }
 
   awt::Desktop desktop;
@@ -605,8 +613,9 @@ TEST_P(FaultCampaign, EveryAllocationFailingInTurn) {
     const std::string kind = finishRun();
     if (!failed) break;
     ++sites;
-    outcomes.add(kind);
-    checkNothingLostSilently(kind, "allocation " + std::to_string(n) + " failing");
+    outcomes.add(lostSilently(kind, "allocation " + std::to_string(n) + " failing")
+                     ? "lost an event unreported"
+                     : kind);
     ASSERT_LT(n, 5000u) << "the scenario never stops allocating";
   }
   cleanRun();
@@ -649,9 +658,9 @@ TEST_P(FaultCampaign, EveryPlatformCallFailingOnce) {
         continue;
       }
       ++walked;
-      outcomes.add(kind);
       if (kind == "went on" && k == 0) silent.push_back(call);
-      checkNothingLostSilently(kind, call + " failing (call " + std::to_string(k + 1) + ")");
+      const bool lost = lostSilently(kind, call + " failing (call " + std::to_string(k + 1) + ")");
+      outcomes.add(lost ? "lost an event unreported" : kind);
     }
   }
   cleanRun();

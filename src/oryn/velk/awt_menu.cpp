@@ -243,6 +243,15 @@ void Ivelk_awt_oryn_MMenuPeer_dispose(Dvelk_awt_oryn_MMenuPeer_dispose *block) {
     unlockMenuList();
     // Deleting the entry destroys its pull-down, which releases its items.
     WinSendMsg(md->cd.hwnd, MM_DELETEITEM, MPFROM2SHORT(md->id, FALSE), MPVOID);
+    // A pull-down the deletion left (the send failed) keeps this record in
+    // its window word: it goes now, or at least forgets the record.
+    if (const HWND sub = md->hwndSubMenu; sub != NULLHANDLE) {
+      QN_ERROR();
+      if (!WinDestroyWindow(sub)) {
+        QN_ERROR();
+        if (!WinSetWindowPtr(sub, 0, nullptr)) QN_ERROR();
+      }
+    }
     awtFree(md);
   } else {
     unlockMenuList();
