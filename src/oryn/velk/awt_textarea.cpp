@@ -62,8 +62,12 @@ const char *inX(HWND hwnd, HObject *txt, LONG pos, ULONG mask) {
   LONG point = pos;
   for (size_t done = 0; done < m;) {
     const ULONG piece = static_cast<ULONG>(std::min<size_t>(m - done, kPiece));
-    if (!LONGFROMMR(WinSendMsg(hwnd, MLM_SETIMPORTEXPORT, MPFROMP(text + done), MPFROMSHORT(piece))))
+    // The control keeps the buffer it was last given: without this one it
+    // would read an earlier, freed one.
+    if (!LONGFROMMR(WinSendMsg(hwnd, MLM_SETIMPORTEXPORT, MPFROMP(text + done), MPFROMSHORT(piece)))) {
       QN_ERROR();
+      break;
+    }
     ULONG count = piece;
     const LONG imported = LONGFROMMR(WinSendMsg(hwnd, MLM_IMPORT, MPFROMP(&point), MPFROMP(&count)));
     if (imported <= 0) break;  // the control's limit: nothing more goes in
@@ -171,8 +175,12 @@ void Ivelk_awt_oryn_MTextAreaPeer_getText(Dvelk_awt_oryn_MTextAreaPeer_getText *
   LONG start = 0;
   for (size_t done = 0; done < n;) {
     const ULONG piece = static_cast<ULONG>(std::min<size_t>(n - done, kPiece));
-    if (!LONGFROMMR(WinSendMsg(hwnd, MLM_SETIMPORTEXPORT, MPFROMP(text + done), MPFROMSHORT(piece))))
+    // As for an import: without this buffer the control would write into an
+    // earlier, freed one.
+    if (!LONGFROMMR(WinSendMsg(hwnd, MLM_SETIMPORTEXPORT, MPFROMP(text + done), MPFROMSHORT(piece)))) {
       QN_ERROR();
+      break;
+    }
     ULONG count = piece;
     const LONG exported = LONGFROMMR(WinSendMsg(hwnd, MLM_EXPORT, MPFROMP(&start), MPFROMP(&count)));
     if (exported != static_cast<LONG>(piece)) QN_ERROR();
