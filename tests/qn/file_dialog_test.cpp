@@ -3,6 +3,7 @@
 // keys from the test thread while its loop runs on the window thread; the
 // answer in the FILEDLG record; the owner disabled meanwhile and the rest
 // of the thread's windows served. Below, the folder rules on their own.
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -687,6 +689,33 @@ TEST_F(FileDialogTest, WithoutFdsCenterTheDialogSitsAtXAndY) {
   EXPECT_TRUE(finished(ui, run));
 }
 
+TEST_F(FileDialogTest, AQuitMessageEndsTheDialogAsACancelAndIsLeftForTheThreadsOwnLoop) {
+  std::promise<HMQ> queue;
+  DialogRun run;
+  prepare(run, FDS_CENTER | FDS_OPEN_DIALOG, "*");
+  bool loopGotQuit = false;
+  std::thread thread([&] {
+    const HAB hab = WinInitialize(0);
+    const HMQ hmq = WinCreateMsgQueue(hab, 0);
+    queue.set_value(hmq);
+    run.answer = WinFileDlg(HWND_DESKTOP, NULLHANDLE, &run.fd);
+    QMSG q{};
+    loopGotQuit = !WinGetMsg(hab, &q, NULLHANDLE, 0, 0);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+  });
+  const HMQ hmq = queue.get_future().get();
+  ASSERT_TRUE(qn::test::wait_idle(hmq));
+  const HWND dialog = WinQueryActiveWindow(HWND_DESKTOP);
+  EXPECT_NE(dialog, NULLHANDLE);
+  WinPostQueueMsg(hmq, WM_QUIT, MPVOID, MPVOID);
+  thread.join();
+  EXPECT_EQ(run.answer, dialog);
+  EXPECT_EQ(run.fd.lReturn, DID_CANCEL);
+  EXPECT_TRUE(loopGotQuit);
+  EXPECT_FALSE(WinIsWindow(0, dialog));
+}
+
 // ---- the folder rules ----------------------------------------------------------------------
 
 TEST(FileDialogFolders, PatternsMatchAsOrynMatchesThem) {
@@ -753,6 +782,36 @@ TEST(FileDialogFolders, TheHostRootIsDriveCAndEveryPathInsideItKeepsItsOrynForm)
   EXPECT_TRUE(inner->contains(root + "/x"));
   EXPECT_FALSE(inner->contains(root + "x"));
   EXPECT_FALSE(inner->contains(folders.base().string()));
+}
+
+TEST(FileDialogFolders, AListingOfThousandsOfEntriesComesSortedFoldersApartFromFiles) {
+  FolderFixture folders;
+  const fs::path big = folders.root() / "big";
+  fs::create_directory(big);
+  std::vector<std::string> files, dirs;
+  for (int i = 0; i < 3000; ++i) {
+    // Mixed case and an order unlike the creation order.
+    const int k = (i * 7919) % 3000;
+    std::string name = (k % 2 ? "F" : "f") + std::to_string(k) + ".dat";
+    std::ofstream(big / name) << "x";
+    files.push_back(name);
+    if (i % 10 == 0) {
+      const std::string dir = "d" + std::to_string(k);
+      fs::create_directory(big / dir);
+      dirs.push_back(dir);
+    }
+  }
+  const auto tree = qn::filedlg::FolderTree::open(folders.root().string());
+  ASSERT_TRUE(tree.has_value());
+  const auto listing = qn::filedlg::list(*tree, tree->root() + "/big", "*.dat");
+  auto caseless = [](const std::string &a, const std::string &b) {
+    const int c = strcasecmp(a.c_str(), b.c_str());
+    return c != 0 ? c < 0 : a < b;
+  };
+  std::sort(files.begin(), files.end(), caseless);
+  std::sort(dirs.begin(), dirs.end(), caseless);
+  EXPECT_EQ(listing.files, files);
+  EXPECT_EQ(listing.folders, dirs);
 }
 
 }  // namespace
