@@ -1,7 +1,7 @@
 // The standard button and static controls as a user and their owner see
 // them: clicks by the mouse, the space bar and BM_CLICK, the notifications
 // of each style, check states, double clicks, text placement and colours;
-// and WinDrawText.
+// WinDrawText; and a list box painted whole from the start.
 #include <cstring>
 #include <string>
 
