@@ -648,7 +648,7 @@ TEST_F(FileDialogTest, ARootThatCannotBeReadOrABadRecordFailsWithDidError) {
   EXPECT_EQ(WinGetLastError(0), QNERR_NO_MSG_QUEUE);
 }
 
-TEST_F(FileDialogTest, AFolderThatCannotBeReadOrHasGoneListsAsEmpty) {
+TEST_F(FileDialogTest, AFolderThatHasGoneSinceItWasListedIsRefused) {
   UiThread ui;
   DialogRun run;
   prepare(run, FDS_CENTER | FDS_OPEN_DIALOG, "*");
@@ -656,18 +656,44 @@ TEST_F(FileDialogTest, AFolderThatCannotBeReadOrHasGoneListsAsEmpty) {
   HookReset reset(ui, host_);
   ASSERT_NE(dialog, NULLHANDLE);
   const HWND folderList = part(dialog, kFolderListId);
-  // Gone between the listing and the double click: refused, nothing else.
   fs::remove_all(folders_.root() / "Apple");
   clickItem(ui, folderList, "Apple", true);
   ASSERT_FALSE(finished(ui, run));
   EXPECT_EQ(text(part(dialog, kPathLineId)), "That folder is not available");
-  if (geteuid() != 0) {
-    fs::permissions(folders_.root() / "locked", fs::perms::none);
-    clickItem(ui, folderList, "locked", true);
-    EXPECT_EQ(text(part(dialog, kPathLineId)), "C:\\locked");
-    EXPECT_EQ(items(folderList), (std::vector<std::string>{".."}));
-    EXPECT_TRUE(items(part(dialog, kFileListId)).empty());
-  }
+  pressEsc();
+  EXPECT_TRUE(finished(ui, run));
+}
+
+TEST_F(FileDialogTest, AFolderThatCannotBeReadListsAsEmpty) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every folder";
+  fs::permissions(folders_.root() / "locked", fs::perms::none);
+  UiThread ui;
+  DialogRun run;
+  prepare(run, FDS_CENTER | FDS_OPEN_DIALOG, "*");
+  const HWND dialog = open(ui, run);
+  HookReset reset(ui, host_);
+  ASSERT_NE(dialog, NULLHANDLE);
+  const HWND folderList = part(dialog, kFolderListId);
+  clickItem(ui, folderList, "locked", true);
+  EXPECT_EQ(text(part(dialog, kPathLineId)), "C:\\locked");
+  EXPECT_EQ(items(folderList), (std::vector<std::string>{".."}));
+  EXPECT_TRUE(items(part(dialog, kFileListId)).empty());
+  pressEsc();
+  EXPECT_TRUE(finished(ui, run));
+}
+
+TEST_F(FileDialogTest, WithoutAnOwnerItIsCentredOnTheDesktop) {
+  UiThread ui;
+  DialogRun run;
+  prepare(run, FDS_CENTER | FDS_OPEN_DIALOG, "*");
+  const HWND dialog = open(ui, run);
+  HookReset reset(ui, host_);
+  ASSERT_NE(dialog, NULLHANDLE);
+  SWP swp{};
+  WinQueryWindowPos(dialog, &swp);
+  EXPECT_EQ(swp.x, (1024 - swp.cx) / 2);
+  EXPECT_EQ(swp.y, (768 - swp.cy) / 2);
+  EXPECT_EQ(WinQueryWindow(dialog, QW_OWNER), NULLHANDLE);
   pressEsc();
   EXPECT_TRUE(finished(ui, run));
 }
