@@ -83,6 +83,7 @@ class FolderFixture {
 // the test thread stays free to act while the dialog's loop runs.
 struct DialogRun {
   FILEDLG fd{};
+  HWND owner = NULLHANDLE;
   HWND answer = NULLHANDLE;
   ERRORID error = 0;
   bool done = false;
@@ -114,14 +115,7 @@ class FileDialogTest : public QnTest {
       host_ = ui.createWindow(HWND_OBJECT, 0, 0, 0, 0, 0);
       ui.setHook(host_, &hook_);
     }
-    hook_ = [this, owner](const Received &r) -> MRESULT {
-      if (r.msg != kOpenDialog) return nullptr;
-      auto *target = static_cast<DialogRun *>(r.mp1);
-      target->answer = WinFileDlg(HWND_DESKTOP, owner, &target->fd);
-      target->error = WinGetLastError(0);
-      target->done = true;
-      return nullptr;
-    };
+    run.owner = owner;
     WinPostMsg(host_, kOpenDialog, &run, nullptr);
     EXPECT_TRUE(ui.waitIdle());
     const HWND frame = WinQueryActiveWindow(HWND_DESKTOP);
@@ -224,7 +218,15 @@ class FileDialogTest : public QnTest {
 
   FolderFixture folders_;
   HWND host_ = NULLHANDLE;
-  Hook hook_;
+  // One hook for every host window, never changed while a dialog runs in it.
+  Hook hook_ = [](const Received &r) -> MRESULT {
+    if (r.msg != kOpenDialog) return nullptr;
+    auto *run = static_cast<DialogRun *>(r.mp1);
+    run->answer = WinFileDlg(HWND_DESKTOP, run->owner, &run->fd);
+    run->error = WinGetLastError(0);
+    run->done = true;
+    return nullptr;
+  };
 };
 
 TEST_F(FileDialogTest, OpensCentredOnItsOwnerWithItsTitleShowingTheRootSorted) {
@@ -607,6 +609,31 @@ TEST_F(FileDialogTest, ASecondDialogFromInsideTheFirstIsRefused) {
   EXPECT_FALSE(finished(ui, first));
   pressEsc();
   EXPECT_TRUE(finished(ui, first));
+}
+
+TEST_F(FileDialogTest, DialogsOfTwoThreadsRunSideBySide) {
+  UiThread first, second;
+  DialogRun a, b;
+  prepare(a, FDS_CENTER | FDS_OPEN_DIALOG, "*.txt");
+  prepare(b, FDS_CENTER | FDS_OPEN_DIALOG, "*.gif");
+  const HWND dialogA = open(first, a);
+  const HWND hostA = host_;
+  HookReset resetA(first, hostA);
+  host_ = NULLHANDLE;
+  const HWND dialogB = open(second, b);
+  HookReset resetB(second, host_);
+  ASSERT_NE(dialogA, NULLHANDLE);
+  ASSERT_NE(dialogB, NULLHANDLE);
+  EXPECT_EQ(items(part(dialogB, kFileListId)), (std::vector<std::string>{"Beta.gif", "gamma.GIF"}));
+  // The keys go to the active one, the newer; then the other is active.
+  qn::input::type_text("Beta.gif\n");
+  ASSERT_TRUE(finished(second, b));
+  EXPECT_STREQ(b.fd.szFullFile, "C:\\Beta.gif");
+  ASSERT_FALSE(finished(first, a));
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), dialogA);
+  pressEsc();
+  ASSERT_TRUE(finished(first, a));
+  EXPECT_EQ(a.fd.lReturn, DID_CANCEL);
 }
 
 TEST_F(FileDialogTest, ARootThatCannotBeReadOrABadRecordFailsWithDidError) {
