@@ -15,7 +15,8 @@
 //     on a file chooses it;
 //   - Enter in the name field or OK: a pattern ("*.gif") filters the file
 //     list, a folder name enters it, a file name chooses it (in open mode
-//     it must exist, in save-as mode its folder must);
+//     it must exist, in save-as mode its folder must); names are found
+//     with letters in either case, as Oryn finds them;
 //   - Esc, Cancel or closing the frame cancels; Tab and Shift+Tab move the
 //     focus through name field, files, folders, OK and Cancel.
 // A choice that cannot be made (a full name of more than QN_MAXPATH - 1
@@ -181,22 +182,23 @@ void takeName(Session &s, const std::string &text) {
     refuse(s, kBadName);
     return;
   }
-  if (fullName(s, *folder, name.last).size() > kMaxFullName) {
+  const std::string last = spellingOf(*folder, name.last);
+  if (fullName(s, *folder, last).size() > kMaxFullName) {
     refuse(s, kTooLong);
     return;
   }
   std::string resolved;
-  switch (kindOf(s.tree, *folder, name.last, &resolved)) {
+  switch (kindOf(s.tree, *folder, last, &resolved)) {
     case EntryKind::Folder:
       show(s, resolved);
       setName(s, nameAfterMove(s));
       return;
     case EntryKind::File:
-      choose(s, *folder, name.last);
+      choose(s, *folder, last);
       return;
     case EntryKind::Missing:
       if (s.mode == Mode::SaveAs) {
-        choose(s, *folder, name.last);
+        choose(s, *folder, last);
       } else {
         refuse(s, kNoFile);
       }
@@ -362,7 +364,7 @@ void start(Session &s, const FILEDLG &fd) {
     s.patternGiven = true;
   } else if (!name.last.empty() && folder) {
     std::string resolved;
-    if (kindOf(s.tree, at, name.last, &resolved) == EntryKind::Folder) {
+    if (kindOf(s.tree, at, spellingOf(at, name.last), &resolved) == EntryKind::Folder) {
       at = resolved;
       shown.clear();
     }

@@ -292,15 +292,31 @@ TEST_F(FileDialogTest, ADoubleClickOnAFileChoosesItsFullName) {
 }
 
 TEST_F(FileDialogTest, ANameTypedWithItsFolderAndEnterChoosesIt) {
+  struct Case {
+    const char *typed;
+    const char *chosen;
+  };
+  // Folders by backslashes or slashes, from the root or the current folder,
+  // names found with letters in either case and answered in the host's.
+  const Case cases[] = {
+      {"sub\\deeper\\deep.txt\n", "C:\\sub\\deeper\\deep.txt"},
+      {"C:\\sub\\.\\inner.txt\n", "C:\\sub\\inner.txt"},
+      {"/sub/../zeta.txt\n", "C:\\zeta.txt"},
+      {"SUB\\Inner.TXT\n", "C:\\sub\\inner.txt"},
+      {"c:beta.gif\n", "C:\\Beta.gif"},
+  };
   UiThread ui;
-  DialogRun run;
-  prepare(run, FDS_CENTER | FDS_OPEN_DIALOG, "*.*");
-  ASSERT_NE(open(ui, run), NULLHANDLE);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    DialogRun run;
+    prepare(run, FDS_CENTER | FDS_OPEN_DIALOG, "*.*");
+    ASSERT_NE(open(ui, run), NULLHANDLE);
+    qn::input::type_text(c.typed);
+    ASSERT_TRUE(finished(ui, run));
+    EXPECT_EQ(run.fd.lReturn, DID_OK);
+    EXPECT_STREQ(run.fd.szFullFile, c.chosen);
+  }
   HookReset reset(ui, host_);
-  qn::input::type_text("sub\\deeper\\deep.txt\n");
-  ASSERT_TRUE(finished(ui, run));
-  EXPECT_EQ(run.fd.lReturn, DID_OK);
-  EXPECT_STREQ(run.fd.szFullFile, "C:\\sub\\deeper\\deep.txt");
 }
 
 TEST_F(FileDialogTest, AClickOnAFileFillsTheNameAndEnterInTheListChoosesIt) {
