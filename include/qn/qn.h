@@ -1086,8 +1086,8 @@ typedef struct _FILEDLG {
   ULONG cbSize;
   ULONG fl;  // FDS_
   ULONG ulUser;
-  LONG lReturn;  // DID_OK or DID_CANCEL when the dialog ends
-  LONG lSRC;     // error detail
+  LONG lReturn;  // DID_OK or DID_CANCEL when the dialog ends, DID_ERROR when it cannot run
+  LONG lSRC;     // error detail: the QNERR_ code with DID_ERROR, else 0
   PSZ pszTitle;
   PSZ pszOKButton;
   PSZ pszIDrive;
@@ -1108,7 +1108,7 @@ typedef struct _FILEDLG {
 // and never shows or answers a name outside it. szFullFile on entry: an
 // optional folder ("C:\dir\" or relative to the root) and a file name or
 // a pattern ("*.gif"). fl: FDS_OPEN_DIALOG (the file must exist) or
-// FDS_SAVEAS_DIALOG (a new name in an existing folder); FDS_CENTER centres
+// FDS_SAVEAS_DIALOG (any name in an existing folder); FDS_CENTER centres
 // it on the owner's top-level window (the desktop without one), else x, y
 // place its bottom-left corner. pszTitle and pszOKButton replace the
 // default title and OK text when given; pszIDrive, FDS_MULTIPLESEL and
