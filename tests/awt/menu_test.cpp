@@ -338,6 +338,25 @@ TEST_F(MenuTest, ItemsAddedToADisposedMenuMakeNoEntryAndDisposingTwiceDoesNothin
   EXPECT_EQ(entryOf(again).id, MENU_ID_FIRST);
 }
 
+// The bar's window goes under peers Java still holds: an item added then
+// raises IllegalStateException and makes nothing; the stale peers' enable
+// and dispose do nothing.
+TEST_F(MenuTest, AnItemAddedToAMenuWhoseWindowWentRaisesIllegalState) {
+  vm::call(vm::get_ref(bar.handle(), "peer"), "dispose", "()V");
+  settle();
+  ASSERT_TRUE(file.has_peer());
+  EXPECT_EQ(recordOf<MenuData>(file), nullptr);
+  awt::MenuItem late("Late");
+  const awt::Status s = file.add(late);
+  EXPECT_FALSE(s);
+  EXPECT_THAT(s.error, ::testing::HasSubstr("IllegalStateException"));
+  EXPECT_EQ(recordOf<MenuItemData>(late), nullptr);
+  file.set_enabled(false);
+  file.remove_notify();
+  EXPECT_FALSE(file.has_peer());
+  EXPECT_FALSE(late.has_peer());
+}
+
 TEST_F(MenuTest, AMenuBarReplacedWhileAPullDownIsOpenClosesIt) {
   choose(file);
   ASSERT_TRUE(shown(file));
