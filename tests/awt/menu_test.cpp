@@ -411,6 +411,7 @@ TEST_F(MenuTest, ABarSetOnASecondFrameMovesThereAndA1KiBLabelIsChosenWhole) {
   awt::MenuItem wide(longLabel);
   ASSERT_TRUE(edit.add(wide));
   const HWND firstBar = barWindow();
+  const int withBar = frame->insets().top;
   awt::Frame second("Second");
   second.reshape({200, 150, 300, 200});
   second.on_action([](awt::Event &e) {
@@ -421,6 +422,9 @@ TEST_F(MenuTest, ABarSetOnASecondFrameMovesThereAndA1KiBLabelIsChosenWhole) {
   ASSERT_TRUE(second.show());
   settle();
   EXPECT_FALSE(WinIsWindow(0, firstBar));
+  // The first frame gives the bar's row back to its client.
+  EXPECT_EQ(frame->insets().top, withBar - WinQuerySysValue(HWND_DESKTOP, SV_CYMENU));
+  EXPECT_EQ(second.insets().top, withBar);
   ASSERT_NE(barWindow(), 0u);
   EXPECT_EQ(WinQueryWindow(barWindow(), QW_OWNER), WinQueryWindow(barWindow(), QW_PARENT));
   choose(edit);
