@@ -71,18 +71,16 @@ void Vector_Fill(benchmark::State &state) {
   perItem(state);
 }
 
-// Keeps each run's real time per item (ns).
+// Keeps each run's real time per item (ns): the median with repetitions.
 class Recorder : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred) {
-        const std::string name = r.benchmark_name();
-        const size_t slash = name.find('/');
-        const double n = std::stod(name.substr(slash + 1));
-        times[name.substr(0, slash)][static_cast<long>(n)] =
-            r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations) / n;
-      }
+    for (const Run &r : runs) {
+      if (r.error_occurred || (r.run_type != Run::RT_Iteration && r.aggregate_name != "median")) continue;
+      const double n = std::stod(r.run_name.args);
+      const double ns = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+      times[r.run_name.function_name][static_cast<long>(n)] = ns / n;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, std::map<long, double>> times;
