@@ -1,7 +1,9 @@
 // The menu peer: an entry of the menu bar (a top-level menu, placed left
-// of the help menu, which the bar shows at its right end) or of its parent's pull-down (a cascaded menu). A
-// menu gets its pull-down with its first child; chosen without one, it reports "action" itself. Also what the
-// menu modules share: the list locks, the entry text, the owner subclassing and the attribute changes.
+// of the help menu, which the bar shows at its right end) or of its
+// parent's pull-down (a cascaded menu). A menu gets its pull-down with its
+// first child; chosen without one, it reports "action" itself. Also what
+// the menu modules share: the list locks and command ids, the entry text,
+// the owner subclassing and the attribute changes.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -85,7 +87,7 @@ const char *createMenuEntry(HObject *self, HWND holder, SHORT position, bool top
           SHORT1FROMMR(WinSendMsg(holder, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(bar->helpId, FALSE), MPVOID));
       AWT_TRACE("Help menu is currently at position %li", static_cast<long>(position));
     }
-    // A help menu is drawn at the right end of the bar, whatever its width.
+    // The bar lays a help menu out at its right end.
     const bool help = topLevel && target->isHelpMenu != 0 && bar != nullptr;
     MENUITEM mi{};
     mi.iPosition = position;

@@ -111,12 +111,11 @@ void Ivelk_awt_oryn_MMenuItemPeer_dispose(Dvelk_awt_oryn_MMenuItemPeer_dispose *
   AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
   lockMenuItemList();
   auto *item = reinterpret_cast<MenuItemData *>(menuPeerFields(block->self)->pData.load());
-  if (item != nullptr && isLinkedItem(item)) {
-    for (MenuItemData **link = &menuItemList; *link != nullptr; link = &(*link)->next)
-      if (*link == item) {
-        unlinkItemAt(link);
-        break;
-      }
+  // One walk finds the record live and unlinks it.
+  MenuItemData **link = &menuItemList;
+  while (item != nullptr && *link != nullptr && *link != item) link = &(*link)->next;
+  if (item != nullptr && *link == item) {
+    unlinkItemAt(link);
     menuPeerFields(block->self)->pData = 0;
     WinSendMsg(item->cd.hwnd, MM_DELETEITEM, MPFROM2SHORT(item->id, FALSE), MPVOID);
     awtFree(item);
