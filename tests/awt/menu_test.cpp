@@ -215,6 +215,22 @@ TEST_F(MenuTest, TheHelpMenuIsDrawnAndChosenAtTheRightEndAndTheKeysKeepTheBarOrd
   EXPECT_THAT(log().lines(), ElementsAre("action 'Help'", "action 'Help'"));
 }
 
+// Another help menu set on a bar on the screen takes the right end; the
+// one before leaves the bar.
+TEST_F(MenuTest, AHelpMenuSetWhileShownMovesToTheRightEnd) {
+  bar.set_help_menu(edit);
+  settle();
+  const HWND hwnd = barWindow();
+  SWP barPos{};
+  WinQueryWindowPos(hwnd, &barPos);
+  EXPECT_THAT(barLabels(hwnd), ElementsAre("File", "View", "Edit"));
+  EXPECT_FALSE(help.has_peer());
+  EXPECT_EQ(entryRect(edit).xRight, barPos.cx);
+  EXPECT_LT(entryRect(view).xRight + 100, entryRect(edit).xLeft);
+  choose(edit);
+  EXPECT_THAT(log().lines(), ElementsAre("action 'Edit'"));
+}
+
 TEST_F(MenuTest, AClickOpensTheMenuAndAClickOnAnItemIsOneActionWithItsLabel) {
   choose(file);
   EXPECT_TRUE(shown(file));
