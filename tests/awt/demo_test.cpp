@@ -133,15 +133,18 @@ TEST_F(DemoTest, WritesTheScreenshotAndTheEventLogOfTheSession) {
 
 // The scripted session is the same every time, so its logs can be compared:
 // also the layouts during the border drag, one per step.
-TEST_F(DemoTest, IdenticalRunsWriteIdenticalEventLogs) {
-  std::string logs[2];
+TEST_F(DemoTest, IdenticalRunsWriteIdenticalEventLogsAndMenuShots) {
+  std::string logs[2], menuShots[2];
   for (int k = 0; k < 2; ++k) {
     const fs::path out = dir / ("run" + std::to_string(k));
     const DemoRun r = runDemo("--out '" + out.string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     logs[k] = readText(out / "events.log");
+    menuShots[k] = readText(out / "menu.png");
   }
   EXPECT_EQ(logs[0], logs[1]);
+  EXPECT_FALSE(menuShots[0].empty());
+  EXPECT_TRUE(menuShots[0] == menuShots[1]);
   size_t layouts = 0;
   for (size_t at = logs[0].find("frame laid out at"); at != std::string::npos;
        at = logs[0].find("frame laid out at", at + 1))
