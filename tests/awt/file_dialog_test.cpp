@@ -7,14 +7,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "awt_support.hpp"
+#include "file_dialog.h"
 #include "kovai/vm.hpp"
 #include "kovaw_test/device_input.hpp"
 #include "kovaz/kovaz_test.h"
@@ -32,9 +38,34 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 
+namespace fs = std::filesystem;
+
 constexpr UCHAR kScanEscape = 0x01;
-// Whether the window system's file dialog is the placeholder that cannot open.
-constexpr bool kPlaceholderDialog = true;
+constexpr LONG kRow = 16;  // the height the tests give the dialog's list rows
+
+// root/ (the dialog's drive C:) with files and a folder; outside/ next to
+// it, which the dialog must never hand out.
+class Folders {
+ public:
+  Folders() {
+    std::string pattern = (fs::temp_directory_path() / "awt-filedlg-XXXXXX").string();
+    base_ = mkdtemp(pattern.data());
+    for (const char *dir : {"root/letters", "outside"}) fs::create_directories(base_ / dir);
+    for (const char *file : {"root/notes.txt", "root/readme.txt", "root/letters/a.txt", "outside/secret.txt"})
+      std::ofstream(base_ / file) << "x";
+  }
+  ~Folders() {
+    std::error_code ec;
+    fs::remove_all(base_, ec);
+  }
+  Folders(const Folders &) = delete;
+  Folders &operator=(const Folders &) = delete;
+  fs::path root() const { return base_ / "root"; }
+  fs::path outside() const { return base_ / "outside"; }
+
+ private:
+  fs::path base_;
+};
 
 // The native record behind a file dialog's peer; null without one.
 FileDialogData *recordOf(const awt::FileDialog &d) {
@@ -75,14 +106,83 @@ class FileDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(up());
+    // Read by the window system's dialog each time it opens.
+    setenv("QN_FILEDLG_ROOT", folders_.root().c_str(), 1);
     frame_.emplace("File dialog test");
     frame_->reshape({60, 60, 400, 300});
     ASSERT_TRUE(frame_->show());
     settle();
   }
   void TearDown() override {
+    trace_.reset();
     frame_->dispose();
     settle();
+    unsetenv("QN_FILEDLG_ROOT");
+  }
+
+  // Starts showing d on a thread of its own and waits until the dialog is
+  // open: its frame, or none when it did not open.
+  HWND open(std::optional<Showing> &showing, const awt::FileDialog &d) {
+    trace_.reset();  // captures nest: the old one goes first
+    trace_ = std::make_unique<kovaz::test::Capture>(AWT_MASK_NATIVE);
+    showing.emplace(d);
+    EXPECT_TRUE(trace_->wait_for("Initial file=")) << trace_->text();
+    kovaw_test::idle();
+    return dialogFrame();
+  }
+  // The open file dialog's frame: the active window, when it is one.
+  static HWND dialogFrame() {
+    const HWND frame = WinQueryActiveWindow(HWND_DESKTOP);
+    char cls[64] = {};
+    WinQueryClassName(WinWindowFromID(frame, FID_CLIENT), sizeof cls, cls);
+    return std::string(cls) == qn::filedlg::kClientClass ? frame : NULLHANDLE;
+  }
+  HWND frameWindow() const {
+    HObject *peer = vm::get_ref(frame_->handle(), "peer");
+    const auto *cd =
+        peer != nullptr ? static_cast<const ComponentData *>(vm::get_ptr(peer, "pData")) : nullptr;
+    return cd != nullptr ? cd->hwnd : NULLHANDLE;
+  }
+  static HWND part(HWND frame, ULONG id) { return WinWindowFromID(WinWindowFromID(frame, FID_CLIENT), id); }
+  static std::string windowText(HWND hwnd) {
+    std::string t(1100, '\0');
+    t.resize(static_cast<size_t>(
+        std::max<LONG>(0, WinQueryWindowText(hwnd, static_cast<LONG>(t.size()), t.data()))));
+    return t;
+  }
+  static std::vector<std::string> items(HWND list) {
+    std::vector<std::string> out;
+    const LONG n = LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+    for (LONG i = 0; i < n; ++i) {
+      char buffer[300] = {};
+      WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof buffer), MPFROMP(buffer));
+      out.emplace_back(buffer);
+    }
+    return out;
+  }
+  // A click, or a double click, on a list's item.
+  static void clickItem(HWND list, const std::string &item, bool twice) {
+    const std::vector<std::string> all = items(list);
+    const auto it = std::find(all.begin(), all.end(), item);
+    ASSERT_NE(it, all.end()) << item;
+    WinSendMsg(list, LM_SETITEMHEIGHT, MPFROMLONG(kRow), MPVOID);
+    const LONG top = LONGFROMMR(WinSendMsg(list, LM_QUERYTOPINDEX, MPVOID, MPVOID));
+    const LONG i = static_cast<LONG>(it - all.begin());
+    pause();
+    kovaw_test::moveTo(kovaw_test::screenOfJavaPoint(list, 20, 1 + (i - top) * kRow + kRow / 2));
+    click();
+    if (twice) click();
+  }
+  static void clickWindow(HWND hwnd) {
+    SWP swp{};
+    WinQueryWindowPos(hwnd, &swp);
+    pause();
+    kovaw_test::moveTo(kovaw_test::screenOfJavaPoint(hwnd, swp.cx / 2, swp.cy / 2));
+    click();
+  }
+  static void enter() {
+    qn::input::press_key(qn::input::kScanEnter, '\r', VK_NEWLINE);
+    kovaw_test::idle();
   }
 
   // Shows d from a thread of its own, closes it with Escape when it opened,
@@ -109,6 +209,7 @@ class FileDialogTest : public ::testing::Test {
     kovaw_test::idle();
   }
 
+  Folders folders_;
   std::optional<awt::Frame> frame_;
   std::unique_ptr<kovaz::test::Capture> trace_;
 };
@@ -344,8 +445,8 @@ TEST_F(FileDialogTest, ACancelLeavesNoFileAndTheRecordKeepsItsName) {
   d.dispose();
 }
 
-TEST_F(FileDialogTest, ADialogTheSystemCannotOpenIsReportedAndCountsAsACancel) {
-  if (!kPlaceholderDialog) GTEST_SKIP() << "the window system's file dialog opens";
+TEST_F(FileDialogTest, ARootThatDoesNotExistIsReportedAndCountsAsACancel) {
+  setenv("QN_FILEDLG_ROOT", (folders_.root() / "missing").c_str(), 1);
   awt::FileDialog d(*frame_, "Open");
   d.set_file("a.txt");
   oryn::test::clear_beeps();
@@ -393,12 +494,190 @@ TEST_F(FileDialogTest, AMenuItemsActionShowsTheDialogAndGetsItsOutcome) {
   qn::input::press_key(qn::input::kScanEnter, '\r', VK_NEWLINE);
   ASSERT_TRUE(trace_->wait_for("Initial file=")) << trace_->text();
   kovaw_test::idle();
-  if (handled == 0) escape();
+  // The handler waits for the dialog, which is up over the disabled frame.
+  EXPECT_EQ(handled, 0);
+  const HWND dialog = dialogFrame();
+  ASSERT_NE(dialog, NULLHANDLE);
+  EXPECT_EQ(windowText(dialog), "Open from the menu");
+  EXPECT_FALSE(WinIsWindowEnabled(frameWindow()));
+  clickItem(part(dialog, qn::filedlg::kFileListId), "notes.txt", true);
   settle();
+  EXPECT_EQ(handled, 1);
   EXPECT_EQ(initialFile(), "start.txt");
-  EXPECT_THAT(log().lines(), ::testing::ElementsAre("shown, file <none>"));
+  EXPECT_THAT(log().lines(), ::testing::ElementsAre("shown, file notes.txt"));
+  EXPECT_EQ(d.directory(), "C:\\");
+  EXPECT_TRUE(WinIsWindowEnabled(frameWindow()));
   frame_->on_action(nullptr);
   frame_->set_menu_bar(nullptr);
+  d.dispose();
+}
+
+// ---- choosing with the mouse and the keys --------------------------------------------------
+
+TEST_F(FileDialogTest, ADoubleClickOnAFileChoosesItAndShowReturnsItsNameAndFolder) {
+  awt::FileDialog d(*frame_, "Open a note");
+  std::optional<Showing> showing;
+  const HWND dialog = open(showing, d);
+  ASSERT_NE(dialog, NULLHANDLE);
+  EXPECT_FALSE(showing->finished());
+  EXPECT_EQ(windowText(dialog), "Open a note");
+  EXPECT_EQ(windowText(part(dialog, qn::filedlg::kPathLineId)), "C:\\");
+  // The owner is disabled while the dialog is up.
+  EXPECT_FALSE(WinIsWindowEnabled(WinQueryWindow(dialog, QW_OWNER)));
+  clickItem(part(dialog, qn::filedlg::kFileListId), "readme.txt", true);
+  ASSERT_TRUE(showing->finished(30s));
+  EXPECT_TRUE(showing->ok());
+  EXPECT_EQ(d.file(), "readme.txt");
+  EXPECT_EQ(d.directory(), "C:\\");
+  EXPECT_EQ(trace_->count("Selected file=C:\\readme.txt"), 1u) << trace_->text();
+  EXPECT_FALSE(d.visible());
+  // The next showing starts where the last choice was made.
+  const FileDialogData *fd = recordOf(d);
+  ASSERT_NE(fd, nullptr);
+  EXPECT_EQ(text(fd->directory), "C:\\");
+  EXPECT_EQ(text(fd->file), "readme.txt");
+  d.dispose();
+}
+
+TEST_F(FileDialogTest, ANameTypedWithEnterIsChosenFromTheFolderSetBeforeShowing) {
+  awt::FileDialog d(*frame_, "Open");
+  d.set_directory("C:\\letters");
+  std::optional<Showing> showing;
+  const HWND dialog = open(showing, d);
+  ASSERT_NE(dialog, NULLHANDLE);
+  EXPECT_EQ(windowText(part(dialog, qn::filedlg::kPathLineId)), "C:\\letters");
+  EXPECT_THAT(items(part(dialog, qn::filedlg::kFileListId)), ::testing::ElementsAre("a.txt"));
+  // The name field has the focus and its pattern selected: typing replaces it.
+  qn::input::type_text("a.txt");
+  kovaw_test::idle();
+  enter();
+  ASSERT_TRUE(showing->finished(30s));
+  EXPECT_EQ(d.file(), "a.txt");
+  EXPECT_EQ(d.directory(), "C:\\letters\\");
+  d.dispose();
+}
+
+TEST_F(FileDialogTest, TheNameSetBeforeShowingIsChosenByOK) {
+  awt::FileDialog d(*frame_, "Open");
+  d.set_directory("C:\\");
+  d.set_file("notes.txt");
+  std::optional<Showing> showing;
+  const HWND dialog = open(showing, d);
+  ASSERT_NE(dialog, NULLHANDLE);
+  EXPECT_EQ(windowText(part(dialog, qn::filedlg::kNameFieldId)), "notes.txt");
+  clickWindow(part(dialog, qn::filedlg::kOkButtonId));
+  ASSERT_TRUE(showing->finished(30s));
+  EXPECT_EQ(d.file(), "notes.txt");
+  EXPECT_EQ(d.directory(), "C:\\");
+  d.dispose();
+}
+
+TEST_F(FileDialogTest, EscapeAndTheCancelButtonCancel) {
+  awt::FileDialog d(*frame_, "Open");
+  d.set_file("notes.txt");
+  for (const bool byButton : {false, true}) {
+    SCOPED_TRACE(byButton ? "Cancel button" : "Escape");
+    std::optional<Showing> showing;
+    const HWND dialog = open(showing, d);
+    ASSERT_NE(dialog, NULLHANDLE);
+    if (byButton)
+      clickWindow(part(dialog, qn::filedlg::kCancelButtonId));
+    else
+      escape();
+    ASSERT_TRUE(showing->finished(30s));
+    EXPECT_EQ(d.file(), std::nullopt);
+    EXPECT_EQ(d.directory(), std::nullopt);
+    EXPECT_EQ(trace_->count("Cancelled, lReturn=2"), 1u) << trace_->text();
+    EXPECT_EQ(dialogFrame(), NULLHANDLE);
+  }
+  // The frame is enabled again.
+  EXPECT_TRUE(WinIsWindowEnabled(frameWindow()));
+  d.dispose();
+}
+
+TEST_F(FileDialogTest, InSaveModeANewNameIsChosen) {
+  awt::FileDialog d(*frame_, "Save as", awt::FileDialog::Mode::Save);
+  std::optional<Showing> showing;
+  const HWND dialog = open(showing, d);
+  ASSERT_NE(dialog, NULLHANDLE);
+  EXPECT_EQ(windowText(part(dialog, qn::filedlg::kNameFieldId)), "");
+  qn::input::type_text("letters\\new.txt");
+  kovaw_test::idle();
+  enter();
+  ASSERT_TRUE(showing->finished(30s));
+  EXPECT_EQ(d.mode(), awt::FileDialog::Mode::Save);
+  EXPECT_EQ(d.file(), "new.txt");
+  EXPECT_EQ(d.directory(), "C:\\letters\\");
+  EXPECT_FALSE(fs::exists(folders_.root() / "letters" / "new.txt"));
+  d.dispose();
+}
+
+// A folder outside the root, given as the dialog's directory or typed:
+// the dialog starts at the root, refuses the name, and answers nothing
+// outside.
+TEST_F(FileDialogTest, NothingOutsideTheRootIsShownOrReturned) {
+  const std::string outside = folders_.outside().string();
+  for (const std::string &dir : {outside, std::string("C:\\..\\..\\outside"), std::string("D:\\")}) {
+    SCOPED_TRACE(dir);
+    awt::FileDialog d(*frame_, "Open");
+    d.set_directory(dir);
+    d.set_file("secret.txt");
+    std::optional<Showing> showing;
+    const HWND dialog = open(showing, d);
+    ASSERT_NE(dialog, NULLHANDLE);
+    EXPECT_EQ(windowText(part(dialog, qn::filedlg::kPathLineId)), "C:\\");
+    EXPECT_THAT(items(part(dialog, qn::filedlg::kFileListId)),
+                ::testing::ElementsAre("notes.txt", "readme.txt"));
+    // Enter on the name it was given: no such file below the root.
+    enter();
+    EXPECT_FALSE(showing->finished());
+    // Typed with the way out.
+    WinSetWindowText(part(dialog, qn::filedlg::kNameFieldId), "");
+    qn::input::type_text("..\\..\\outside\\secret.txt");
+    kovaw_test::idle();
+    enter();
+    EXPECT_FALSE(showing->finished());
+    escape();
+    ASSERT_TRUE(showing->finished(30s));
+    EXPECT_EQ(d.file(), std::nullopt);
+    EXPECT_EQ(trace_->count("Selected file="), 0u);
+    d.dispose();
+  }
+}
+
+TEST_F(FileDialogTest, AKibibyteTitleShowsCutAndAKibibyteTypedNameIsRefused) {
+  const std::string title(1024, 'T');
+  awt::FileDialog d(*frame_, title);
+  std::optional<Showing> showing;
+  const HWND dialog = open(showing, d);
+  ASSERT_NE(dialog, NULLHANDLE);
+  EXPECT_THAT(title, ::testing::StartsWith(windowText(dialog)));
+  qn::input::type_text(std::string(1024, 'n').c_str());
+  kovaw_test::idle();
+  enter();
+  EXPECT_FALSE(showing->finished());
+  escape();
+  ASSERT_TRUE(showing->finished(30s));
+  EXPECT_EQ(d.file(), std::nullopt);
+  d.dispose();
+}
+
+// Shown again while it is up (from another thread): the second show()
+// returns at once and leaves the first alone. Another file dialog shown
+// meanwhile waits until the first has closed.
+TEST_F(FileDialogTest, ASecondShowWhileTheDialogIsUpReturnsAtOnce) {
+  awt::FileDialog d(*frame_, "Open");
+  std::optional<Showing> first;
+  const HWND dialog = open(first, d);
+  ASSERT_NE(dialog, NULLHANDLE);
+  Showing second(d);
+  ASSERT_TRUE(second.finished(30s));
+  EXPECT_TRUE(second.ok());
+  EXPECT_FALSE(first->finished());
+  EXPECT_EQ(dialogFrame(), dialog);
+  clickItem(part(dialog, qn::filedlg::kFileListId), "notes.txt", true);
+  ASSERT_TRUE(first->finished(30s));
+  EXPECT_EQ(d.file(), "notes.txt");
   d.dispose();
 }
 
