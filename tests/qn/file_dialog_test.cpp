@@ -3,6 +3,7 @@
 // keys from the test thread while its loop runs on the window thread; the
 // answer in the FILEDLG record; the owner disabled meanwhile and the rest
 // of the thread's windows served. Below, the folder rules on their own.
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,7 @@ class FolderFixture {
 // the test thread stays free to act while the dialog's loop runs.
 struct DialogRun {
   FILEDLG fd{};
+  HWND owner = NULLHANDLE;
   HWND answer = NULLHANDLE;
   ERRORID error = 0;
   bool done = false;
@@ -112,14 +115,7 @@ class FileDialogTest : public QnTest {
       host_ = ui.createWindow(HWND_OBJECT, 0, 0, 0, 0, 0);
       ui.setHook(host_, &hook_);
     }
-    hook_ = [this, owner](const Received &r) -> MRESULT {
-      if (r.msg != kOpenDialog) return nullptr;
-      auto *target = static_cast<DialogRun *>(r.mp1);
-      target->answer = WinFileDlg(HWND_DESKTOP, owner, &target->fd);
-      target->error = WinGetLastError(0);
-      target->done = true;
-      return nullptr;
-    };
+    run.owner = owner;
     WinPostMsg(host_, kOpenDialog, &run, nullptr);
     EXPECT_TRUE(ui.waitIdle());
     const HWND frame = WinQueryActiveWindow(HWND_DESKTOP);
@@ -222,7 +218,15 @@ class FileDialogTest : public QnTest {
 
   FolderFixture folders_;
   HWND host_ = NULLHANDLE;
-  Hook hook_;
+  // One hook for every host window, never changed while a dialog runs in it.
+  Hook hook_ = [](const Received &r) -> MRESULT {
+    if (r.msg != kOpenDialog) return nullptr;
+    auto *run = static_cast<DialogRun *>(r.mp1);
+    run->answer = WinFileDlg(HWND_DESKTOP, run->owner, &run->fd);
+    run->error = WinGetLastError(0);
+    run->done = true;
+    return nullptr;
+  };
 };
 
 TEST_F(FileDialogTest, OpensCentredOnItsOwnerWithItsTitleShowingTheRootSorted) {
@@ -607,6 +611,31 @@ TEST_F(FileDialogTest, ASecondDialogFromInsideTheFirstIsRefused) {
   EXPECT_TRUE(finished(ui, first));
 }
 
+TEST_F(FileDialogTest, DialogsOfTwoThreadsRunSideBySide) {
+  UiThread first, second;
+  DialogRun a, b;
+  prepare(a, FDS_CENTER | FDS_OPEN_DIALOG, "*.txt");
+  prepare(b, FDS_CENTER | FDS_OPEN_DIALOG, "*.gif");
+  const HWND dialogA = open(first, a);
+  const HWND hostA = host_;
+  HookReset resetA(first, hostA);
+  host_ = NULLHANDLE;
+  const HWND dialogB = open(second, b);
+  HookReset resetB(second, host_);
+  ASSERT_NE(dialogA, NULLHANDLE);
+  ASSERT_NE(dialogB, NULLHANDLE);
+  EXPECT_EQ(items(part(dialogB, kFileListId)), (std::vector<std::string>{"Beta.gif", "gamma.GIF"}));
+  // The keys go to the active one, the newer; then the other is active.
+  qn::input::type_text("Beta.gif\n");
+  ASSERT_TRUE(finished(second, b));
+  EXPECT_STREQ(b.fd.szFullFile, "C:\\Beta.gif");
+  ASSERT_FALSE(finished(first, a));
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), dialogA);
+  pressEsc();
+  ASSERT_TRUE(finished(first, a));
+  EXPECT_EQ(a.fd.lReturn, DID_CANCEL);
+}
+
 TEST_F(FileDialogTest, ARootThatCannotBeReadOrABadRecordFailsWithDidError) {
   UiThread ui;
   const std::string file = (folders_.root() / "alpha.txt").string();
@@ -646,7 +675,7 @@ TEST_F(FileDialogTest, ARootThatCannotBeReadOrABadRecordFailsWithDidError) {
   EXPECT_EQ(WinGetLastError(0), QNERR_NO_MSG_QUEUE);
 }
 
-TEST_F(FileDialogTest, AFolderThatCannotBeReadOrHasGoneListsAsEmpty) {
+TEST_F(FileDialogTest, AFolderThatHasGoneSinceItWasListedIsRefused) {
   UiThread ui;
   DialogRun run;
   prepare(run, FDS_CENTER | FDS_OPEN_DIALOG, "*");
@@ -654,18 +683,44 @@ TEST_F(FileDialogTest, AFolderThatCannotBeReadOrHasGoneListsAsEmpty) {
   HookReset reset(ui, host_);
   ASSERT_NE(dialog, NULLHANDLE);
   const HWND folderList = part(dialog, kFolderListId);
-  // Gone between the listing and the double click: refused, nothing else.
   fs::remove_all(folders_.root() / "Apple");
   clickItem(ui, folderList, "Apple", true);
   ASSERT_FALSE(finished(ui, run));
   EXPECT_EQ(text(part(dialog, kPathLineId)), "That folder is not available");
-  if (geteuid() != 0) {
-    fs::permissions(folders_.root() / "locked", fs::perms::none);
-    clickItem(ui, folderList, "locked", true);
-    EXPECT_EQ(text(part(dialog, kPathLineId)), "C:\\locked");
-    EXPECT_EQ(items(folderList), (std::vector<std::string>{".."}));
-    EXPECT_TRUE(items(part(dialog, kFileListId)).empty());
-  }
+  pressEsc();
+  EXPECT_TRUE(finished(ui, run));
+}
+
+TEST_F(FileDialogTest, AFolderThatCannotBeReadListsAsEmpty) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every folder";
+  fs::permissions(folders_.root() / "locked", fs::perms::none);
+  UiThread ui;
+  DialogRun run;
+  prepare(run, FDS_CENTER | FDS_OPEN_DIALOG, "*");
+  const HWND dialog = open(ui, run);
+  HookReset reset(ui, host_);
+  ASSERT_NE(dialog, NULLHANDLE);
+  const HWND folderList = part(dialog, kFolderListId);
+  clickItem(ui, folderList, "locked", true);
+  EXPECT_EQ(text(part(dialog, kPathLineId)), "C:\\locked");
+  EXPECT_EQ(items(folderList), (std::vector<std::string>{".."}));
+  EXPECT_TRUE(items(part(dialog, kFileListId)).empty());
+  pressEsc();
+  EXPECT_TRUE(finished(ui, run));
+}
+
+TEST_F(FileDialogTest, WithoutAnOwnerItIsCentredOnTheDesktop) {
+  UiThread ui;
+  DialogRun run;
+  prepare(run, FDS_CENTER | FDS_OPEN_DIALOG, "*");
+  const HWND dialog = open(ui, run);
+  HookReset reset(ui, host_);
+  ASSERT_NE(dialog, NULLHANDLE);
+  SWP swp{};
+  WinQueryWindowPos(dialog, &swp);
+  EXPECT_EQ(swp.x, (1024 - swp.cx) / 2);
+  EXPECT_EQ(swp.y, (768 - swp.cy) / 2);
+  EXPECT_EQ(WinQueryWindow(dialog, QW_OWNER), NULLHANDLE);
   pressEsc();
   EXPECT_TRUE(finished(ui, run));
 }
@@ -685,6 +740,33 @@ TEST_F(FileDialogTest, WithoutFdsCenterTheDialogSitsAtXAndY) {
   EXPECT_EQ(swp.y, 41);
   pressEsc();
   EXPECT_TRUE(finished(ui, run));
+}
+
+TEST_F(FileDialogTest, AQuitMessageEndsTheDialogAsACancelAndIsLeftForTheThreadsOwnLoop) {
+  std::promise<HMQ> queue;
+  DialogRun run;
+  prepare(run, FDS_CENTER | FDS_OPEN_DIALOG, "*");
+  bool loopGotQuit = false;
+  std::thread thread([&] {
+    const HAB hab = WinInitialize(0);
+    const HMQ hmq = WinCreateMsgQueue(hab, 0);
+    queue.set_value(hmq);
+    run.answer = WinFileDlg(HWND_DESKTOP, NULLHANDLE, &run.fd);
+    QMSG q{};
+    loopGotQuit = !WinGetMsg(hab, &q, NULLHANDLE, 0, 0);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+  });
+  const HMQ hmq = queue.get_future().get();
+  ASSERT_TRUE(qn::test::wait_idle(hmq));
+  const HWND dialog = WinQueryActiveWindow(HWND_DESKTOP);
+  EXPECT_NE(dialog, NULLHANDLE);
+  WinPostQueueMsg(hmq, WM_QUIT, MPVOID, MPVOID);
+  thread.join();
+  EXPECT_EQ(run.answer, dialog);
+  EXPECT_EQ(run.fd.lReturn, DID_CANCEL);
+  EXPECT_TRUE(loopGotQuit);
+  EXPECT_FALSE(WinIsWindow(0, dialog));
 }
 
 // ---- the folder rules ----------------------------------------------------------------------
@@ -753,6 +835,36 @@ TEST(FileDialogFolders, TheHostRootIsDriveCAndEveryPathInsideItKeepsItsOrynForm)
   EXPECT_TRUE(inner->contains(root + "/x"));
   EXPECT_FALSE(inner->contains(root + "x"));
   EXPECT_FALSE(inner->contains(folders.base().string()));
+}
+
+TEST(FileDialogFolders, AListingOfThousandsOfEntriesComesSortedFoldersApartFromFiles) {
+  FolderFixture folders;
+  const fs::path big = folders.root() / "big";
+  fs::create_directory(big);
+  std::vector<std::string> files, dirs;
+  for (int i = 0; i < 3000; ++i) {
+    // Mixed case and an order unlike the creation order.
+    const int k = (i * 7919) % 3000;
+    std::string name = (k % 2 ? "F" : "f") + std::to_string(k) + ".dat";
+    std::ofstream(big / name) << "x";
+    files.push_back(name);
+    if (i % 10 == 0) {
+      const std::string dir = "d" + std::to_string(k);
+      fs::create_directory(big / dir);
+      dirs.push_back(dir);
+    }
+  }
+  const auto tree = qn::filedlg::FolderTree::open(folders.root().string());
+  ASSERT_TRUE(tree.has_value());
+  const auto listing = qn::filedlg::list(*tree, tree->root() + "/big", "*.dat");
+  auto caseless = [](const std::string &a, const std::string &b) {
+    const int c = strcasecmp(a.c_str(), b.c_str());
+    return c != 0 ? c < 0 : a < b;
+  };
+  std::sort(files.begin(), files.end(), caseless);
+  std::sort(dirs.begin(), dirs.end(), caseless);
+  EXPECT_EQ(listing.files, files);
+  EXPECT_EQ(listing.folders, dirs);
 }
 
 }  // namespace
