@@ -102,9 +102,14 @@ std::unique_ptr<OpenFile> attachOpenFile(awt::Frame &frame, std::function<void(c
 void playOpenFile(OpenFile &open, const std::string &shot, std::vector<std::string> &notes) {
   f10(notes);
   down(notes);  // File opens on Open...
-  // Enter chooses it; the dialog then runs until a file is picked.
-  qn::input::press_key(qn::input::kScanEnter, '\r', VK_NEWLINE);
-  if (!waitFor([&] { return fileDialogFrame() != NULLHANDLE || open.done; }) || open.done) {
+  // Enter chooses it; the dialog then runs until a file is picked. The
+  // key's release waits until the dialog is up, so that it always reaches
+  // the dialog, never Java.
+  qn::input::key_down(qn::input::kScanEnter, '\r', VK_NEWLINE);
+  const bool opened = waitFor([&] { return fileDialogFrame() != NULLHANDLE || open.done; }) && !open.done;
+  qn::input::key_up(qn::input::kScanEnter, '\r', VK_NEWLINE);
+  (void)qn::test::wait_all_idle();
+  if (!opened) {
     notes.push_back("the file dialog did not open");
     (void)waitFor([&] { return open.done.load(); });
     idle(notes);

@@ -147,9 +147,10 @@ void velk_awt_oryn_MFileDialogPeer_pCreate(HObject *self, HObject *parent, long 
     AWT_EXIT_VOID(3);
     return;
   }
+  Classvelk_awt_oryn_MFileDialogPeer *peer = unhandAs<Classvelk_awt_oryn_MFileDialogPeer>(self);
   FileDialogData *fd = static_cast<FileDialogData *>(awtAlloc(sizeof(FileDialogData)));
   if (fd == nullptr) AwtSignal("java/lang/OutOfMemoryError", nullptr);
-  peerFields(self)->pData = reinterpret_cast<intptr_t>(fd);
+  peer->component.pData = reinterpret_cast<intptr_t>(fd);
   const HWND hwndOwner = getClient(owner);
 
   char *titleText = qnTextOf(title);
@@ -167,7 +168,7 @@ void velk_awt_oryn_MFileDialogPeer_pCreate(HObject *self, HObject *parent, long 
     return;
   }
   fd->cd.objectType = OBJTYPE_FILEDIALOG;
-  fd->cd.hjava = peerFields(self)->target;
+  fd->cd.hjava = peer->component.target;
   fd->hwndOwner = hwndOwner;
   fd->mode = static_cast<LONG>(mode);
   fd->title = titleText;
