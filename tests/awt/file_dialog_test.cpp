@@ -434,6 +434,11 @@ TEST_F(FileDialogTest, ACancelLeavesNoFileAndTheRecordKeepsItsName) {
   EXPECT_EQ(d.file(), std::nullopt);
   EXPECT_EQ(d.directory(), "C:\\WORK");
   EXPECT_EQ(trace_->count("Cancelled, lReturn="), 1u) << trace_->text();
+  // The natives trace their entries (and exits) under their own names.
+  const std::vector<std::string> entries = trace_->entries();
+  for (const char *name : {"velk_awt_oryn_MFileDialogPeer_pCreate", "velk_awt_oryn_MFileDialogPeer_pShow",
+                           "Ivelk_awt_oryn_MFileDialogPeer_pShow"})
+    EXPECT_NE(std::find(entries.begin(), entries.end(), name), entries.end()) << name;
   const FileDialogData *fd = recordOf(d);
   ASSERT_NE(fd, nullptr);
   EXPECT_EQ(text(fd->file), "a.txt");
@@ -561,9 +566,13 @@ TEST_F(FileDialogTest, TheNameSetBeforeShowingIsChosenByOK) {
   awt::FileDialog d(*frame_, "Open");
   d.set_directory("C:\\");
   d.set_file("notes.txt");
+  // A title set after the peer is made is the one the dialog opens with.
+  vm::call(d.handle(), "addNotify", "()V");
+  d.set_title("Pick a note");
   std::optional<Showing> showing;
   const HWND dialog = open(showing, d);
   ASSERT_NE(dialog, NULLHANDLE);
+  EXPECT_EQ(windowText(dialog), "Pick a note");
   EXPECT_EQ(windowText(part(dialog, qn::filedlg::kNameFieldId)), "notes.txt");
   clickWindow(part(dialog, qn::filedlg::kOkButtonId));
   ASSERT_TRUE(showing->finished(30s));
