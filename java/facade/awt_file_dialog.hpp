@@ -8,7 +8,9 @@
 //
 // show() blocks until the person has chosen or cancelled, also when it is
 // called by a handler (the dialog then runs while the handler waits). A
-// show() while the same dialog is up already does nothing.
+// show() while the same dialog is up already does nothing. While a file
+// dialog is up, other threads' AWT calls wait until it has closed. The
+// directory and name it starts from are cut to 259 characters together.
 #pragma once
 
 #include <optional>

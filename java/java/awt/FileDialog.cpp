@@ -4,7 +4,10 @@
 // dialog. show() returns once the person has chosen or cancelled: getFile()
 // then gives the name chosen (null after a cancel) and getDirectory() its
 // directory, ending in a separator. A show() while the dialog is already up
-// (from another thread) does nothing and returns at once.
+// (from another thread) does nothing and returns at once. Titles and names
+// of any length are kept; the dialog starts from the directory and name cut
+// to the window system's full file name (259 characters), and a longer
+// name typed into it is refused there.
 //
 // Fields after Dialog's: mode (I), dir (Ljava/lang/String;), file
 // (Ljava/lang/String;).
