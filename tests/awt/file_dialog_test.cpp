@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -36,7 +37,6 @@ namespace awt_test {
 namespace {
 
 using namespace std::chrono_literals;
-using ::testing::HasSubstr;
 
 namespace fs = std::filesystem;
 
