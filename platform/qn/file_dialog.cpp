@@ -15,7 +15,8 @@
 //     on a file chooses it;
 //   - Enter in the name field or OK: a pattern ("*.gif") filters the file
 //     list, a folder name enters it, a file name chooses it (in open mode
-//     it must exist, in save-as mode its folder must);
+//     it must exist, in save-as mode its folder must); names are found
+//     with letters in either case, as Oryn finds them;
 //   - Esc, Cancel or closing the frame cancels; Tab and Shift+Tab move the
 //     focus through name field, files, folders, OK and Cancel.
 // A choice that cannot be made (a full name of more than QN_MAXPATH - 1
@@ -36,6 +37,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "builtin_classes.h"
 #include "control_look.h"
@@ -52,6 +54,10 @@ constexpr LONG kDialogCx = 460;
 constexpr LONG kDialogCy = 340;
 constexpr USHORT kNameFieldLimit = 1024;  // more than fits, so that a long name is refused, not cut
 constexpr size_t kMaxFullName = QN_MAXPATH - 1;
+
+// Posted to the dialog's own queue when it ends, so that a loop waiting in
+// WinGetMsg wakes even when the end came inside a message sent to it.
+constexpr ULONG kWakeLoop = 0x0FF0;
 
 constexpr const char *kTooLong = "The full name is too long (259 characters at most)";
 constexpr const char *kNoFolder = "That folder is not available";
@@ -75,7 +81,9 @@ struct Session {
   HWND nameField = NULLHANDLE;
   HWND ok = NULLHANDLE;
   HWND cancel = NULLHANDLE;
+  HMQ hmq = NULLHANDLE;
   bool done = false;
+  bool wakePosted = false;
   LONG answer = DID_CANCEL;
   std::string chosen;
 };
@@ -133,6 +141,7 @@ void show(Session &s, std::string folder) {
 void finish(Session &s, LONG answer) {
   s.answer = answer;
   s.done = true;
+  if (!s.wakePosted) s.wakePosted = WinPostQueueMsg(s.hmq, kWakeLoop, MPVOID, MPVOID) != FALSE;
 }
 
 std::string fullName(const Session &s, const std::string &folder, const std::string &name) {
@@ -181,22 +190,23 @@ void takeName(Session &s, const std::string &text) {
     refuse(s, kBadName);
     return;
   }
-  if (fullName(s, *folder, name.last).size() > kMaxFullName) {
+  const std::string last = spellingOf(*folder, name.last);
+  if (fullName(s, *folder, last).size() > kMaxFullName) {
     refuse(s, kTooLong);
     return;
   }
   std::string resolved;
-  switch (kindOf(s.tree, *folder, name.last, &resolved)) {
+  switch (kindOf(s.tree, *folder, last, &resolved)) {
     case EntryKind::Folder:
       show(s, resolved);
       setName(s, nameAfterMove(s));
       return;
     case EntryKind::File:
-      choose(s, *folder, name.last);
+      choose(s, *folder, last);
       return;
     case EntryKind::Missing:
       if (s.mode == Mode::SaveAs) {
-        choose(s, *folder, name.last);
+        choose(s, *folder, last);
       } else {
         refuse(s, kNoFile);
       }
@@ -362,7 +372,7 @@ void start(Session &s, const FILEDLG &fd) {
     s.patternGiven = true;
   } else if (!name.last.empty() && folder) {
     std::string resolved;
-    if (kindOf(s.tree, at, name.last, &resolved) == EntryKind::Folder) {
+    if (kindOf(s.tree, at, spellingOf(at, name.last), &resolved) == EntryKind::Folder) {
       at = resolved;
       shown.clear();
     }
@@ -418,7 +428,10 @@ void runModal(Session &s, HAB hab, std::optional<QMSG> *quit) {
       finish(s, DID_CANCEL);
       break;
     }
-    if (!dialogKey(s, q)) WinDispatchMsg(hab, &q);
+    if (q.msg != kWakeLoop && !dialogKey(s, q)) WinDispatchMsg(hab, &q);
+  }
+  if (s.wakePosted) {
+    while (WinPeekMsg(hab, &q, NULLHANDLE, kWakeLoop, kWakeLoop, PM_REMOVE)) {}
   }
 }
 
@@ -456,6 +469,7 @@ extern "C" HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild) {
   HWND client = NULLHANDLE;
   s.frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kClientClass, title, 0, 0, 0, &client);
   if (s.frame == NULLHANDLE) return fail(pfild, lastError() ? lastError() : QNERR_CREATE_REFUSED);
+  s.hmq = WinQueryQueueOfWindow(s.frame);
   const HWND ownerTop = hwndOwner == HWND_DESKTOP ? NULLHANDLE : topLevelOf(hwndOwner);
   const POINTL at = placeOf(*pfild, ownerTop);
   WinSetOwner(s.frame, ownerTop);
@@ -474,7 +488,6 @@ extern "C" HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild) {
   WinSetWindowPos(s.frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
   WinSetFocus(HWND_DESKTOP, s.nameField);
   const HAB hab = WinQueryAnchorBlock(s.frame);
-  const HMQ hmq = WinQueryQueueOfWindow(s.frame);
   std::optional<QMSG> quit;
   runModal(s, hab, &quit);
 
@@ -488,7 +501,7 @@ extern "C" HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild) {
   if (ownerWasEnabled) WinEnableWindow(ownerTop, TRUE);
   if (WinIsWindow(hab, dialog)) WinDestroyWindow(dialog);
   openSession = nullptr;
-  if (quit) WinPostQueueMsg(hmq, WM_QUIT, quit->mp1, quit->mp2);
+  if (quit) WinPostQueueMsg(s.hmq, WM_QUIT, quit->mp1, quit->mp2);
 
   pfild->lReturn = s.answer;
   pfild->lSRC = 0;

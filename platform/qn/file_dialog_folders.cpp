@@ -140,7 +140,7 @@ std::optional<std::string> walk(const FolderTree &tree, const std::string &curre
       continue;
     }
     std::string resolved;
-    if (kindOf(tree, at, part, &resolved) != EntryKind::Folder) return std::nullopt;
+    if (kindOf(tree, at, spellingOf(at, part), &resolved) != EntryKind::Folder) return std::nullopt;
     at = std::move(resolved);
   }
   return at;
@@ -160,6 +160,26 @@ bool matches(std::string_view pattern, std::string_view name) {
   if (matchesExactly(pattern, name)) return true;
   if (name.find('.') != std::string_view::npos) return false;
   return matchesExactly(pattern, std::string(name) + ".");
+}
+
+std::string spellingOf(const std::string &folder, const std::string &name) {
+  struct stat st {};
+  if (lstat(childOf(folder, name).c_str(), &st) == 0 || errno != ENOENT) return name;
+  DIR *dir = opendir(folder.c_str());
+  if (dir == nullptr) return name;
+  std::string found;
+  int count = 0;
+  while (const dirent *entry = readdir(dir)) {
+    const std::string_view other = entry->d_name;
+    if (other.size() == name.size() &&
+        std::equal(other.begin(), other.end(), name.begin(),
+                   [](char x, char y) { return foldCase(x) == foldCase(y); })) {
+      found = other;
+      ++count;
+    }
+  }
+  closedir(dir);
+  return count == 1 ? found : name;
 }
 
 EntryKind kindOf(const FolderTree &tree, const std::string &folder, const std::string &name,

@@ -52,7 +52,7 @@ struct OrynName {
 
 // The folder an OrynName's folder parts lead to from `current` (or from the
 // root when it is absolute): "." stays, ".." goes up, each other part must
-// be a folder inside the tree. None when a part does not exist or would
+// be a folder inside the tree (found in either case, spellingOf). None when a part does not exist or would
 // leave the tree (".." above the root, a link outside).
 [[nodiscard]] std::optional<std::string> walk(const FolderTree &tree, const std::string &current,
                                               const std::vector<std::string> &folders);
@@ -76,6 +76,11 @@ struct Listing {
   std::vector<std::string> files;
 };
 [[nodiscard]] Listing list(const FolderTree &tree, const std::string &folder, std::string_view pattern);
+
+// The host's spelling of a name in a resolved folder: the name itself when
+// it exists, else the one entry equal to it with letters in either case (as
+// Oryn finds names); the name unchanged when there is none or more than one.
+[[nodiscard]] std::string spellingOf(const std::string &folder, const std::string &name);
 
 // What a name in a resolved folder of the tree is.
 enum class EntryKind { Missing, Folder, File, Other, Outside };

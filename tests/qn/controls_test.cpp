@@ -295,6 +295,7 @@ TEST_F(ControlsTest, DrawTextQueriesExtentsAndBreaksWords) {
 TEST_F(ControlsTest, AListBoxMadeAtItsSizeShowsItsScrollBarAtOnce) {
   UiThread ui;
   const Owned o = makeControl(ui, WC_LISTBOX, 0, "", 120, 100);
+  ASSERT_NE(o.control, NULLHANDLE);
   ASSERT_TRUE(ui.waitIdle());
   const qn::config::DesktopConfig cfg = qn::config::current();
   // The whole list box is painted: the bare desktop shows nowhere through

@@ -292,15 +292,31 @@ TEST_F(FileDialogTest, ADoubleClickOnAFileChoosesItsFullName) {
 }
 
 TEST_F(FileDialogTest, ANameTypedWithItsFolderAndEnterChoosesIt) {
+  struct Case {
+    const char *typed;
+    const char *chosen;
+  };
+  // Folders by backslashes or slashes, from the root or the current folder,
+  // names found with letters in either case and answered in the host's.
+  const Case cases[] = {
+      {"sub\\deeper\\deep.txt\n", "C:\\sub\\deeper\\deep.txt"},
+      {"C:\\sub\\.\\inner.txt\n", "C:\\sub\\inner.txt"},
+      {"/sub/../zeta.txt\n", "C:\\zeta.txt"},
+      {"SUB\\Inner.TXT\n", "C:\\sub\\inner.txt"},
+      {"c:beta.gif\n", "C:\\Beta.gif"},
+  };
   UiThread ui;
-  DialogRun run;
-  prepare(run, FDS_CENTER | FDS_OPEN_DIALOG, "*.*");
-  ASSERT_NE(open(ui, run), NULLHANDLE);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    DialogRun run;
+    prepare(run, FDS_CENTER | FDS_OPEN_DIALOG, "*.*");
+    ASSERT_NE(open(ui, run), NULLHANDLE);
+    qn::input::type_text(c.typed);
+    ASSERT_TRUE(finished(ui, run));
+    EXPECT_EQ(run.fd.lReturn, DID_OK);
+    EXPECT_STREQ(run.fd.szFullFile, c.chosen);
+  }
   HookReset reset(ui, host_);
-  qn::input::type_text("sub\\deeper\\deep.txt\n");
-  ASSERT_TRUE(finished(ui, run));
-  EXPECT_EQ(run.fd.lReturn, DID_OK);
-  EXPECT_STREQ(run.fd.szFullFile, "C:\\sub\\deeper\\deep.txt");
 }
 
 TEST_F(FileDialogTest, AClickOnAFileFillsTheNameAndEnterInTheListChoosesIt) {
@@ -435,9 +451,11 @@ TEST_F(FileDialogTest, SaveAsAnswersANewNameWithoutMakingItAndOpenRefusesIt) {
   UiThread ui;
   DialogRun run;
   prepare(run, FDS_CENTER | FDS_SAVEAS_DIALOG, "");
+  run.fd.pszOKButton = const_cast<PSZ>("Save");
   HWND dialog = open(ui, run);
   ASSERT_NE(dialog, NULLHANDLE);
   EXPECT_EQ(text(dialog), "Save As");
+  EXPECT_EQ(text(part(dialog, kOkButtonId)), "Save");
   EXPECT_EQ(text(part(dialog, kNameFieldId)), "");
   qn::input::type_text("sub\\fresh.txt\n");
   ASSERT_TRUE(finished(ui, run));
@@ -451,6 +469,7 @@ TEST_F(FileDialogTest, SaveAsAnswersANewNameWithoutMakingItAndOpenRefusesIt) {
   HookReset reset(ui, host_);
   ASSERT_NE(dialog, NULLHANDLE);
   EXPECT_EQ(text(dialog), "Open");
+  EXPECT_EQ(text(part(dialog, kOkButtonId)), "OK");
   qn::input::type_text("fresh.txt\n");
   ASSERT_FALSE(finished(ui, second));
   EXPECT_EQ(text(part(dialog, kPathLineId)), "That file does not exist");
@@ -588,6 +607,32 @@ TEST_F(FileDialogTest, WhileItIsOpenTheOwnerTakesNoInputAndTheThreadsOtherWindow
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), owner);
   clickWindow(ui, ownerClient);
   EXPECT_FALSE(Journal::instance().of(ownerClient, WM_BUTTON1DOWN).empty());
+}
+
+TEST_F(FileDialogTest, AnOwnerDestroyedMeanwhileOrTheDialogDestroyedByTheProgramEndIt) {
+  UiThread ui;
+  HWND ownerClient = NULLHANDLE;
+  const HWND owner = ownerFrame(ui, &ownerClient);
+  DialogRun run;
+  prepare(run, FDS_CENTER | FDS_OPEN_DIALOG, "*");
+  HWND dialog = open(ui, run, ownerClient);
+  HookReset reset(ui, host_);
+  ASSERT_NE(dialog, NULLHANDLE);
+  // The owner going leaves the dialog working.
+  ui.run([&] { WinDestroyWindow(owner); });
+  ASSERT_FALSE(finished(ui, run));
+  qn::input::type_text("alpha.txt\n");
+  ASSERT_TRUE(finished(ui, run));
+  EXPECT_STREQ(run.fd.szFullFile, "C:\\alpha.txt");
+  // The program destroying the dialog ends it as a cancel.
+  DialogRun second;
+  prepare(second, FDS_CENTER | FDS_OPEN_DIALOG, "*");
+  dialog = open(ui, second);
+  ASSERT_NE(dialog, NULLHANDLE);
+  ui.run([&] { WinDestroyWindow(dialog); });
+  ASSERT_TRUE(finished(ui, second));
+  EXPECT_EQ(second.answer, dialog);
+  EXPECT_EQ(second.fd.lReturn, DID_CANCEL);
 }
 
 TEST_F(FileDialogTest, ASecondDialogFromInsideTheFirstIsRefused) {
