@@ -14,12 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +40,7 @@
 #include "oryn/fault.h"
 #include "oryn/oryn.h"
 #include "oryn/oryn_test.h"
+#include "qn/qn_file_dialog.h"
 #include "qn/qn_test.h"
 #include "velk/awt/image/GifImageDecoder.hpp"
 #include "velk/awt_memory.h"
@@ -448,6 +452,67 @@ void offscreenImageScenario(Stage &stage, int) {
   quiet();
 }
 
+// The frame of the file dialog open now, if one is.
+HWND openFileDialog() {
+  HWND found = NULLHANDLE;
+  const HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
+  for (HWND w = WinGetNextWindow(e); w != NULLHANDLE && found == NULLHANDLE; w = WinGetNextWindow(e)) {
+    char cls[64] = {};
+    WinQueryClassName(WinWindowFromID(w, FID_CLIENT), sizeof cls, cls);
+    if (std::string(cls) == qn::filedlg::kClientClass) found = w;
+  }
+  WinEndEnumWindows(e);
+  return found;
+}
+
+// A file dialog over a frame, shown from a Java thread of its own (show()
+// returns when the dialog closes), the file it starts with chosen by a click
+// on OK,
+// the frame disposed. The error the showing thread saw is raised on this
+// one, for the run's outcome.
+void fileDialogScenario(Stage &, int) {
+  static const bool rooted = [] {
+    const std::filesystem::path root =
+        std::filesystem::path(::testing::TempDir()) / ("campaign-files-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root);
+    std::ofstream(root / "notes.txt") << "x";
+    return setenv("QN_FILEDLG_ROOT", root.c_str(), 1) == 0;
+  }();
+  ASSERT_TRUE(rooted);
+  awt::Frame owner("Owner");
+  owner.reshape({60, 60, 300, 200});
+  (void)owner.show();
+  quiet();
+  awt::FileDialog dialog(owner, "Open", awt::FileDialog::Mode::Load);
+  dialog.set_directory("C:\\");
+  dialog.set_file("notes.txt");
+  auto seen = std::make_shared<std::optional<awt::Error>>();
+  vm::Thread shower = vm::Thread::start("file dialog", [dialog, seen]() mutable {
+    if (!dialog.show()) *seen = awt::take_error();
+  });
+  // While the dialog is up, AWT calls of this thread would wait for it:
+  // only the window system is asked until it has closed.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!shower.finished() && openFileDialog() == NULLHANDLE && std::chrono::steady_clock::now() < deadline)
+    kovaw_test::idle();
+  if (const HWND open = openFileDialog(); open != NULLHANDLE && !shower.finished()) {
+    // Its OK button clicked: the name it starts with is chosen.
+    const HWND ok = WinWindowFromID(WinWindowFromID(open, FID_CLIENT), qn::filedlg::kOkButtonId);
+    SWP swp{};
+    WinQueryWindowPos(ok, &swp);
+    kovaw_test::moveTo(kovaw_test::screenOfJavaPoint(ok, swp.cx / 2, swp.cy / 2));
+    click();
+    pause();
+    kovaw_test::idle();
+  }
+  ASSERT_TRUE(shower.wait_until_finished(std::chrono::seconds(30))) << "the file dialog did not close";
+  if (*seen) vm::throw_exception((*seen)->class_name.c_str());
+  if (const std::optional<std::string> file = dialog.file()) log().add("file dialog: chose " + *file);
+  dialog.dispose();
+  owner.dispose();
+  quiet();
+}
+
 const Scenario kScenarios[] = {
     {"CanvasShownPaintedMovedResizedRemoved", canvasScenario},
     {"FrameWithACanvasShownMovedResizedDisposed", frameScenario},
@@ -465,6 +530,7 @@ const Scenario kScenarios[] = {
     {"MenuBarItemsChosenWithTheMouseDisposed", menuScenario},
     {"GifImageLoadedAndDrawnOnACanvas", gifImageScenario},
     {"OffscreenImageDrawnIntoAndDrawn", offscreenImageScenario},
+    {"FileDialogShownAFileChosenWithOK", fileDialogScenario},
 };
 
 // ---- the campaigns ---------------------------------------------------------------

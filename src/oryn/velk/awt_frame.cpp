@@ -167,8 +167,13 @@ const CursorShape kCursorShapes[] = {
 };
 
 HPOINTER systemPointer(LONG sptr) {
-  const HPOINTER p = WinQuerySysPointer(HWND_DESKTOP, sptr, FALSE);
-  if (p == NULLHANDLE) QN_ERROR();
+  HPOINTER p = WinQuerySysPointer(HWND_DESKTOP, sptr, FALSE);
+  if (p == NULLHANDLE) {
+    // A frame's pointer is never null (a null one would hide the pointer
+    // over its canvases): reported, and asked once more.
+    QN_ERROR();
+    p = WinQuerySysPointer(HWND_DESKTOP, sptr, FALSE);
+  }
   return p;
 }
 
@@ -402,7 +407,15 @@ void internalFrameCreate(FrameCreateData *p) {
       canvasRecord->cd.hwnd = canvas;
       canvasRecord->cd.hjava = p->target;
       canvasRecord->tracking = TRUE;
-      if (!WinSetWindowPtr(canvas, 0, canvasRecord)) QN_ERROR();
+      if (!WinSetWindowPtr(canvas, 0, canvasRecord)) {
+        // The canvas's destruction frees the record it finds in its window
+        // word, and the procedures of the controls' owner are kept there:
+        // without it the frame goes on without a canvas.
+        QN_ERROR();
+        awtFree(canvasRecord);
+        if (!WinDestroyWindow(canvas)) QN_ERROR();
+        fd->hwndCanvas = NULLHANDLE;
+      }
     }
   }
   AWT_EXIT_VOID(1);
