@@ -508,6 +508,7 @@ void fileDialogScenario(Stage &, int) {
   ASSERT_TRUE(shower.wait_until_finished(std::chrono::seconds(30))) << "the file dialog did not close";
   if (*seen) vm::throw_exception((*seen)->class_name.c_str());
   if (const std::optional<std::string> file = dialog.file()) log().add("file dialog: chose " + *file);
+  quiet();  // the owner's repaint, where the dialog was, before the owner goes
   dialog.dispose();
   owner.dispose();
   quiet();
