@@ -491,19 +491,27 @@ void fileDialogScenario(Stage &, int) {
     if (!dialog.show()) *seen = awt::take_error();
   });
   // While the dialog is up, AWT calls of this thread would wait for it:
-  // only the window system is asked until it has closed.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!shower.finished() && openFileDialog() == NULLHANDLE && std::chrono::steady_clock::now() < deadline)
+  // only the window system is asked until it has closed. Its OK button is
+  // clicked (the name it starts with is chosen), again when a click came
+  // before the dialog was ready; a dialog that never closes by the mouse
+  // is closed by its Cancel command, so that the test goes on.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!shower.finished() && std::chrono::steady_clock::now() < deadline) {
+    if (const HWND open = openFileDialog(); open != NULLHANDLE) {
+      const HWND ok = WinWindowFromID(WinWindowFromID(open, FID_CLIENT), qn::filedlg::kOkButtonId);
+      SWP swp{};
+      WinQueryWindowPos(ok, &swp);
+      kovaw_test::moveTo(kovaw_test::screenOfJavaPoint(ok, swp.cx / 2, swp.cy / 2));
+      click();
+      pause();
+      if (shower.wait_until_finished(std::chrono::seconds(2))) break;
+    }
     kovaw_test::idle();
-  if (const HWND open = openFileDialog(); open != NULLHANDLE && !shower.finished()) {
-    // Its OK button clicked: the name it starts with is chosen.
-    const HWND ok = WinWindowFromID(WinWindowFromID(open, FID_CLIENT), qn::filedlg::kOkButtonId);
-    SWP swp{};
-    WinQueryWindowPos(ok, &swp);
-    kovaw_test::moveTo(kovaw_test::screenOfJavaPoint(ok, swp.cx / 2, swp.cy / 2));
-    click();
-    pause();
-    kovaw_test::idle();
+  }
+  if (!shower.finished()) {
+    ADD_FAILURE() << "the file dialog did not close by its OK button";
+    if (const HWND open = openFileDialog(); open != NULLHANDLE)
+      WinPostMsg(WinWindowFromID(open, FID_CLIENT), WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID);
   }
   ASSERT_TRUE(shower.wait_until_finished(std::chrono::seconds(30))) << "the file dialog did not close";
   if (*seen) vm::throw_exception((*seen)->class_name.c_str());
