@@ -77,6 +77,45 @@ TEST(Painter, SteppedLinesMatchTheRunsOfTheLineRule) {
       }
 }
 
+TEST(Painter, PolylinesPaintedOnceMatchTheMergedRuns) {
+  // Segments that cross, meet and retrace one another, inside one clip
+  // rectangle (stepped without clipping) or reaching past the clip or
+  // under a clip of several rectangles; the mask is reused throughout.
+  std::mt19937 rng(12);
+  PelMask mask;
+  SpanList scratch;
+  for (int bits : {1, 8, 16, 24})
+    for (Mix mix : {Mix::Xor, Mix::Invert, Mix::Overpaint, Mix::Or})
+      for (int iter = 0; iter < 60; ++iter) {
+        auto a = Surface::create(70, 50, bits), b = Surface::create(70, 50, bits);
+        for (int y = 0; y < 50; ++y)
+          for (int x = 0; x < 70; ++x) {
+            uint32_t v = rng() & a->pixelMask();
+            a->setPixel(x, y, v);
+            b->setPixel(x, y, v);
+          }
+        Region clip(Rect{0, 0, 70, 50});
+        if (iter % 3 == 1) clip.subtract(Rect{int(rng() % 60), int(rng() % 40), 40, 30});
+        Point origin{int(rng() % 5) - 2, int(rng() % 5) - 2};
+        int reach = iter % 3 == 2 ? 120 : 60;  // beyond the surface on every third polyline
+        std::vector<Point> pts;
+        for (int k = 1 + int(rng() % 12); k > 0; --k) {
+          Point p{int(rng() % unsigned(reach)) + 3 - (reach - 60) / 2, int(rng() % 40) + 3};
+          pts.push_back(p);
+          if (rng() % 4 == 0 && pts.size() > 1) pts.push_back(pts[pts.size() - 2]);  // back again
+        }
+        uint32_t pixel = rng();
+        Painter fast(*a, clip.rectangles(), origin, pixel, mix),
+            ref(*b, clip.rectangles(), origin, pixel, mix);
+        fast.polylineOnce(pts, mask);
+        ref.polylineOnceReference(pts, scratch);
+        for (int y = 0; y < 50; ++y)
+          for (int x = 0; x < 70; ++x)
+            ASSERT_EQ(a->pixel(x, y), b->pixel(x, y))
+                << bits << " " << int(mix) << " " << iter << " at " << x << "," << y;
+      }
+}
+
 TEST(AreaFill, RowByRowPathMatchesTheReference) {
   std::mt19937 rng(21);
   for (int iter = 0; iter < 400; ++iter) {

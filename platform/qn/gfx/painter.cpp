@@ -1,6 +1,7 @@
 #include "painter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "pixel_fill.h"
@@ -183,6 +184,202 @@ void Painter::line(Point a, Point b) {
   }
   forEachLineRun(
       a, b, [this](int32_t y, int32_t x0, int32_t x1) { fillSpan(y, x0, x1); }, window_);
+}
+
+template <class T, class Op>
+void Painter::lineOnceUnclipped(Point a, Point b, PelMask &mask, Op op) {
+  // lineUnclipped's steps, with the pel's bit in the mask stepped alongside.
+  // A pel is tested against the bits of the earlier segments only (a line
+  // never covers a pel twice) and written either way, without a branch:
+  // where segments cross often that branch would be a guess. A shallow
+  // line gathers its bits of a word in a register until it leaves the word
+  // (which it never comes back to), so no pel waits for the store of the
+  // one before.
+  int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+  bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  if ((xMajor && dx < 0) || (!xMajor && dy < 0)) {
+    std::swap(a, b);
+    dx = -dx;
+    dy = -dy;
+  }
+  auto stride = static_cast<ptrdiff_t>(surface_.stride());
+  auto wordStride = static_cast<ptrdiff_t>(mask.wordsPerRow());
+  T *q = reinterpret_cast<T *>(surface_.row(a.y)) + a.x;
+  uint64_t *words = mask.row(a.y);
+  int64_t bit = a.x - mask.rect().x0;
+  auto paint = [&op](T *p, uint64_t painted) {
+    T d = *p;
+    *p = painted != 0 ? d : op(d);
+  };
+  auto up = [](T *p, ptrdiff_t bytes) {
+    return reinterpret_cast<T *>(reinterpret_cast<uint8_t *>(p) + bytes);
+  };
+  if (!xMajor) {
+    int64_t twoMajor = 2 * dy, r = dy;  // remainder of 2 t dx + dy
+    for (int64_t t = 0;; ++t) {
+      uint64_t &w = words[bit >> 6], m = uint64_t{1} << (bit & 63);
+      paint(q, w & m);
+      w |= m;  // the next pel lies in another row
+      if (t == dy) break;
+      q = up(q, stride);
+      words += wordStride;
+      r += 2 * dx;
+      if (r >= twoMajor) {
+        r -= twoMajor;
+        ++q;
+        ++bit;
+      } else if (r < 0) {
+        r += twoMajor;
+        --q;
+        --bit;
+      }
+    }
+    return;
+  }
+  int64_t twoMajor = 2 * dx, r = dx;  // remainder of 2 t dy + dx
+  uint64_t *word = words + (bit >> 6);
+  uint64_t mine = 0;  // this line's bits of *word
+  for (int64_t t = 0;; ++t) {
+    uint64_t m = uint64_t{1} << (bit & 63);
+    paint(q, *word & m);
+    mine |= m;
+    if (t == dx) break;
+    ++q;
+    if ((++bit & 63) == 0) {
+      *word++ |= mine;
+      mine = 0;
+    }
+    r += 2 * dy;
+    if (r >= twoMajor) {
+      r -= twoMajor;
+      q = up(q, stride);
+      *word |= mine;
+      mine = 0;
+      word += wordStride;
+    } else if (r < 0) {
+      r += twoMajor;
+      q = up(q, -stride);
+      *word |= mine;
+      mine = 0;
+      word -= wordStride;
+    }
+  }
+  *word |= mine;
+}
+
+template <class T>
+void Painter::polylineOnceUnclipped(std::span<const Point> points, PelMask &mask) {
+  auto value = static_cast<T>(pixel_);
+  auto bits = static_cast<T>(surface_.pixelMask());
+  Point o = origin_;
+  auto each = [&](auto op) {
+    Point from{points[0].x + o.x, points[0].y + o.y};
+    if (points.size() == 1) lineOnceUnclipped<T>(from, from, mask, op);
+    for (size_t i = 1; i < points.size(); ++i) {
+      Point to{points[i].x + o.x, points[i].y + o.y};
+      lineOnceUnclipped<T>(from, to, mask, op);
+      from = to;
+    }
+  };
+  switch (mix_) {
+    case Mix::Xor:
+      each([value](T d) { return static_cast<T>(d ^ value); });
+      break;
+    case Mix::Invert:
+      each([bits](T d) { return static_cast<T>(~d & bits); });
+      break;
+    default:  // Overpaint
+      each([value](T) { return value; });
+      break;
+  }
+}
+
+void Painter::polylineOnce(std::span<const Point> points, PelMask &mask) {
+  if (points.empty() || clip_.empty()) return;
+  int64_t lx = points[0].x, hx = lx, ly = points[0].y, hy = ly;
+  uint64_t pels = 1;  // at least the polyline's pels
+  for (size_t i = 1; i < points.size(); ++i) {
+    const Point &p = points[i], &q = points[i - 1];
+    lx = std::min<int64_t>(lx, p.x);
+    hx = std::max<int64_t>(hx, p.x);
+    ly = std::min<int64_t>(ly, p.y);
+    hy = std::max<int64_t>(hy, p.y);
+    pels += static_cast<uint64_t>(std::max(std::abs(int64_t{p.x} - q.x), std::abs(int64_t{p.y} - q.y))) + 1;
+  }
+  const Rect &w = window_;
+  Rect box{saturate32(std::max<int64_t>(lx, w.x0)), saturate32(std::max<int64_t>(ly, w.y0)),
+           saturate32(std::min<int64_t>(hx + 1, w.x1)), saturate32(std::min<int64_t>(hy + 1, w.y1))};
+  if (box.isEmpty()) return;
+  uint64_t area = static_cast<uint64_t>(box.width()) * static_cast<uint64_t>(box.height());
+  if (area > PelMask::kMaxPels) {  // too large a mask to make: the runs merged
+    thread_local SpanList scratch;
+    polylineOnceReference(points, scratch);
+    return;
+  }
+  // Clearing the whole mask when that is no dearer than clearing pel by pel.
+  bool clearAll = area <= 64 * pels;
+  bool inside = lx >= w.x0 && hx < w.x1 && ly >= w.y0 && hy < w.y1;
+  if (inside && clip_.size() == 1 && (mix_ == Mix::Xor || mix_ == Mix::Invert || mix_ == Mix::Overpaint)) {
+    mask.begin(box.translated(origin_.x, origin_.y));
+    switch (surface_.bytesPerPixel()) {
+      case 1:
+        polylineOnceUnclipped<uint8_t>(points, mask);
+        break;
+      case 2:
+        polylineOnceUnclipped<uint16_t>(points, mask);
+        break;
+      default:
+        polylineOnceUnclipped<uint32_t>(points, mask);
+        break;
+    }
+    if (clearAll) {
+      mask.endClearingAll();
+      return;
+    }
+    Point o = origin_;
+    auto at = [o](Point p) { return Point{p.x + o.x, p.y + o.y}; };
+    auto clear = [&mask](int32_t y, int32_t x0, int32_t x1) { mask.clearRun(y, x0, x1); };
+    if (points.size() == 1) forEachLineRun(at(points[0]), at(points[0]), clear);
+    for (size_t i = 1; i < points.size(); ++i) forEachLineRun(at(points[i - 1]), at(points[i]), clear);
+    mask.endCleared();
+    return;
+  }
+  // Clipped: the segments' runs within the box, their fresh pels clipped
+  // as any span.
+  mask.begin(box);
+  auto walk = [&](auto onRun) {
+    auto run = [&](int32_t y, int32_t x0, int32_t x1) {
+      if (y < box.y0 || y >= box.y1) return;
+      x0 = std::max(x0, box.x0);
+      x1 = std::min(x1, box.x1);
+      if (x0 < x1) onRun(y, x0, x1);
+    };
+    if (points.size() == 1) forEachLineRun(points[0], points[0], run, box);
+    for (size_t i = 1; i < points.size(); ++i) forEachLineRun(points[i - 1], points[i], run, box);
+  };
+  walk([&](int32_t y, int32_t x0, int32_t x1) {
+    int32_t from = x0;  // the start of a run of fresh pels
+    for (int32_t x = x0; x < x1; ++x) {
+      if (mask.mark(x, y)) continue;
+      if (x > from) fillSpan(y, from, x);
+      from = x + 1;
+    }
+    if (x1 > from) fillSpan(y, from, x1);
+  });
+  if (clearAll) {
+    mask.endClearingAll();
+    return;
+  }
+  walk([&mask](int32_t y, int32_t x0, int32_t x1) { mask.clearRun(y, x0, x1); });
+  mask.endCleared();
+}
+
+void Painter::polylineOnceReference(std::span<const Point> points, SpanList &scratch) {
+  scratch.clear();
+  if (points.size() == 1) addLine(scratch, points[0], points[0], window_);
+  for (size_t i = 1; i < points.size(); ++i) addLine(scratch, points[i - 1], points[i], window_);
+  scratch.normalize();
+  for (const Span &s : scratch.spans()) fillSpan(s.y, s.x0, s.x1);
 }
 
 template <class T>

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "pel_mask.h"
 #include "rasterizer.h"
 #include "rect.h"
 #include "surface.h"
@@ -56,6 +57,14 @@ class Painter {
     forEachLineRun(a, b, [this](int32_t y, int32_t x0, int32_t x1) { fillSpanReference(y, x0, x1); });
   }
   void plot(int32_t x, int32_t y) { fillSpan(y, x, x + 1); }
+  // The polyline through points by the line rule with every pel painted
+  // once, however often its segments meet or retrace one another: for the
+  // mixes where a pel painted twice differs from one painted once. mask is
+  // the caller's scratch. Where the polyline lies inside a single clip
+  // rectangle its segments are stepped pel by pel without clipping.
+  void polylineOnce(std::span<const Point> points, PelMask &mask);
+  // The same from the segments' runs, sorted and merged (reference).
+  void polylineOnceReference(std::span<const Point> points, SpanList &scratch);
   // The set pels of a 1-bit bitmap (most significant bit first) whose row r
   // lies in row top - r from column left, within window (which lies in
   // window()). Where it lies inside a single clip rectangle its pels are
@@ -69,6 +78,10 @@ class Painter {
  private:
   template <class T>
   void lineUnclipped(Point a, Point b);
+  template <class T, class Op>
+  void lineOnceUnclipped(Point a, Point b, PelMask &mask, Op op);
+  template <class T>
+  void polylineOnceUnclipped(std::span<const Point> points, PelMask &mask);
   template <class T>
   void bitmap1Unclipped(const uint8_t *bits, int32_t pitch, int32_t width, int32_t rows, int32_t left,
                         int32_t top);
