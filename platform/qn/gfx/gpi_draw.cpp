@@ -287,10 +287,30 @@ LONG GpiEndArea(HPS hps) {
     return GPI_ERROR;
   }
   ps->inArea = false;
-  ps->spans.clear();
-  ps->areaPath.fill(ps->spans, drawWindow(*ps));
-  if (ps->area.usSymbol == PATSYM_BLANK) return GPI_OK;
-  return paintSpans(*ps, ps->spans.spans(), ps->area.lColor, ps->area.usMixMode) ? GPI_OK : GPI_ERROR;
+  if (ps->area.usSymbol == PATSYM_BLANK) {
+    ps->areaPath.clear();
+    return GPI_OK;
+  }
+  // The rows go to the surface a few at a time, while they are in the cache.
+  Rect window = drawWindow(*ps);
+  Engine &e = Engine::instance();
+  Target t;
+  uint32_t pixel = 0;
+  LONG result = GPI_OK;
+  if (!e.target(*ps, t)) {
+    result = GPI_ERROR;
+  } else if (t.surface && !e.devicePixel(*ps, *t.surface, ps->area.lColor, pixel)) {
+    setLastError(QNERR_INVALID_COLOR);
+    result = GPI_ERROR;
+  }
+  if (result != GPI_OK || !t.surface) {
+    ps->areaPath.clear();
+    return result;
+  }
+  Painter p(*t.surface, t.clip, t.origin, pixel, mixOf(ps->area.usMixMode));
+  PaintingSink sink(p);
+  ps->areaPath.fill(sink, window);
+  return GPI_OK;
 }
 
 LONG GpiSetPel(HPS hps, PPOINTL pptlPoint) {

@@ -95,4 +95,14 @@ class Painter {
   Rect window_;
 };
 
+// A painter as the sink of a figure's spans.
+class PaintingSink final : public SpanSink {
+ public:
+  explicit PaintingSink(Painter &painter) : painter_(painter) {}
+  void paint(std::span<const Span> spans) override { painter_.fillSpans(spans); }
+
+ private:
+  Painter &painter_;
+};
+
 }  // namespace qn::gfx

@@ -132,6 +132,14 @@ void SpanList::normalize() {
   spans_.resize(out + 1);
 }
 
+void SpanList::repeatRows(size_t first, size_t last, int32_t y0, int32_t y1) {
+  if (y1 <= y0 || last <= first) return;
+  size_t n = last - first, at = spans_.size();
+  spans_.resize(at + n * static_cast<size_t>(int64_t{y1} - y0));
+  for (int32_t y = y0; y < y1; ++y, at += n)
+    for (size_t i = 0; i < n; ++i) spans_[at + i] = Span{y, spans_[first + i].x0, spans_[first + i].x1};
+}
+
 void forEachLineRunReference(Point a, Point b, void (*run)(void *, int32_t, int32_t, int32_t),
                              void *context) {
   int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
@@ -742,6 +750,7 @@ int64_t AreaPath::sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextE
     auto rounded = [](const Steps &c) { return c.q + (2 * c.rem >= c.den); };
     Steps a = sweep_[0].cross, b = sweep_[1].cross;
     for (++y; y < end; ++y) {
+      flushIfFull(out);
       a.next();
       b.next();
       int64_t x0 = rounded(a), x1 = rounded(b);
@@ -757,6 +766,7 @@ int64_t AreaPath::sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextE
   }
   if (sweep_.size() == 2) {  // one pair, with an x-major line
     for (++y; y < end; ++y) {
+      flushIfFull(out);
       for (SweepEdge &e : sweep_) {
         e.cross.next();
         if (!e.yMajor()) xRuns_[e.xRun].next();
@@ -773,9 +783,31 @@ int64_t AreaPath::sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextE
     }
     return end - 1;
   }
-  bool yMajorOnly = true;
-  for (const SweepEdge &s : sweep_) yMajorOnly = yMajorOnly && s.yMajor();
+  bool yMajorOnly = true, still = true;
+  for (const SweepEdge &s : sweep_) {
+    yMajorOnly = yMajorOnly && s.yMajor();
+    still = still && s.yMajor() && s.cross.sq == 0 && s.cross.sr == 0;
+  }
+  if (still) {
+    // Vertical edges only (a comb, a stair): every row of the band is its
+    // first row again.
+    size_t first = out.size();
+    ++y;
+    if (!stepAndEmitPairs(out, y, window) && !emitPairs(out, y, window)) emitRow(out, y, nextEvent, window);
+    size_t last = out.size();
+    if (!sink_) {
+      out.repeatRows(first, last, static_cast<int32_t>(y + 1), static_cast<int32_t>(end));
+      return end - 1;
+    }
+    row_.assign(out.spans().begin() + static_cast<ptrdiff_t>(first), out.spans().end());
+    for (++y; y < end; ++y) {
+      flushIfFull(out);
+      for (const Span &sp : row_) out.add(static_cast<int32_t>(y), sp.x0, sp.x1);
+    }
+    return end - 1;
+  }
   for (++y; y < end; ++y) {
+    flushIfFull(out);
     if (!yMajorOnly)
       stepInPlace();
     else if (stepAndEmitPairs(out, y, window))
@@ -809,6 +841,7 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
       if (next == INT64_MAX) break;
       y = std::max(y, next);
     }
+    flushIfFull(out);
     enterEdges(y);
     stepEdges(y);
     emitRow(out, y, nextEvent, window);
@@ -821,6 +854,24 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
     if (end > y + 1) y = sweepBand(out, y, end, nextEvent, window);
   }
   reset();  // rows went out in order, each merged: out is normalized
+}
+
+void AreaPath::flushIfFull(SpanList &out) {
+  // A batch of this many spans stays in the first-level cache.
+  constexpr size_t kBatch = 256;
+  if (sink_ && out.size() >= kBatch) {
+    sink_->paint(out.spans());
+    out.clear();
+  }
+}
+
+void AreaPath::fill(SpanSink &sink, const Rect &window) {
+  batch_.clear();
+  sink_ = &sink;
+  fill(batch_, window);
+  sink_ = nullptr;
+  if (!batch_.empty()) sink.paint(batch_.spans());
+  batch_.clear();
 }
 
 }  // namespace qn::gfx
