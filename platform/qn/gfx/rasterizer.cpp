@@ -492,7 +492,7 @@ void AreaPath::Steps::start(__int128 n, int64_t step, int64_t d) {
   sr = step - sq * d;
 }
 
-void AreaPath::runOfRow(const SweepEdge &s, int64_t &x0, int64_t &x1) const {
+[[gnu::always_inline]] inline void AreaPath::runOfRow(const SweepEdge &s, int64_t &x0, int64_t &x1) const {
   // Rising: the row's pels are [here, run.q - 1]; falling: [run.q + 1, here].
   const XRun &r = xRuns_[s.xRun];
   x0 = r.left + std::max<int64_t>(r.rising ? r.here : r.run.q + 1, 0);
@@ -652,7 +652,8 @@ void AreaPath::emitRow(SpanList &out, int64_t y, size_t &nextEvent, const Rect &
   }
 }
 
-bool AreaPath::pairSpan(const SweepEdge &l, const SweepEdge &r, int64_t &x0, int64_t &x1) const {
+[[gnu::always_inline]] inline bool AreaPath::pairSpan(const SweepEdge &l, const SweepEdge &r, int64_t &x0,
+                                                      int64_t &x1) const {
   // The interior of a pair with the two lines' boundary pels, when those
   // touch it: one span (x1 exclusive). False where they do not.
   if (l.yMajor() && r.yMajor()) {
@@ -765,15 +766,53 @@ int64_t AreaPath::sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextE
     return end - 1;
   }
   if (sweep_.size() == 2) {  // one pair, with an x-major line
+    // The two edges and their runs in locals while the band lasts; the
+    // table is brought up to date where a row needs the general path.
+    SweepEdge e[2] = {sweep_[0], sweep_[1]};
+    XRun runs[2];
+    for (int k = 0; k < 2; ++k)
+      if (!e[k].yMajor()) runs[k] = xRuns_[e[k].xRun];
+    auto store = [&] {
+      for (int k = 0; k < 2; ++k) {
+        sweep_[k] = e[k];
+        if (!e[k].yMajor()) xRuns_[e[k].xRun] = runs[k];
+      }
+    };
+    // The edge's boundary pels in the row (x1 exclusive), as runOfRow.
+    auto boundary = [&](int k, int64_t &b0, int64_t &b1) {
+      if (e[k].yMajor()) {
+        b0 = e[k].cross.q + (2 * e[k].cross.rem >= e[k].cross.den);
+        b1 = b0 + 1;
+        return;
+      }
+      const XRun &r = runs[k];
+      b0 = r.left + std::max<int64_t>(r.rising ? r.here : r.run.q + 1, 0);
+      b1 = r.left + std::min<int64_t>(r.rising ? r.run.q - 1 : r.here, r.dx) + 1;
+    };
     for (++y; y < end; ++y) {
       flushIfFull(out);
-      for (SweepEdge &e : sweep_) {
-        e.cross.next();
-        if (!e.yMajor()) xRuns_[e.xRun].next();
+      for (int k = 0; k < 2; ++k) {
+        e[k].cross.next();
+        if (!e[k].yMajor()) runs[k].next();
       }
-      if (CrossesBefore()(sweep_[1], sweep_[0])) std::swap(sweep_[0], sweep_[1]);
-      int64_t x0, x1;
-      if (!pairSpan(sweep_[0], sweep_[1], x0, x1)) {
+      if (CrossesBefore()(e[1], e[0])) {
+        std::swap(e[0], e[1]);
+        std::swap(runs[0], runs[1]);
+      }
+      // As pairSpan: the interior with both edges' boundary pels, when
+      // they touch it.
+      const int64_t i0 = e[0].cross.q + (e[0].cross.rem > 0), i1 = e[1].cross.q + 1;
+      int64_t x0 = i0, x1 = i1;
+      bool one = i0 < i1;
+      for (int k = 0; k < 2 && one; ++k) {
+        int64_t b0, b1;
+        boundary(k, b0, b1);
+        one = b1 >= i0 && b0 <= i1;
+        x0 = std::min(x0, b0);
+        x1 = std::max(x1, b1);
+      }
+      if (!one) {
+        store();
         emitRow(out, y, nextEvent, window);
         continue;
       }
@@ -781,6 +820,7 @@ int64_t AreaPath::sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextE
       x1 = std::min<int64_t>(x1, window.x1);
       if (x0 < x1) out.add(static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1));
     }
+    store();
     return end - 1;
   }
   bool yMajorOnly = true, still = true;
@@ -856,13 +896,9 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
   reset();  // rows went out in order, each merged: out is normalized
 }
 
-void AreaPath::flushIfFull(SpanList &out) {
-  // A batch of this many spans stays in the first-level cache.
-  constexpr size_t kBatch = 256;
-  if (sink_ && out.size() >= kBatch) {
-    sink_->paint(out.spans());
-    out.clear();
-  }
+void AreaPath::flush(SpanList &out) {
+  sink_->paint(out.spans());
+  out.clear();
 }
 
 void AreaPath::fill(SpanSink &sink, const Rect &window) {

@@ -306,8 +306,12 @@ class AreaPath {
     double start, sweep;
   };
   void addEdge(PointD a, PointD b, Point pa, Point pb);
-  // Between rows: hands the spans so far to the sink when there are enough.
-  void flushIfFull(SpanList &out);
+  // Between rows: hands the spans so far to the sink when there are enough
+  // (a batch that stays in the first-level cache).
+  void flushIfFull(SpanList &out) {
+    if (sink_ && out.size() >= 256) flush(out);
+  }
+  void flush(SpanList &out);
   void closeFigure();
   void addInterior(SpanList &out, int64_t y0, int64_t y1, const Rect &window);
   void boundsOfRows(int64_t &y0, int64_t &y1) const;
