@@ -47,6 +47,43 @@ TEST(Painter, FastSpansMatchReferenceForEveryDepthAndMix) {
       }
 }
 
+TEST(Painter, RowsOfSpansEqualTheirSpansRowByRow) {
+  // Under one clip rectangle (filled as rectangles where the row lies
+  // inside it) and under several, in every depth and mix.
+  std::mt19937 rng(8);
+  const Mix mixes[] = {Mix::Overpaint, Mix::Xor, Mix::Or, Mix::And, Mix::LeaveAlone, Mix::Invert};
+  for (int bits : {1, 8, 16, 24})
+    for (Mix mix : mixes)
+      for (int iter = 0; iter < 20; ++iter) {
+        auto a = Surface::create(45, 40, bits), b = Surface::create(45, 40, bits);
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 45; ++x) {
+            uint32_t v = rng() & a->pixelMask();
+            a->setPixel(x, y, v);
+            b->setPixel(x, y, v);
+          }
+        Region clip(Rect{int(rng() % 5), int(rng() % 5), 45 - int(rng() % 5), 40 - int(rng() % 5)});
+        if (iter % 2 == 1) clip.subtract(Rect{int(rng() % 40), int(rng() % 35), 30, 30});
+        Point origin{int(rng() % 5) - 2, int(rng() % 5) - 2};
+        std::vector<Span> row;
+        for (int x = int(rng() % 8) - 4; x < 50; x += 2 + int(rng() % 6)) {
+          int w = 1 + int(rng() % 20);
+          row.push_back(Span{0, x, x + w});
+          x += w;
+        }
+        int y0 = int(rng() % 50) - 5, y1 = y0 + int(rng() % 50);
+        uint32_t pixel = rng();
+        Painter fast(*a, clip.rectangles(), origin, pixel, mix),
+            ref(*b, clip.rectangles(), origin, pixel, mix);
+        fast.fillRowsOfSpans(row, y0, y1);
+        for (int y = y0; y < y1; ++y)
+          for (const Span &s : row) ref.fillSpanReference(y, s.x0, s.x1);
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 45; ++x)
+            ASSERT_EQ(a->pixel(x, y), b->pixel(x, y)) << bits << " " << int(mix) << " " << iter;
+      }
+}
+
 TEST(Painter, FillRectEqualsItsSpans) {
   auto a = Surface::create(20, 20, 24), b = Surface::create(20, 20, 24);
   Region clip(Rect{0, 0, 20, 20});

@@ -120,6 +120,40 @@ void Painter::fillSpans(std::span<const Span> spans) {
   }
 }
 
+void Painter::fillRowsOfSpans(std::span<const Span> row, int32_t y0, int32_t y1) {
+  if (clip_.size() != 1 || row.empty()) {
+    for (int64_t y = y0; y < y1; ++y)
+      for (const Span &s : row) fillSpan(static_cast<int32_t>(y), s.x0, s.x1);
+    return;
+  }
+  const Rect c = clip_[0].translated(-origin_.x, -origin_.y);
+  int32_t lo = std::max(y0, c.y0), hi = std::min(y1, c.y1);
+  // The spans within the clip, clipped once for all rows.
+  int32_t a = std::max(row.front().x0, c.x0), b = std::min(row.back().x1, c.x1);
+  if (lo >= hi || a >= b) return;
+  if (surface_.bytesPerPixel() == 4 && mix_ == Mix::Overpaint && row.front().x0 >= c.x0 &&
+      row.back().x1 <= c.x1) {
+    // Each span as a rectangle a few rows high, then the next: the stores
+    // of a rectangle choose their width once, and the rows of a group
+    // stay in the cache from span to span while running along memory.
+    constexpr int32_t kGroup = 16;
+    const auto stride = static_cast<ptrdiff_t>(surface_.stride());
+    for (int32_t y = lo; y < hi; y += kGroup) {
+      int32_t rows = std::min(kGroup, hi - y);
+      uint8_t *line = surface_.row(y + origin_.y) + static_cast<ptrdiff_t>(origin_.x) * 4;
+      for (const Span &s : row)
+        fillRows32(line + static_cast<ptrdiff_t>(s.x0) * 4, stride, rows, static_cast<size_t>(s.x1 - s.x0),
+                   pixel_);
+    }
+    return;
+  }
+  for (int32_t y = lo; y < hi; ++y)
+    for (const Span &s : row) {
+      int32_t x0 = std::max(s.x0, c.x0), x1 = std::min(s.x1, c.x1);
+      if (x0 < x1) paintRow(y + origin_.y, x0 + origin_.x, x1 + origin_.x);
+    }
+}
+
 void Painter::fillRect(const Rect &r) {
   Rect s = r.translated(origin_.x, origin_.y);
   for (const Rect &c : clip_) {

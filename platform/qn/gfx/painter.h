@@ -50,6 +50,9 @@ class Painter {
   void fillRect(const Rect &r);
   // Spans of one figure; a single clip rectangle takes a tighter loop.
   void fillSpans(std::span<const Span> spans);
+  // The spans of one row (their y aside) in each row of y0..y1 (exclusive):
+  // under a single clip rectangle each span is filled as a rectangle.
+  void fillRowsOfSpans(std::span<const Span> row, int32_t y0, int32_t y1);
   // A line by the line rule of rasterizer.h. When it lies inside a single
   // clip rectangle it is stepped pel by pel without clipping.
   void line(Point a, Point b);
@@ -100,6 +103,9 @@ class PaintingSink final : public SpanSink {
  public:
   explicit PaintingSink(Painter &painter) : painter_(painter) {}
   void paint(std::span<const Span> spans) override { painter_.fillSpans(spans); }
+  void paintRows(std::span<const Span> row, int32_t y0, int32_t y1) override {
+    painter_.fillRowsOfSpans(row, y0, y1);
+  }
 
  private:
   Painter &painter_;

@@ -840,10 +840,7 @@ int64_t AreaPath::sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextE
       return end - 1;
     }
     row_.assign(out.spans().begin() + static_cast<ptrdiff_t>(first), out.spans().end());
-    for (++y; y < end; ++y) {
-      flushIfFull(out);
-      for (const Span &sp : row_) out.add(static_cast<int32_t>(y), sp.x0, sp.x1);
-    }
+    sink_->paintRows(row_, static_cast<int32_t>(y + 1), static_cast<int32_t>(end));
     return end - 1;
   }
   for (++y; y < end; ++y) {

@@ -217,6 +217,9 @@ void addArc(SpanList &out, const ArcEllipse &e, double startDegrees, double swee
 class SpanSink {
  public:
   virtual void paint(std::span<const Span> spans) = 0;
+  // The spans of one row (their y aside) again in each row of y0..y1
+  // (exclusive): a band whose edges are all vertical.
+  virtual void paintRows(std::span<const Span> row, int32_t y0, int32_t y1) = 0;
 
  protected:
   ~SpanSink() = default;
@@ -261,12 +264,13 @@ class AreaPath {
     int64_t q = 0, rem = 0, sq = 0, sr = 0, den = 1;
     void start(__int128 n, int64_t step, int64_t d);
     void next() {
+      // Without a branch: whether the remainder wraps is a guess on most
+      // slopes, every row.
       q += sq;
       rem += sr;
-      if (rem >= den) {
-        rem -= den;
-        ++q;
-      }
+      int64_t wrap = -static_cast<int64_t>(rem >= den);  // all ones when it wraps
+      rem -= den & wrap;
+      q -= wrap;
     }
   };
   // The run of an x-major boundary line in the row being swept: the pels
