@@ -98,19 +98,8 @@ void Painter::fillSpans(std::span<const Span> spans) {
   }
   const Rect c = clip_[0].translated(-origin_.x, -origin_.y);
   if (surface_.bytesPerPixel() == 4 && mix_ == Mix::Overpaint) {
-    // The most common case, without the per-row dispatch; the surface's
-    // fields in locals, as the stores could otherwise alias them.
-    uint8_t *const data = surface_.data();
-    const size_t stride = surface_.stride();
-    const uint32_t pixel = pixel_;
-    const Point o = origin_;
-    for (const Span &s : spans) {
-      if (s.y < c.y0 || s.y >= c.y1) continue;
-      int32_t a = std::max(s.x0, c.x0), b = std::min(s.x1, c.x1);
-      if (a < b)
-        fillPixels32(reinterpret_cast<uint32_t *>(data + static_cast<size_t>(s.y + o.y) * stride) + (a + o.x),
-                     static_cast<size_t>(b - a), pixel);
-    }
+    // The most common case, in one loop without the per-row dispatch.
+    fillSpans32(surface_.data(), surface_.stride(), c, origin_.x, origin_.y, spans, pixel_);
     return;
   }
   for (const Span &s : spans) {
