@@ -463,6 +463,7 @@ void insertionSort(std::vector<T> &v, Less less) {
 namespace {
 
 int64_t floorDiv128(__int128 n, int64_t d) {
+  if (n >= INT64_MIN / 2 && n <= INT64_MAX / 2) return floorDiv(static_cast<int64_t>(n), d);  // no 128-bit division
   __int128 q = n >= 0 ? n / d : -((-n + d - 1) / d);
   return static_cast<int64_t>(q);
 }
