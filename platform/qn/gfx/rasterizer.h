@@ -241,10 +241,12 @@ class AreaPath {
   // only are swept row by row with a table of the edges on the row, kept in
   // x order from row to row (edges sorted once when they enter, moved only
   // where they cross), so a row costs what it crosses and its spans come
-  // out in order. fillReference is the general path (every row against
+  // out in order; where every edge on the rows is vertical the rows repeat
+  // the first one. fillReference is the general path (every row against
   // every edge, boundary pels drawn by the line rule, then sorted in).
   void fill(SpanList &out, const Rect &window = kEverywhere);
-  // The same spans handed to sink a few rows at a time.
+  // The same spans handed to sink a few rows at a time (a batch that stays
+  // in the cache), a band of vertical edges as one row for all its rows.
   void fill(SpanSink &sink, const Rect &window = kEverywhere);
   void fillReference(SpanList &out, const Rect &window = kEverywhere);
 
