@@ -212,8 +212,9 @@ struct ArcEllipse {
 void addArc(SpanList &out, const ArcEllipse &e, double startDegrees, double sweepDegrees,
             const Rect &window = kEverywhere);
 
-// Takes the spans of a figure a batch at a time, in order, every pel once
-// (a painter: the spans go to the surface while they are in the cache).
+// Takes the spans of a figure a batch at a time, every pel once, a batch in
+// order but batches not necessarily in row order (a painter: the spans go
+// to the surface while they are in the cache).
 class SpanSink {
  public:
   virtual void paint(std::span<const Span> spans) = 0;
