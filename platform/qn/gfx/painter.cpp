@@ -345,7 +345,7 @@ void Painter::polylineOnce(std::span<const Point> points, PelMask &mask) {
     return;
   }
   // Clearing the whole mask when that is no dearer than clearing pel by pel.
-  bool clearAll = area <= 64 * pels;
+  bool clearAll = area / 64 <= pels;
   bool inside = lx >= w.x0 && hx < w.x1 && ly >= w.y0 && hy < w.y1;
   if (inside && clip_.size() == 1 && (mix_ == Mix::Xor || mix_ == Mix::Invert || mix_ == Mix::Overpaint)) {
     mask.begin(box.translated(origin_.x, origin_.y));
