@@ -463,7 +463,8 @@ void insertionSort(std::vector<T> &v, Less less) {
 namespace {
 
 int64_t floorDiv128(__int128 n, int64_t d) {
-  if (n >= INT64_MIN / 2 && n <= INT64_MAX / 2) return floorDiv(static_cast<int64_t>(n), d);  // no 128-bit division
+  if (n >= INT64_MIN / 2 && n <= INT64_MAX / 2)
+    return floorDiv(static_cast<int64_t>(n), d);  // no 128-bit division
   __int128 q = n >= 0 ? n / d : -((-n + d - 1) / d);
   return static_cast<int64_t>(q);
 }
@@ -743,9 +744,119 @@ bool AreaPath::stepAndEmitPairs(SpanList &out, int64_t y, const Rect &window) {
   return false;
 }
 
+namespace {
+
+// The crossing k rows on from s (as s.next() k times would give it).
+template <class S>
+void crossingAhead(const S &s, int64_t k, int64_t &q, int64_t &rem) {
+  __int128 n = static_cast<__int128>(s.q) * s.den + s.rem + (static_cast<__int128>(s.sq) * s.den + s.sr) * k;
+  q = floorDiv128(n, s.den);
+  rem = static_cast<int64_t>(n - static_cast<__int128>(q) * s.den);
+}
+
+template <class S>
+bool crossesStrictlyLeftAhead(const S &a, const S &b, int64_t k) {
+  int64_t qa, ra, qb, rb;
+  crossingAhead(a, k, qa, ra);
+  crossingAhead(b, k, qb, rb);
+  if (qa != qb) return qa < qb;
+  return static_cast<__int128>(ra) * b.den < static_cast<__int128>(rb) * a.den;
+}
+
+}  // namespace
+
+bool AreaPath::pairKeepsOrder(int64_t rows) const {
+  // Crossings move linearly with the row: strictly in order on the band's
+  // first and last rows, they are so on every row between.
+  const Steps &l = sweep_[0].cross, &r = sweep_[1].cross;
+  return crossesStrictlyLeftAhead(l, r, 1) && crossesStrictlyLeftAhead(l, r, rows);
+}
+
+template <int LeftKind, int RightKind>
+void AreaPath::sweepPair(SpanList &out, int64_t y, int64_t end, size_t &nextEvent, const Rect &window) {
+  const int64_t wx0 = window.x0, wx1 = window.x1;
+  Steps c[2] = {sweep_[0].cross, sweep_[1].cross};
+  XRun runs[2];
+  if constexpr (LeftKind != 0) runs[0] = xRuns_[sweep_[0].xRun];
+  if constexpr (RightKind != 0) runs[1] = xRuns_[sweep_[1].xRun];
+  auto store = [&] {
+    sweep_[0].cross = c[0];
+    sweep_[1].cross = c[1];
+    if constexpr (LeftKind != 0) xRuns_[sweep_[0].xRun] = runs[0];
+    if constexpr (RightKind != 0) xRuns_[sweep_[1].xRun] = runs[1];
+  };
+  // The edge's boundary pels in the row (x1 exclusive), as runOfRow.
+  auto boundary = [&]<int Kind>(int k, int64_t &b0, int64_t &b1) {
+    if constexpr (Kind == 0) {
+      b0 = c[k].q + (2 * c[k].rem >= c[k].den);
+      b1 = b0 + 1;
+    } else if constexpr (Kind == 1) {
+      b0 = runs[k].left + std::max<int64_t>(runs[k].here, 0);
+      b1 = runs[k].left + std::min<int64_t>(runs[k].run.q - 1, runs[k].dx) + 1;
+    } else {
+      b0 = runs[k].left + std::max<int64_t>(runs[k].run.q + 1, 0);
+      b1 = runs[k].left + std::min<int64_t>(runs[k].here, runs[k].dx) + 1;
+    }
+  };
+  // Rows are written in place a batch at a time; a row the loop cannot
+  // take ends the batch and goes through emitRow.
+  for (++y; y < end;) {
+    flushIfFull(out);
+    const size_t start = out.size();
+    const int64_t stop = std::min<int64_t>(end, y + static_cast<int64_t>(sink_ ? kBatch : 4096));
+    Span *w = out.extend(static_cast<size_t>(stop - y));
+    size_t n = 0;
+    bool general = false;
+    for (; y < stop; ++y) {
+      c[0].next();
+      c[1].next();
+      if constexpr (LeftKind != 0) runs[0].next();
+      if constexpr (RightKind != 0) runs[1].next();
+      int64_t x0, x1;
+      if constexpr (LeftKind == 0 && RightKind == 0) {  // pel to pel
+        x0 = c[0].q + (2 * c[0].rem >= c[0].den);
+        x1 = c[1].q + (2 * c[1].rem >= c[1].den) + 1;
+      } else {
+        // As pairSpan: the interior with both edges' boundary pels, when
+        // they touch it; the general row where they do not.
+        const int64_t i0 = c[0].q + (c[0].rem > 0), i1 = c[1].q + 1;
+        int64_t l0, l1, r0, r1;
+        boundary.template operator()<LeftKind>(0, l0, l1);
+        boundary.template operator()<RightKind>(1, r0, r1);
+        if (i0 >= i1 || l1 < i0 || l0 > i1 || r1 < i0 || r0 > i1) {
+          general = true;
+          break;
+        }
+        x0 = std::min({i0, l0, r0});
+        x1 = std::max({i1, l1, r1});
+      }
+      x0 = std::max(x0, wx0);
+      x1 = std::min(x1, wx1);
+      if (x0 < x1) w[n++] = Span{static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1)};
+    }
+    out.truncate(start + n);
+    if (general) {
+      store();
+      emitRow(out, y, nextEvent, window);
+      ++y;
+    }
+  }
+  store();
+}
+
 int64_t AreaPath::sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextEvent, const Rect &window) {
   // Rows y + 1 to end - 1: no edge enters or ends there and no horizontal
   // line lies there, so every edge crosses every row.
+  if (sweep_.size() == 2 && pairKeepsOrder(end - 1 - y)) {
+    auto kind = [&](const SweepEdge &s) { return s.yMajor() ? 0 : xRuns_[s.xRun].rising ? 1 : 2; };
+    using Loop = void (AreaPath::*)(SpanList &, int64_t, int64_t, size_t &, const Rect &);
+    static constexpr Loop kLoops[3][3] = {
+        {&AreaPath::sweepPair<0, 0>, &AreaPath::sweepPair<0, 1>, &AreaPath::sweepPair<0, 2>},
+        {&AreaPath::sweepPair<1, 0>, &AreaPath::sweepPair<1, 1>, &AreaPath::sweepPair<1, 2>},
+        {&AreaPath::sweepPair<2, 0>, &AreaPath::sweepPair<2, 1>, &AreaPath::sweepPair<2, 2>}};
+    (this->*kLoops[kind(sweep_[0])][kind(sweep_[1])])(out, y, end, nextEvent, window);
+    return end - 1;
+  }
   if (sweep_.size() == 2 && sweep_[0].yMajor() && sweep_[1].yMajor()) {
     // The most common band: one span per row, from pel to pel.
     const int64_t wx0 = window.x0, wx1 = window.x1;

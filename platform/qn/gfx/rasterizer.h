@@ -93,6 +93,13 @@ class SpanList {
   [[nodiscard]] std::span<const Span> spans() const { return spans_; }
   [[nodiscard]] size_t size() const { return spans_.size(); }
   void truncate(size_t n) { spans_.resize(std::min(n, spans_.size())); }
+  // Room for n more spans at the end, to be written in place and cut back
+  // with truncate to those written.
+  Span *extend(size_t n) {
+    size_t at = spans_.size();
+    spans_.resize(at + n);
+    return spans_.data() + at;
+  }
   // Appends the spans from index first to index last (exclusive) again, in
   // each row of y0..y1 (exclusive).
   void repeatRows(size_t first, size_t last, int32_t y0, int32_t y1);
@@ -315,8 +322,9 @@ class AreaPath {
   void addEdge(PointD a, PointD b, Point pa, Point pb);
   // Between rows: hands the spans so far to the sink when there are enough
   // (a batch that stays in the first-level cache).
+  static constexpr size_t kBatch = 256;
   void flushIfFull(SpanList &out) {
-    if (sink_ && out.size() >= 256) flush(out);
+    if (sink_ && out.size() >= kBatch) flush(out);
   }
   void flush(SpanList &out);
   void closeFigure();
@@ -329,6 +337,13 @@ class AreaPath {
   void stepInPlace();
   void emitRow(SpanList &out, int64_t y, size_t &nextEvent, const Rect &window);
   int64_t sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextEvent, const Rect &window);
+  // A band of two edges that keep their order on every row of it (true
+  // for every band of a convex figure): whether that holds, and the band's
+  // loop for each kind of the two edges (0 y-major, 1 x-major rising, 2
+  // x-major falling), with nothing to keep in order.
+  [[nodiscard]] bool pairKeepsOrder(int64_t rows) const;
+  template <int LeftKind, int RightKind>
+  void sweepPair(SpanList &out, int64_t y, int64_t end, size_t &nextEvent, const Rect &window);
   bool emitPairs(SpanList &out, int64_t y, const Rect &window);
   bool pairSpan(const SweepEdge &l, const SweepEdge &r, int64_t &x0, int64_t &x1) const;
   bool stepAndEmitPairs(SpanList &out, int64_t y, const Rect &window);
