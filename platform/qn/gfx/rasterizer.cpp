@@ -458,6 +458,25 @@ void insertionSort(std::vector<T> &v, Less less) {
   }
 }
 
+// Sorts v, cheaply when few elements are out of place and not far: an
+// insertion sort while its moves stay within a small multiple of the size,
+// a full sort after that.
+template <class T, class Less>
+void sortNearlySorted(std::vector<T> &v, Less less) {
+  size_t budget = 4 * v.size() + 64;
+  for (size_t j = 1; j < v.size(); ++j) {
+    if (!less(v[j], v[j - 1])) continue;
+    T x = v[j];
+    size_t k = j;
+    for (; k > 0 && less(x, v[k - 1]) && budget > 0; --k, --budget) v[k] = v[k - 1];
+    v[k] = x;
+    if (budget == 0) {
+      std::sort(v.begin(), v.end(), less);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -646,7 +665,11 @@ void AreaPath::emitRow(SpanList &out, int64_t y, size_t &nextEvent, const Rect &
     boundary(s);
   }
   eventsBefore(INT64_MAX);
-  if (!sorted) std::sort(row_.begin(), row_.end(), [](const Span &a, const Span &b) { return a.x0 < b.x0; });
+  // Out of order are mostly the pels of an edge's highest row inside a
+  // pair, a piece or two behind the pair's interior: an insertion sort
+  // mends that in one pass, where a full sort of a row of thousands of
+  // pieces would cost a log factor on every such row.
+  if (!sorted) sortNearlySorted(row_, [](const Span &a, const Span &b) { return a.x0 < b.x0; });
   for (size_t i = 0; i < row_.size();) {
     Span s = row_[i++];
     while (i < row_.size() && row_[i].x0 <= s.x1) s.x1 = std::max(s.x1, row_[i++].x1);
