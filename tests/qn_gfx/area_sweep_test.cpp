@@ -126,6 +126,25 @@ TEST(AreaSweep, MatchesTheReferenceOnFiguresOfManyEdges) {
          return std::vector<Figure>{star(5 + 2 * int(r() % 20), 2 + int(r() % 3), 20 + int(r() % 60))};
        },
        30},
+      {"dense area chart (many edges ending inside a span)",
+       [](std::mt19937 &r) {
+         Figure f{{0, 0}};
+         int n = 100 + int(r() % 400), width = 20 + int(r() % 40);
+         for (int i = 0; i < n; ++i) f.push_back({i * (width - 1) / (n - 1), 5 + int(r() % 60)});
+         f.push_back({width - 1, 0});
+         return std::vector<Figure>{f};
+       },
+       30},
+      {"comb crossed by long flat slivers",
+       [](std::mt19937 &r) {
+         std::vector<Figure> v{comb(20 + int(r() % 40), 1, 3, 40)};
+         for (int k = 0; k < 25; ++k) {
+           int y = 5 + int(r() % 10), w = 60 + int(r() % 100);
+           v.push_back({{-5, y}, {w, y + 1 + int(r() % 3)}, {w, y + 5}, {-5, y + 2}});
+         }
+         return v;
+       },
+       30},
       {"horizontal edges and single points",
        [](std::mt19937 &r) {
          std::vector<Figure> v;
