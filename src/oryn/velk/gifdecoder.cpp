@@ -39,7 +39,8 @@
 // of room, what the table still refers to and the rows not yet delivered are
 // moved to its start (and the table's positions with them); the buffer grows
 // only when that is more than half of it, which a table made over a long
-// stretch without a clear code can need (never more than the image).
+// stretch without a clear code can need (its strings are at most the pixels
+// decoded since that code, and at most 4096 strings of 4094 pixels).
 //
 // Safe behaviour on damaged data, settled against the usual decoders and the
 // GIF decoder test suite in shared/testdata:
