@@ -175,6 +175,13 @@ size_t system_shutdown();
 // The number of live windows (desktop and object window not counted).
 [[nodiscard]] size_t live_window_count();
 
+// Called with every message the system hands to a window procedure (sent,
+// dispatched, or the WM_CREATE a window starts with), on the thread that
+// runs the procedure, just before it runs; null stops it. The watch must
+// not call the window system. For tests that check where messages go.
+using DeliveryWatch = void (*)(HWND hwnd, ULONG msg);
+void set_delivery_watch(DeliveryWatch watch);
+
 }  // namespace test
 
 }  // namespace qn

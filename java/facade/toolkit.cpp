@@ -18,6 +18,7 @@
 #include "qn/qn_gpi.h"
 #include "qn/qn_test.h"
 #include "velk/awt/oryn/MToolkit.hpp"
+#include "velk/awt_canvas.h"
 #include "velk/awt_records.h"
 
 namespace awt {
@@ -74,7 +75,9 @@ constexpr ULONG kMakeHostMsg = WM_USER + 0x3F00;  // far above the library's req
 constexpr const char *kServerObjectClass = "awtObjClass";
 PFNWP objectProcBefore = nullptr;
 
-ComponentData *makeHost(HAB hab) {
+// A canvas's record, since the library takes input on the window as a
+// canvas's; its target is the first desktop's.
+ComponentData *makeHost(HAB hab, HObject *target) {
   if (!WinRegisterClass(hab, kHostClass, hostProc, 0, sizeof(ComponentData *))) return nullptr;
   const qn::config::DesktopConfig screen = qn::config::current();
   // Its painting must leave its children (the desktop's components) and the
@@ -83,17 +86,18 @@ ComponentData *makeHost(HAB hab) {
       WinCreateWindow(HWND_DESKTOP, kHostClass, "", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0,
                       screen.width, screen.height, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
   if (w == NULLHANDLE) return nullptr;
-  auto *record = new ComponentData{};
-  record->objectType = OBJTYPE_CANVAS;
-  record->hwnd = w;
-  if (WinSetWindowPtr(w, QWL_USER, record)) return record;
+  auto *record = new CanvasData{};
+  record->cd.objectType = OBJTYPE_CANVAS;
+  record->cd.hwnd = w;
+  record->cd.hjava = target;
+  if (WinSetWindowPtr(w, QWL_USER, &record->cd)) return &record->cd;
   WinDestroyWindow(w);
   delete record;
   return nullptr;
 }
 
 MRESULT objectProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == kMakeHostMsg) return MRFROMP(makeHost(WinQueryAnchorBlock(hwnd)));
+  if (msg == kMakeHostMsg) return MRFROMP(makeHost(WinQueryAnchorBlock(hwnd), static_cast<HObject *>(mp1)));
   return objectProcBefore(hwnd, msg, mp1, mp2);
 }
 
@@ -111,13 +115,13 @@ HWND serverObjectWindow() {
 }
 
 // Null when the window could not be made.
-ComponentData *desktopHost() {
-  static ComponentData *const host = []() -> ComponentData * {
+ComponentData *desktopHost(HObject *target) {
+  static ComponentData *const host = [target]() -> ComponentData * {
     const HWND server = serverObjectWindow();
     if (server == NULLHANDLE) return nullptr;
     objectProcBefore = WinSubclassWindow(server, objectProc);
     if (objectProcBefore == nullptr) return nullptr;
-    return static_cast<ComponentData *>(WinSendMsg(server, kMakeHostMsg, MPVOID, MPVOID));
+    return static_cast<ComponentData *>(WinSendMsg(server, kMakeHostMsg, MPFROMP(target), MPVOID));
   }();
   return host;
 }
@@ -134,7 +138,7 @@ const vm::ClassRegistration desktopPeerClass([] {
                    })
       .method("create", "(Lvelk/awt/oryn/MComponentPeer;)V",
               [](vm::Call &c) {
-                ComponentData *host = desktopHost();
+                ComponentData *host = desktopHost(vm::get_ref(c.self(), "target"));
                 if (host == nullptr) {
                   vm::throw_exception("java/lang/InternalError", "no window for the desktop");
                   return;

@@ -51,10 +51,10 @@ TEST(DesktopControls, ButtonsAndCheckBoxesOnTheDesktopItselfAnswerOnceEach) {
 
   // A Java thread keeps the server busy while the bare desktop is clicked
   // (activating and repainting the desktop's window) and the controls are.
-  std::atomic<bool> stop{false};
+  constexpr int kQuestions = 200;
   std::atomic<int> answers{0};
   vm::Thread asker = vm::Thread::start("asker", [&] {
-    while (!stop.load()) {
+    for (int k = 0; k < kQuestions; ++k) {
       if (awt::Toolkit::screen_size().width > 0) answers.fetch_add(1);
       first.repaint();
     }
@@ -74,13 +74,12 @@ TEST(DesktopControls, ButtonsAndCheckBoxesOnTheDesktopItselfAnswerOnceEach) {
     click();
     pause();
   }
-  stop.store(true);
   ASSERT_TRUE(asker.wait_until_finished(std::chrono::seconds(30)));
   settle();
   EXPECT_EQ(pressed.load(), 3);
   EXPECT_EQ(toggled.load(), 3);
   EXPECT_EQ(pressedOnSecond.load(), 3);
-  EXPECT_GT(answers.load(), 0);
+  EXPECT_EQ(answers.load(), kQuestions);
   // The desktop's window still paints itself: its owner procedures pass
   // what they do not handle on.
   EXPECT_EQ(qn::test::screen_pixel(700, qn::input::y_from_top(700)), qn::config::current().desktopColor);

@@ -385,6 +385,7 @@ TEST(Stress, ManyJavaThreadsAndDeviceInputTogether) {
   progress.set(main, "settling");
   settle();
   const std::string described = ::testing::internal::GetCapturedStderr();
+  std::fputs(described.c_str(), stderr);  // whatever else was written there stays visible
 
   EXPECT_EQ(described.find("Exception in thread"), std::string::npos) << described;
   EXPECT_EQ(answered.load(), threads * rounds);
