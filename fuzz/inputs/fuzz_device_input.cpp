@@ -188,13 +188,22 @@ void checkInvariants(const bool down[4]) {
     }
   }
   if (!down[1] && !down[2] && !down[3]) {
-    // A canvas holds the pointer while it is over it, to see it leave, and
-    // a menu bar or pull-down while menu mode lasts (F10 starts it without
-    // a button); any other capture must have ended with the buttons.
+    // A canvas holds the pointer while it is over it, to see it leave (also
+    // over a child made under the pointer since, until the pointer moves),
+    // and a menu bar or pull-down while menu mode lasts (F10 starts it
+    // without a button); any other capture must have ended with the buttons.
     if (const HWND held = WinQueryCapture(HWND_DESKTOP); held != NULLHANDLE && !isMenu(held)) {
       POINTL at{};
       if (!WinQueryPointerPos(HWND_DESKTOP, &at)) fail("no pointer position");
-      if (WinWindowFromPoint(HWND_DESKTOP, &at, TRUE) != held) fail("the capture outlived the buttons");
+      if (const HWND under = WinWindowFromPoint(HWND_DESKTOP, &at, TRUE);
+          under != held && !WinIsChild(under, held)) {
+        char heldClass[32] = {}, underClass[32] = {};
+        WinQueryClassName(held, sizeof heldClass, heldClass);
+        WinQueryClassName(under, sizeof underClass, underClass);
+        std::fprintf(stderr, "device input: %#lx (%s) holds the capture, the pointer is over %#lx (%s)\n",
+                     static_cast<unsigned long>(held), heldClass, static_cast<unsigned long>(under), underClass);
+        fail("the capture outlived the buttons");
+      }
     }
   }
   if (const HWND focus = WinQueryFocus(HWND_DESKTOP); focus != NULLHANDLE) {
