@@ -7,9 +7,10 @@
 // step, once the system is idle, the window system's invariants must hold:
 // the focus on one live, shown window or on none; no capture once every
 // button is up (but a canvas's while the pointer is over it, which it holds
-// to see the pointer leave, and a menu's in menu mode); no message delivered to a window after its
-// WM_DESTROY (a delivery watch of the window system sees every message a
-// procedure gets); and the system still answering.
+// to see the pointer leave, and a menu's in menu mode); no message
+// delivered to a window after its WM_DESTROY (a delivery watch of the
+// window system sees every message a procedure gets); and the system still
+// answering.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -201,7 +202,8 @@ void checkInvariants(const bool down[4]) {
         WinQueryClassName(held, sizeof heldClass, heldClass);
         WinQueryClassName(under, sizeof underClass, underClass);
         std::fprintf(stderr, "device input: %#lx (%s) holds the capture, the pointer is over %#lx (%s)\n",
-                     static_cast<unsigned long>(held), heldClass, static_cast<unsigned long>(under), underClass);
+                     static_cast<unsigned long>(held), heldClass, static_cast<unsigned long>(under),
+                     underClass);
         fail("the capture outlived the buttons");
       }
     }
