@@ -1024,6 +1024,7 @@ typedef struct _ENTRYFDATA {
 #define MIS_BREAK 0x0100u
 #define MIS_BREAKSEPARATOR 0x0200u
 #define MIS_BUTTONSEPARATOR 0x0400u
+#define MIS_FLUSHRIGHT 0x0800u  // on a menu bar: this entry and those after it sit at its right end
 
 #define MIA_CHECKED 0x0001u
 #define MIA_DISABLED 0x0002u
