@@ -118,6 +118,39 @@ TEST_F(MessagesTest, TheDeliveryWatchSeesEveryMessageAWindowGetsFromCreateToDest
   EXPECT_EQ(std::find(messages.begin(), messages.end(), WM_USER + 3), messages.end());
 }
 
+// A window that hides or moves itself in its WM_DESTROY (as a menu bar
+// giving its row back does) is told nothing more: it is gone already.
+TEST_F(MessagesTest, AWindowMovedOrHiddenInItsDestroyGetsNoMessageAfterIt) {
+  UiThread ui;
+  const HWND w = ui.createWindow(HWND_DESKTOP, 10, 10, 50, 40);
+  Hook hook = [&](const Received &r) -> MRESULT {
+    if (r.msg == WM_DESTROY) {
+      EXPECT_TRUE(WinShowWindow(r.hwnd, FALSE));
+      EXPECT_TRUE(WinSetWindowPos(r.hwnd, HWND_TOP, 20, 20, 60, 60, SWP_MOVE | SWP_SIZE | SWP_SHOW));
+    }
+    return nullptr;
+  };
+  ui.setHook(w, &hook);
+  const HookReset reset(ui, w);
+  ASSERT_TRUE(ui.waitIdle());
+  {
+    std::lock_guard lock(watchedMutex);
+    watched.clear();
+  }
+  qn::test::set_delivery_watch(recordDelivery);
+  EXPECT_TRUE(ui.run([&] { return WinDestroyWindow(w); }));
+  ASSERT_TRUE(ui.waitIdle());
+  qn::test::set_delivery_watch(nullptr);
+  std::vector<ULONG> messages;
+  {
+    std::lock_guard lock(watchedMutex);
+    for (const auto &[hwnd, msg] : watched)
+      if (hwnd == w) messages.push_back(msg);
+  }
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), WM_DESTROY) << "messages after WM_DESTROY: " << messages.size();
+}
+
 TEST_F(MessagesTest, SameThreadSendIsADirectCall) {
   UiThread ui;
   const HWND w = ui.createWindow(HWND_OBJECT, 0, 0, 0, 0, 0);
