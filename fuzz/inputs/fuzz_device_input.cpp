@@ -7,7 +7,8 @@
 // step, once the system is idle, the window system's invariants must hold:
 // the focus on one live, shown window or on none; no capture once every
 // button is up (but a canvas's while the pointer is over it, which it holds
-// to see the pointer leave, and a menu's in menu mode); no message
+// to see the pointer leave, and a menu's in menu mode), once the pointer
+// has moved since the windows under it changed; no message
 // delivered to a window after its WM_DESTROY (a delivery watch of the
 // window system sees every message a procedure gets); and the system still
 // answering.
@@ -189,15 +190,27 @@ void checkInvariants(const bool down[4]) {
     }
   }
   if (!down[1] && !down[2] && !down[3]) {
-    // A canvas holds the pointer while it is over it, to see it leave (also
-    // over a child made under the pointer since, until the pointer moves),
-    // and a menu bar or pull-down while menu mode lasts (F10 starts it
-    // without a button); any other capture must have ended with the buttons.
-    if (const HWND held = WinQueryCapture(HWND_DESKTOP); held != NULLHANDLE && !isMenu(held)) {
+    // A canvas holds the pointer while it is over it, to see it leave, and a
+    // menu bar or pull-down while menu mode lasts (F10 starts it without a
+    // button); any other capture must have ended with the buttons. A window
+    // made or moved under a pointer that stays still is only noticed when
+    // the pointer moves: it is moved in place once before the verdict.
+    auto strayCapture = []() -> HWND {
+      const HWND held = WinQueryCapture(HWND_DESKTOP);
+      if (held == NULLHANDLE || isMenu(held)) return NULLHANDLE;
       POINTL at{};
       if (!WinQueryPointerPos(HWND_DESKTOP, &at)) fail("no pointer position");
-      if (const HWND under = WinWindowFromPoint(HWND_DESKTOP, &at, TRUE);
-          under != held && !WinIsChild(under, held)) {
+      return WinWindowFromPoint(HWND_DESKTOP, &at, TRUE) != held ? held : NULLHANDLE;
+    };
+    if (strayCapture() != NULLHANDLE) {
+      POINTL at{};
+      if (!WinQueryPointerPos(HWND_DESKTOP, &at)) fail("no pointer position");
+      qn::input::mouse_move(at.x, at.y);
+      if (!awt::Toolkit::sync()) fail("the system did not become idle");
+      if (const HWND held = strayCapture(); held != NULLHANDLE) {
+        POINTL now{};
+        WinQueryPointerPos(HWND_DESKTOP, &now);
+        const HWND under = WinWindowFromPoint(HWND_DESKTOP, &now, TRUE);
         char heldClass[32] = {}, underClass[32] = {};
         WinQueryClassName(held, sizeof heldClass, heldClass);
         WinQueryClassName(under, sizeof underClass, underClass);
