@@ -7,6 +7,7 @@
 
 #include "handle_table.h"
 #include "internal.h"
+#include "oryn/oryn_test.h"
 #include "oryn/thread.h"
 
 namespace oryn::detail {
@@ -295,3 +296,7 @@ APIRET DosReleaseMutexSem(HMTX hmtx) {
 }
 
 }  // extern "C"
+
+namespace oryn::test {
+size_t live_semaphores() { return events().size() + mutexes().size(); }
+}  // namespace oryn::test

@@ -31,6 +31,10 @@ namespace qn {
 
 using Lock = std::unique_lock<std::mutex>;
 
+// Tells the test's delivery watch (qn::test::set_delivery_watch), if any,
+// of a message about to reach a window procedure.
+void watchDelivery(HWND hwnd, ULONG msg);
+
 struct AccelTable {
   USHORT codepage = 0;
   std::vector<ACCEL> entries;

@@ -1,15 +1,29 @@
 // Sending, posting and taking messages; timers; idle detection.
 #include <algorithm>
+#include <atomic>
 
 #include "desktop.h"
 #include "errors.h"
 
 namespace qn {
 
+namespace {
+std::atomic<test::DeliveryWatch> deliveryWatch{nullptr};
+}  // namespace
+
+void watchDelivery(HWND hwnd, ULONG msg) {
+  if (const test::DeliveryWatch watch = deliveryWatch.load(std::memory_order_acquire)) watch(hwnd, msg);
+}
+
+namespace test {
+void set_delivery_watch(DeliveryWatch watch) { deliveryWatch.store(watch, std::memory_order_release); }
+}  // namespace test
+
 MRESULT Desktop::callProcedure(Lock &lk, Window &w, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const PFNWP proc = w.proc ? w.proc : WinDefWindowProc;
   const HWND hwnd = w.hwnd;
   lk.unlock();
+  watchDelivery(hwnd, msg);
   MRESULT result = proc(hwnd, msg, mp1, mp2);
   lk.lock();
   return result;
@@ -39,6 +53,7 @@ MRESULT Desktop::sendAndUnlock(Lock &lk, HWND hwnd, ULONG msg, MPARAM mp1, MPARA
   if (w && (!w->queue || ownedByCurrentThread(*w))) {
     const PFNWP proc = w->proc ? w->proc : WinDefWindowProc;
     lk.unlock();
+    watchDelivery(hwnd, msg);
     return proc(hwnd, msg, mp1, mp2);
   }
   MRESULT result = send(lk, hwnd, msg, mp1, mp2);
