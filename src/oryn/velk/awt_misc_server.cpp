@@ -7,6 +7,7 @@
 // and posts the semaphore again, so each thread has at most one request
 // outstanding.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "kovai/kovai.h"
@@ -32,6 +33,33 @@ std::atomic<ThreadRecord *> threadRecords{nullptr};
 // How long one slice of a wait for the server lasts, so that the VM can
 // suspend a waiting thread.
 constexpr ULONG kWaitSliceMs = 51;
+
+// How long a caller polls for the answer before it sleeps. Most requests are
+// answered within this (a 640 x 480 image is drawn in about half of it),
+// while waking a sleeping thread costs tens of microseconds.
+constexpr auto kPollForAnswer = std::chrono::microseconds(120);
+
+// Polling only pays while the server has a core of its own to answer on.
+bool serverHasOwnCore() {
+  static const bool own = [] {
+    ULONG processors = 1;
+    return DosQuerySysInfo(QSV_NUMPROCESSORS, QSV_NUMPROCESSORS, &processors, sizeof processors) ==
+               NO_ERROR &&
+           processors >= 2;
+  }();
+  return own;
+}
+
+// Polls sem for up to kPollForAnswer: NO_ERROR once posted, ERROR_TIMEOUT
+// when still not, or the error of a failed poll.
+APIRET pollForAnswer(HEV sem) {
+  const auto until = std::chrono::steady_clock::now() + kPollForAnswer;
+  APIRET rc;
+  do {
+    rc = DosWaitEventSem(sem, SEM_IMMEDIATE_RETURN);
+  } while (rc == ERROR_TIMEOUT && std::chrono::steady_clock::now() < until);
+  return rc;
+}
 
 }  // namespace
 
@@ -134,6 +162,13 @@ void ExitServer(ULONG token) {
 }
 
 APIRET WaitForServer(HEV sem) {
+  // Always, however long the last requests took: the server stays awake for
+  // the next request only while its callers poll (see the message queues),
+  // so a caller that stopped polling would make both sides sleep for good.
+  if (serverHasOwnCore()) {
+    const APIRET rc = pollForAnswer(sem);
+    if (rc != ERROR_TIMEOUT) return rc;
+  }
   sys_thread_t *self = nullptr;
   bool selfKnown = false;
   for (;;) {
