@@ -44,17 +44,29 @@ namespace {
 
 constexpr int kW = 640, kH = 480;
 
-// Megapixels per second of each repetition, by benchmark name.
-std::map<std::string, std::vector<double>> rateRuns;
+// Megapixels per second of each run, with its iteration count, by benchmark
+// name. Google Benchmark first runs a benchmark with growing counts to find
+// how many iterations to time; the repetitions are the runs of the largest.
+std::map<std::string, std::vector<std::pair<int64_t, double>>> rateRuns;
+
+void keepRate(const std::string &name, int64_t iterations, double pixels, double seconds) {
+  if (seconds > 0)
+    rateRuns[name].emplace_back(iterations, static_cast<double>(iterations) * pixels / seconds / 1e6);
+}
 
 // The median rate of a benchmark's repetitions, 0 when it did not run.
 double rate(const std::string &name) {
   auto it = rateRuns.find(name);
   if (it == rateRuns.end() || it->second.empty()) return 0;
-  std::vector<double> runs = it->second;
+  int64_t most = 0;
+  for (const auto &[iterations, r] : it->second) most = std::max(most, iterations);
+  std::vector<double> runs;
+  for (const auto &[iterations, r] : it->second)
+    if (iterations == most) runs.push_back(r);
   std::nth_element(runs.begin(), runs.begin() + static_cast<ptrdiff_t>(runs.size() / 2), runs.end());
   return runs[runs.size() / 2];
 }
+
 double drawOnePelMicroseconds = 0;  // drawImage of a 1 x 1 image
 
 // Runs body once per iteration and keeps the rate.
@@ -67,9 +79,7 @@ void measure(benchmark::State &state, const char *name, int64_t pixels, F &&body
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   state.SetItemsProcessed(state.iterations() * pixels);
-  if (seconds > 0)
-    rateRuns[name].push_back(static_cast<double>(state.iterations()) * static_cast<double>(pixels) / seconds /
-                             1e6);
+  keepRate(name, state.iterations(), static_cast<double>(pixels), seconds);
 }
 
 HObject *representation(int w, int h, int hints) {
@@ -273,9 +283,7 @@ void Dither_imagemagick(benchmark::State &state) {
     DestroyMagickWand(copy);
   }
   state.SetItemsProcessed(state.iterations() * kDither * kDither);
-  if (seconds > 0)
-    rateRuns["Dither_imagemagick"].push_back(static_cast<double>(state.iterations()) * kDither * kDither /
-                                             seconds / 1e6);
+  keepRate("Dither_imagemagick", state.iterations(), double{kDither} * kDither, seconds);
   DestroyMagickWand(source);
   DestroyMagickWand(palette);
 }
@@ -306,9 +314,7 @@ void Dither_pnmremap(benchmark::State &state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
-  if (seconds > 0)
-    rateRuns["Dither_pnmremap"].push_back(static_cast<double>(state.iterations()) * kSide * kSide / seconds /
-                                          1e6);
+  keepRate("Dither_pnmremap", state.iterations(), double{kSide} * kSide, seconds);
   std::system(("rm -rf " + dir).c_str());
 }
 

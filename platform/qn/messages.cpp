@@ -19,7 +19,7 @@ namespace {
 // one before it sleeps. Waking a sleeping thread costs tens of microseconds
 // (more on virtual machines), while a request is often followed by the next
 // within a few: a caller that has its answer and asks again.
-constexpr auto kLingerAwake = std::chrono::microseconds(30);
+constexpr auto kLingerAwake = std::chrono::microseconds(50);
 
 // A thread whose waits awake keep seeing nothing (its messages come seldom)
 // stays awake only now and then, to notice when they come quickly again.

@@ -51,14 +51,19 @@ bool serverHasOwnCore() {
 }
 
 // Polls sem for up to kPollForAnswer: NO_ERROR once posted, ERROR_TIMEOUT
-// when still not, or the error of a failed poll.
+// when still not, or the error of a failed poll. Between two looks it only
+// reads the clock, so that the server, which takes the semaphore's locks to
+// post it, seldom finds them taken and never has to sleep on them.
 APIRET pollForAnswer(HEV sem) {
-  const auto until = std::chrono::steady_clock::now() + kPollForAnswer;
-  APIRET rc;
-  do {
-    rc = DosWaitEventSem(sem, SEM_IMMEDIATE_RETURN);
-  } while (rc == ERROR_TIMEOUT && std::chrono::steady_clock::now() < until);
-  return rc;
+  constexpr auto kBetweenLooks = std::chrono::microseconds(1);
+  auto now = std::chrono::steady_clock::now();
+  const auto until = now + kPollForAnswer;
+  for (;;) {
+    const APIRET rc = DosWaitEventSem(sem, SEM_IMMEDIATE_RETURN);
+    if (rc != ERROR_TIMEOUT || now >= until) return rc;
+    const auto nextLook = now + kBetweenLooks;
+    while ((now = std::chrono::steady_clock::now()) < nextLook) {}
+  }
 }
 
 }  // namespace
