@@ -167,9 +167,10 @@ void ExitServer(ULONG token) {
 }
 
 APIRET WaitForServer(HEV sem) {
-  // Always, however long the last requests took: the server stays awake for
-  // the next request only while its callers poll (see the message queues),
-  // so a caller that stopped polling would make both sides sleep for good.
+  // Always, however long the last requests took: the window system keeps the
+  // server thread awake for its next message only while messages come in
+  // quick succession, so a caller that stopped polling after slow answers
+  // would leave both sides sleeping for good.
   if (serverHasOwnCore()) {
     const APIRET rc = pollForAnswer(sem);
     if (rc != ERROR_TIMEOUT) return rc;
