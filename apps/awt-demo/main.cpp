@@ -8,9 +8,12 @@
 // group, labels in three alignments, a modal dialog). A scripted session of
 // device input then clicks, drags and types into the pad, presses, toggles
 // and closes the controls and the dialog, and moves and resizes the frame
-// by its title bar and border. At the end the desktop is saved as
-// <out>/desktop.png (with the dialog open as <out>/dialog.png) and every
-// event Java received is listed in <out>/events.log.
+// by its title bar and border; File > Open... shows the file dialog over
+// the folder <out>/files the demo makes, and a double click picks a file,
+// which a label of the frame then names. At the end the desktop is saved as
+// <out>/desktop.png (with the dialog open as <out>/dialog.png, the file
+// dialog as <out>/filedialog.png) and every event Java received is listed
+// in <out>/events.log.
 //
 // Exit status: 0 when the screenshot and the log were written, 1 when the
 // system or the output failed, 2 for a bad command line.
@@ -137,6 +140,12 @@ int main(int argc, char **argv) {
     return 1;
   }
   if (o.trace) restartTraced(o, argv);
+  // The folder the file dialog shows, made before any thread could look.
+  const std::filesystem::path dialogFolder = std::filesystem::path(o.outDir) / "files";
+  if (!demo::makeDialogFolder(dialogFolder)) {
+    std::fprintf(stderr, "awt-demo: cannot make the folder %s\n", dialogFolder.c_str());
+    return 1;
+  }
   if (!configureScreen(o)) return 1;
   // The session's timing is the program's: click counts come out the same
   // on every run. Served live, the person's clock is the real one.
@@ -232,6 +241,9 @@ int main(int argc, char **argv) {
     log.note("frame laid out at " + std::to_string(s.width) + "x" + std::to_string(s.height));
   });
   const std::unique_ptr<demo::DemoMenus> menus = demo::attachMenus(frame);
+  const std::unique_ptr<demo::OpenFile> openFile =
+      demo::attachOpenFile(frame, [&log](const std::string &line) { log.note(line); });
+  tabRow.add(openFile->shown);
   awt::Desktop desktop;
   awt::Status framed = frame.pack();
   if (framed) {
@@ -274,9 +286,13 @@ int main(int argc, char **argv) {
   }
 
   std::vector<std::string> notes = demo::playSession(scene);
-  if (scene.frame)
+  if (scene.frame) {
     demo::playMenus(*scene.frame,
                     std::filesystem::absolute(std::filesystem::path(o.outDir) / "menu.png").string(), notes);
+    demo::playOpenFile(*openFile,
+                       std::filesystem::absolute(std::filesystem::path(o.outDir) / "filedialog.png").string(),
+                       notes);
+  }
   // Then the form, in a frame of its own over the lower left of the first.
   const std::unique_ptr<demo::Form> form = demo::showForm(
       120, 330, [&log](awt::Component &c, const std::string &who) { logEvents(c, who, log); }, notes);

@@ -1,5 +1,11 @@
 #include "menus.hpp"
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "file_dialog.h"
 #include "qn/qn_test.h"
 
 namespace demo {
@@ -27,7 +33,105 @@ void enter(std::vector<std::string> &notes) {
   idle(notes);
 }
 
+// The open file dialog's frame (the active window, when it is one); none.
+HWND fileDialogFrame() {
+  const HWND frame = WinQueryActiveWindow(HWND_DESKTOP);
+  char cls[64] = {};
+  WinQueryClassName(WinWindowFromID(frame, FID_CLIENT), sizeof cls, cls);
+  return std::string(cls) == qn::filedlg::kClientClass ? frame : NULLHANDLE;
+}
+
+// While the file dialog runs, the callback thread waits in the handler that
+// showed it, so the toolkit is never idle as a whole: these waits look at
+// the window system's queues and at the handler's progress only, until
+// `until` holds (false when that took more than ten seconds).
+template <class Until>
+bool waitFor(Until until) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!until()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    (void)qn::test::wait_all_idle();
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 }  // namespace
+
+bool makeDialogFolder(const std::filesystem::path &folder) {
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  std::filesystem::create_directories(folder / "letters", ec);
+  if (ec) return false;
+  const std::pair<const char *, const char *> files[] = {
+      {"notes.txt", "The file dialog lists this folder as drive C:.\n"},
+      {"readme.txt", "Made by awt-demo for its file dialog.\n"},
+      {"todo.txt", "Nothing left to do.\n"},
+      {"letters/hello.txt", "Hello from the letters folder.\n"},
+  };
+  for (const auto &[name, text] : files) {
+    std::ofstream out(folder / name);
+    out << text;
+    if (!out) return false;
+  }
+  return setenv("QN_FILEDLG_ROOT", std::filesystem::absolute(folder).c_str(), 1) == 0;
+}
+
+std::unique_ptr<OpenFile> attachOpenFile(awt::Frame &frame, std::function<void(const std::string &)> note) {
+  auto open = std::unique_ptr<OpenFile>(
+      new OpenFile{awt::FileDialog(frame, "Open a file"), awt::Label("Nothing opened yet"), std::move(note)});
+  OpenFile *o = open.get();
+  frame.on_action([o, frame](awt::Event &e) mutable {
+    if (e.string_arg() != "Open...") return false;
+    o->requested = true;
+    const awt::Status s = o->dialog.show();
+    std::string outcome = "Nothing opened";
+    if (!s)
+      outcome = "The file dialog failed: " + s.error;
+    else if (o->dialog.file())
+      outcome = "Opened " + o->dialog.directory().value_or("") + *o->dialog.file();
+    o->note(outcome);
+    o->shown.set_text(outcome);
+    frame.validate();
+    o->done = true;
+    return true;
+  });
+  return open;
+}
+
+void playOpenFile(OpenFile &open, const std::string &shot, std::vector<std::string> &notes) {
+  f10(notes);
+  down(notes);  // File opens on Open...
+  // Enter chooses it; the dialog then runs until a file is picked. The
+  // key's release waits until the dialog is up, so that it always reaches
+  // the dialog, never Java.
+  qn::input::key_down(qn::input::kScanEnter, '\r', VK_NEWLINE);
+  const bool opened = waitFor([&] { return fileDialogFrame() != NULLHANDLE || open.done; }) && !open.done;
+  qn::input::key_up(qn::input::kScanEnter, '\r', VK_NEWLINE);
+  (void)qn::test::wait_all_idle();
+  if (!opened) {
+    notes.push_back("the file dialog did not open");
+    (void)waitFor([&] { return open.done.load(); });
+    idle(notes);
+    return;
+  }
+  if (!shot.empty() && !qn::test::save_screenshot(shot.c_str())) notes.push_back("cannot write " + shot);
+  // A double click on the first file of the list, near the top of its first row.
+  const HWND list = WinWindowFromID(WinWindowFromID(fileDialogFrame(), FID_CLIENT), qn::filedlg::kFileListId);
+  SWP swp{};
+  WinQueryWindowPos(list, &swp);
+  POINTL p{20, swp.cy - 7};
+  WinMapWindowPoints(list, HWND_DESKTOP, &p, 1);
+  qn::clock::advance(1500);
+  qn::input::mouse_move(p.x, p.y);
+  (void)qn::test::wait_all_idle();
+  for (int k = 0; k < 2; ++k) {
+    qn::input::click(1);
+    (void)qn::test::wait_all_idle();
+  }
+  if (!waitFor([&] { return open.done.load(); })) notes.push_back("the file dialog did not close");
+  idle(notes);
+}
 
 std::unique_ptr<DemoMenus> attachMenus(awt::Frame &frame) {
   auto m = std::make_unique<DemoMenus>();

@@ -97,6 +97,8 @@ typedef struct _QMSG {
 #define QNERR_NOT_IMPLEMENTED 0x2018u
 #define QNERR_WINDOW_DESTROYED 0x2019u  // the window died during the call
 #define QNERR_INJECTED_FAULT 0x201Au    // made to fail by oryn::fault
+#define QNERR_FILEDLG_ROOT 0x2020u      // WinFileDlg: its root folder is missing or unreadable
+#define QNERR_FILEDLG_ACTIVE 0x2021u    // WinFileDlg: one is already open on this thread
 
 // ---- reserved window handles -------------------------------------------
 #define HWND_DESKTOP ((HWND)0x10u)  // the screen; parent of top-level windows
@@ -1022,6 +1024,7 @@ typedef struct _ENTRYFDATA {
 #define MIS_BREAK 0x0100u
 #define MIS_BREAKSEPARATOR 0x0200u
 #define MIS_BUTTONSEPARATOR 0x0400u
+#define MIS_FLUSHRIGHT 0x0800u  // on a menu bar: this entry and those after it sit at its right end
 
 #define MIA_CHECKED 0x0001u
 #define MIA_DISABLED 0x0002u
@@ -1084,8 +1087,8 @@ typedef struct _FILEDLG {
   ULONG cbSize;
   ULONG fl;  // FDS_
   ULONG ulUser;
-  LONG lReturn;  // DID_OK or DID_CANCEL when the dialog ends
-  LONG lSRC;     // error detail
+  LONG lReturn;  // DID_OK or DID_CANCEL when the dialog ends, DID_ERROR when it cannot run
+  LONG lSRC;     // error detail: the QNERR_ code with DID_ERROR, else 0
   PSZ pszTitle;
   PSZ pszOKButton;
   PSZ pszIDrive;
@@ -1093,8 +1096,27 @@ typedef struct _FILEDLG {
   CHAR szFullFile[QN_MAXPATH];  // in: initial name or pattern; out: the chosen file
 } FILEDLG, *PFILEDLG;
 
-// Runs the modal dialog (the calling thread's queue keeps being served);
-// answers the dialog window's handle, 0 on failure.
+// Runs the modal file dialog on the calling thread, which needs a message
+// queue; its queue keeps being served meanwhile (paints, timers, posted and
+// sent messages), and the owner's top-level window is disabled. Answers the
+// dialog window's handle (no longer valid: the dialog is gone when the
+// call returns) with lReturn DID_OK (szFullFile: the chosen full name,
+// "C:\dir\file") or DID_CANCEL (szFullFile unchanged); 0 on failure, with
+// lReturn DID_ERROR and the error in lSRC and WinGetLastError.
+//
+// The dialog shows the host folder tree below QN_FILEDLG_ROOT (environment
+// variable, read at each call; the current folder when unset) as drive C:,
+// and never shows or answers a name outside it. szFullFile on entry: an
+// optional folder ("C:\dir\" or relative to the root) and a file name or
+// a pattern ("*.gif"). fl: FDS_OPEN_DIALOG (the file must exist) or
+// FDS_SAVEAS_DIALOG (any name in an existing folder); FDS_CENTER centres
+// it on the owner's top-level window (the desktop without one), else x, y
+// place its bottom-left corner. pszTitle and pszOKButton replace the
+// default title and OK text when given; pszIDrive, FDS_MULTIPLESEL and
+// FDS_HELPBUTTON are ignored; the dialog is always a top-level window.
+// Errors: QNERR_INVALID_PARAMETER (no record, cbSize too small),
+// QNERR_INVALID_HWND, QNERR_FILEDLG_ROOT, QNERR_FILEDLG_ACTIVE (a second
+// dialog from inside the first one's loop), QNERR_NO_MSG_QUEUE.
 HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild);
 
 #ifdef __cplusplus

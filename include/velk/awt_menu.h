@@ -12,7 +12,8 @@
 // installed on for that record, so a cascaded item reports exactly once.
 #pragma once
 
-#include <bitset>
+#include <array>
+#include <cstdint>
 
 #include "kovai/kovai.h"
 #include "oryn/os_types.h"
@@ -129,19 +130,32 @@ char *menuLabelOf(HObject *label);
 void subclassMenuOwner(HWND owner, ULONG kind, PFNWP proc);
 // Whether an item record is still in menuItemList (the caller holds the lock).
 bool isLinkedItem(const MenuItemData *item);
-// The smallest id of [first, end) that no live record carries, else end:
-// one pass over the records (forEach calls mark(id) for each), so that a
-// menu of many items costs no more per item than the walk of its list.
-template <class ForEach>
-USHORT smallestFreeId(ULONG first, ULONG end, ForEach forEach) {
-  static_assert(MENU_ID_END - MENU_ID_FIRST <= 32768 && MENUITEM_ID_END - MENUITEM_ID_FIRST <= 32768);
-  std::bitset<32768> taken;
-  forEach([&](ULONG id) {
-    if (id >= first && id < end) taken.set(id - first);
-  });
-  ULONG id = first;
-  while (id < end && taken.test(id - first)) ++id;
-  return static_cast<USHORT>(id);
-}
+// The command ids the live records of one class carry: a bit per id and the
+// lowest id that may be free, so that finding the smallest free id costs at
+// most one pass over the bits and, for ids taken in turn, a step or two; a
+// menu of many items then costs the same per item however long it grows.
+class CommandIds {
+ public:
+  CommandIds(ULONG first, ULONG end) : first_(first), end_(end), hint_(first) {}
+  // The smallest id of [first, end) no live record carries, else end.
+  USHORT smallestFree() const;
+  void take(ULONG id);
+  void give(ULONG id);
+
+ private:
+  static constexpr size_t kWords = 32768 / 64;
+  ULONG first_, end_, hint_;
+  std::array<uint64_t, kWords> taken_{};
+};
+// The menus' ids (MENU_ID_FIRST..) and the items' (MENUITEM_ID_FIRST..),
+// each kept under its list lock with its list.
+CommandIds &menuIds();
+CommandIds &itemIds();
+// Links a record at the head of its list, its id taken; unlinks the record
+// *link points at, its id given back (the caller holds the list's lock).
+void linkMenu(MenuData *md);
+void unlinkMenuAt(MenuData **link);
+void linkItem(MenuItemData *item);
+void unlinkItemAt(MenuItemData **link);
 // MM_SETITEMATTR of one attribute on the entry id of hwnd, submenus included.
 void setMenuAttr(HWND hwnd, USHORT id, USHORT attr, bool on);

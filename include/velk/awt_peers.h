@@ -64,4 +64,5 @@ typedef struct FileDialogData {
   char *title;      // in the window system's code page; "" when none
   char *file;       // initial name or pattern
   char *directory;  // null until setDirectory gives one
+  BOOL showing;     // a showing is in progress: a second one does nothing
 } FileDialogData;

@@ -650,5 +650,6 @@ class Toolkit {
 
 }  // namespace awt
 
+#include "facade/awt_file_dialog.hpp"
 #include "facade/awt_menus.hpp"
 #include "facade/awt_text_lists.hpp"

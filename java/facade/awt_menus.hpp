@@ -23,6 +23,9 @@ class MenuComponent {
 
 class MenuItem : public MenuComponent {
  public:
+  // The label is shown as given ("-" a separator; no mnemonics) and comes
+  // back whole as the action's argument; a pull-down too wide for the
+  // screen is cut at its edge.
   explicit MenuItem(std::string_view label);
   std::string label() const;
   bool enabled() const;
@@ -43,7 +46,8 @@ class Menu : public MenuItem {
  public:
   enum class TearOff : bool { No = false, Yes = true };
   explicit Menu(std::string_view label, TearOff tear_off = TearOff::No);
-  // Adds an item (or a cascaded menu) at the end: OK, or the exception.
+  // Adds an item (or a cascaded menu) at the end: OK, or the exception. To
+  // a menu whose peers were disposed it is added without a peer or entry.
   Status add(const MenuItem &item);
   void add_separator();
   void remove(const MenuItem &item);
@@ -55,7 +59,8 @@ class MenuBar : public MenuComponent {
   MenuBar();
   Status add(const Menu &menu);
   void remove(const Menu &menu);
-  // Kept at the right end of the bar.
+  // Kept after the other menus (those added later go left of it) and drawn
+  // at the right end of the bar; the keys still walk the bar in order.
   void set_help_menu(const Menu &menu);
   int count() const;
 };

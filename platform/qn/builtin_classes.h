@@ -21,6 +21,7 @@ namespace qn {
 [[nodiscard]] WindowClass multiLineEditClass();  // WC_MLE, multi_line_edit.cpp
 [[nodiscard]] WindowClass comboBoxClass();       // WC_COMBOBOX, combo_box.cpp
 [[nodiscard]] WindowClass menuClass();           // WC_MENU, menu_control.cpp
+[[nodiscard]] WindowClass fileDialogClass();     // the client of WinFileDlg, file_dialog.cpp
 
 [[nodiscard]] const std::vector<WindowClass> &builtinClasses();
 

@@ -312,6 +312,7 @@ MRESULT ListBoxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     l->itemHeight = itemHeightOf(hwnd);
     l->scrollBar = WinCreateWindow(hwnd, WC_SCROLLBAR, "", SBS_VERT, 0, 0, 0, 0, hwnd, HWND_TOP, kScrollBarId,
                                    nullptr, nullptr);
+    layoutScrollBar(hwnd, *l);  // a list box made at its size gets no WM_SIZE
     return MRFROMLONG(FALSE);
   }
   const std::shared_ptr<ListBox> l = states().find(hwnd);

@@ -23,12 +23,17 @@
 // responsible for (for a cascaded item, say, the owner of the pull-down
 // holding its menu), else the command is seen by each owner above too.
 //
+// An entry with MIS_FLUSHRIGHT (a help menu, say) and those after it are
+// laid out, painted and hit at the right end of the bar; the keyboard still
+// walks the entries in their order.
+//
 // WM_INITMENU (entry id, pull-down) goes to the owner of the window holding
 // the entry before its pull-down opens; WM_MENUSELECT (id, TRUE when chosen;
 // the window holding it) to the same owner when the selection moves and
 // when an item is chosen.
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "builtin_classes.h"
@@ -46,6 +51,12 @@ struct Item {
 
 struct Menu {
   std::vector<Item> items;
+  // Where the first item of each id is, kept while items are only appended
+  // (made again by the next append after an insertion or a deletion; until
+  // then a lookup walks the items), so that filling a long menu and setting
+  // its items' attributes stays linear.
+  std::unordered_map<USHORT, LONG> positions;
+  bool positionsValid = true;
   LONG selected = -1;     // index of the highlighted item, -1 for none
   HWND bar = NULLHANDLE;  // for an open pull-down: the menu bar whose menu mode shows it
 
@@ -77,9 +88,23 @@ HWND subMenuOf(const Item &it) {
 }
 
 LONG indexOf(const Menu &m, USHORT id) {
+  if (m.positionsValid) {
+    const auto at = m.positions.find(id);
+    return at != m.positions.end() ? at->second : -1;
+  }
   for (size_t i = 0; i < m.items.size(); ++i)
     if (m.items[i].mi.id == id) return static_cast<LONG>(i);
   return -1;
+}
+
+void appendPosition(Menu &m) {
+  if (!m.positionsValid) {
+    m.positions.clear();
+    for (size_t i = 0; i + 1 < m.items.size(); ++i)
+      m.positions.emplace(m.items[i].mi.id, static_cast<LONG>(i));
+    m.positionsValid = true;
+  }
+  m.positions.emplace(m.items.back().mi.id, static_cast<LONG>(m.items.size() - 1));
 }
 
 // ---- geometry ------------------------------------------------------------------
@@ -101,25 +126,46 @@ void measure(HWND hwnd, Menu &m) {
           it.text.empty() ? 0 : look::textWidth(s.hps(), static_cast<LONG>(it.text.size()), it.text.data());
 }
 
-// Rectangles of every item in window coordinates; for a bar a row from the
-// left, for a pull-down a column from the top of a window of height cy.
-std::vector<RECTL> layoutOf(HWND hwnd, Menu &m, LONG cy) {
+// A pull-down is as wide as its widest text with the mark and arrow
+// columns, but never wider than the screen: a longer text is cut at its
+// right edge (measure first).
+LONG pullDownWidth(const Menu &m) {
+  LONG width = 0;
+  for (const Item &it : m.items) width = std::max(width, it.width);
+  const LONG screen = std::max<LONG>(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 2 * kMarkColumn);
+  return std::min<LONG>(std::min<LONG>(width, kMaxPosition) + kMarkColumn + kArrowColumn + 4, screen);
+}
+
+// Rectangles of every item in the coordinates of a window of size r; for a
+// bar a row from the left, the entries from the first MIS_FLUSHRIGHT one on
+// moved to the right end (never over those left of them); for a pull-down a
+// column from the top.
+std::vector<RECTL> layoutOf(HWND hwnd, Menu &m, const RECTL &r) {
   measure(hwnd, m);
   std::vector<RECTL> out;
   out.reserve(m.items.size());
   const LONG h = itemHeight(hwnd);
+  const LONG cy = r.yTop;
   if (isBarWindow(hwnd)) {
     LONG x = 0;
-    for (const Item &it : m.items) {
+    size_t right = m.items.size();
+    for (size_t i = 0; i < m.items.size(); ++i) {
+      const Item &it = m.items[i];
+      if ((it.mi.afStyle & MIS_FLUSHRIGHT) && right == m.items.size()) right = i;
       const LONG w = isSeparator(it) ? kSeparatorHeight : it.width + 2 * kBarPad;
-      out.push_back(RECTL{x, 0, x + w, cy});
+      out.push_back(RECTL{x, 0, std::min<LONG>(x + w, kMaxPosition), cy});
       x = std::min<LONG>(x + w, kMaxPosition);
+    }
+    if (right < out.size()) {
+      const LONG shift = std::max<LONG>(r.xRight - x, 0);
+      for (size_t i = right; i < out.size(); ++i) {
+        out[i].xLeft = std::min<LONG>(out[i].xLeft + shift, kMaxPosition);
+        out[i].xRight = std::min<LONG>(out[i].xRight + shift, kMaxPosition);
+      }
     }
     return out;
   }
-  LONG width = 0;
-  for (const Item &it : m.items) width = std::max(width, it.width);
-  width += kMarkColumn + kArrowColumn + 4;
+  const LONG width = pullDownWidth(m);
   LONG top = cy - 2;
   for (const Item &it : m.items) {
     const LONG ih = isSeparator(it) ? kSeparatorHeight : h;
@@ -132,15 +178,10 @@ std::vector<RECTL> layoutOf(HWND hwnd, Menu &m, LONG cy) {
 // The size a pull-down takes to show all its items.
 SIZEL pullDownSize(HWND hwnd, Menu &m) {
   measure(hwnd, m);
-  LONG width = 0;
   int64_t height = 4;
   const LONG h = itemHeight(hwnd);
-  for (const Item &it : m.items) {
-    width = std::max(width, it.width);
-    height += isSeparator(it) ? kSeparatorHeight : h;
-  }
-  return SIZEL{std::min<LONG>(width + kMarkColumn + kArrowColumn + 4, kMaxPosition),
-               static_cast<LONG>(std::min<int64_t>(height, kMaxPosition))};
+  for (const Item &it : m.items) height += isSeparator(it) ? kSeparatorHeight : h;
+  return SIZEL{pullDownWidth(m), static_cast<LONG>(std::min<int64_t>(height, kMaxPosition))};
 }
 
 RECTL windowRect(HWND hwnd) {
@@ -153,7 +194,7 @@ RECTL windowRect(HWND hwnd) {
 LONG itemAt(HWND hwnd, Menu &m, POINTL p) {
   const RECTL r = windowRect(hwnd);
   if (!contains(r, p)) return -1;
-  const std::vector<RECTL> rects = layoutOf(hwnd, m, r.yTop);
+  const std::vector<RECTL> rects = layoutOf(hwnd, m, r);
   for (size_t i = 0; i < rects.size(); ++i)
     if (contains(rects[i], p)) return static_cast<LONG>(i);
   return -1;
@@ -179,7 +220,7 @@ void paintMenu(HWND hwnd, Menu &m) {
     look::outline(hps, r, palette.outline);
     look::bevel(hps, inset(r, 1), palette, look::Edge::Raised);
   }
-  const std::vector<RECTL> rects = layoutOf(hwnd, m, r.yTop);
+  const std::vector<RECTL> rects = layoutOf(hwnd, m, r);
   const FONTMETRICS &fm = ps.metrics();
   const LONG textHeight = fm.lMaxAscender + fm.lMaxDescender;
   for (size_t i = 0; i < rects.size(); ++i) {
@@ -199,7 +240,8 @@ void paintMenu(HWND hwnd, Menu &m) {
     const uint32_t ink = isDisabled(it) ? palette.disabledText : hilite ? hiliteFore : fore;
     const LONG baseline = ir.yBottom + (heightOf(ir) - textHeight) / 2 + fm.lMaxDescender;
     const LONG x = bar ? ir.xLeft + kBarPad : ir.xLeft + kMarkColumn;
-    drawText(hps, x, baseline, it.text.data(), static_cast<LONG>(it.text.size()), ir, ink);
+    const RECTL textClip = bar ? ir : RECTL{ir.xLeft, ir.yBottom, ir.xRight - kArrowColumn, ir.yTop};
+    drawText(hps, x, baseline, it.text.data(), static_cast<LONG>(it.text.size()), textClip, ink);
     if (bar) continue;
     if (it.mi.afAttribute & MIA_CHECKED) {
       const LONG side = std::min<LONG>(look::kIndicatorSide, heightOf(ir));
@@ -321,7 +363,7 @@ void openSelected(HWND barHwnd, Menu &bar, size_t k, bool selectFirst) {
   if (sm == nullptr || !bar.active) return;
   // WM_INITMENU may have changed the holder's items: find the entry again.
   const RECTL hr = windowRect(holder);
-  const std::vector<RECTL> rects = layoutOf(holder, h, hr.yTop);
+  const std::vector<RECTL> rects = layoutOf(holder, h, hr);
   if (h.selected < 0 || h.selected >= static_cast<LONG>(rects.size())) return;
   RECTL er = rects[h.selected];
   WinMapWindowPoints(holder, HWND_DESKTOP, reinterpret_cast<PPOINTL>(&er), 2);
@@ -523,6 +565,10 @@ MRESULT itemMessage(HWND hwnd, Menu &m, ULONG msg, MPARAM mp1, MPARAM mp2) {
       const LONG at = mi->iPosition < 0 || mi->iPosition > n ? n : mi->iPosition;
       it.mi.iPosition = static_cast<SHORT>(std::min<LONG>(at, 0x7FFF));
       m.items.insert(m.items.begin() + at, std::move(it));
+      if (at == n)
+        appendPosition(m);
+      else
+        m.positionsValid = false;
       if (m.selected >= at) ++m.selected;
       refit(hwnd, m);
       return MRFROMLONG(at);
@@ -537,6 +583,7 @@ MRESULT itemMessage(HWND hwnd, Menu &m, ULONG msg, MPARAM mp1, MPARAM mp2) {
       else if (f.menu->selected > f.index)
         --f.menu->selected;
       f.menu->items.erase(f.menu->items.begin() + f.index);
+      f.menu->positionsValid = false;
       if (sub != NULLHANDLE) {
         // An open pull-down closes with everything below it before it goes.
         const std::shared_ptr<Menu> sm = states().find(sub);
@@ -626,7 +673,7 @@ MRESULT itemMessage(HWND hwnd, Menu &m, ULONG msg, MPARAM mp1, MPARAM mp2) {
       const Found f = find(hwnd, id, search);
       auto *out = static_cast<RECTL *>(PVOIDFROMMP(mp2));
       if (!f.menu || out == nullptr) return MRFROMLONG(FALSE);
-      const std::vector<RECTL> rects = layoutOf(f.hwnd, *f.menu, windowRect(f.hwnd).yTop);
+      const std::vector<RECTL> rects = layoutOf(f.hwnd, *f.menu, windowRect(f.hwnd));
       *out = rects[f.index];
       return MRFROMLONG(TRUE);
     }
@@ -672,6 +719,10 @@ MRESULT MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT:
       paintMenu(hwnd, *m);
       return MRFROMLONG(0);
+    case WM_SIZE:
+      // Entries at the right end move with the bar's width.
+      repaint(hwnd);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_PRESPARAMCHANGED:
       for (Item &it : m->items) it.width = -1;
       repaint(hwnd);

@@ -65,7 +65,7 @@ bool readPng(const fs::path &path, Image *out) {
 }
 
 std::string readText(const fs::path &path) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -129,19 +129,37 @@ TEST_F(DemoTest, WritesTheScreenshotAndTheEventLogOfTheSession) {
   Image withMenu;
   ASSERT_TRUE(readPng(out / "menu.png", &withMenu));
   EXPECT_EQ(withMenu.width, 1024);
+  // File > Open...: the file dialog over the demo's folder, its first file
+  // picked by a double click; the shot with the dialog open and its active
+  // title bar.
+  EXPECT_THAT(events, HasSubstr("frame: ACTION_EVENT arg=\"Open...\""));
+  EXPECT_THAT(events, HasSubstr("# Opened C:\\notes.txt"));
+  EXPECT_THAT(r.output, ::testing::Not(HasSubstr("the file dialog did not")));
+  EXPECT_TRUE(fs::exists(out / "files" / "notes.txt"));
+  Image withFileDialog;
+  ASSERT_TRUE(readPng(out / "filedialog.png", &withFileDialog));
+  EXPECT_EQ(withFileDialog.width, 1024);
+  EXPECT_GT(withFileDialog.count(0x000080u), 2000u);
 }
 
 // The scripted session is the same every time, so its logs can be compared:
 // also the layouts during the border drag, one per step.
-TEST_F(DemoTest, IdenticalRunsWriteIdenticalEventLogs) {
-  std::string logs[2];
+TEST_F(DemoTest, IdenticalRunsWriteIdenticalEventLogsAndShots) {
+  std::string logs[2], menuShots[2], fileDialogShots[2];
   for (int k = 0; k < 2; ++k) {
     const fs::path out = dir / ("run" + std::to_string(k));
     const DemoRun r = runDemo("--out '" + out.string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     logs[k] = readText(out / "events.log");
+    menuShots[k] = readText(out / "menu.png");
+    fileDialogShots[k] = readText(out / "filedialog.png");
   }
   EXPECT_EQ(logs[0], logs[1]);
+  EXPECT_FALSE(menuShots[0].empty());
+  EXPECT_TRUE(menuShots[0] == menuShots[1]);
+  // The file dialog shows the demo's own folder, whatever the output folder.
+  EXPECT_FALSE(fileDialogShots[0].empty());
+  EXPECT_TRUE(fileDialogShots[0] == fileDialogShots[1]);
   size_t layouts = 0;
   for (size_t at = logs[0].find("frame laid out at"); at != std::string::npos;
        at = logs[0].find("frame laid out at", at + 1))

@@ -159,6 +159,78 @@ TEST_F(MenuTest, TheBarShowsBelowTheTitleWithTheHelpMenuLastAndTheInsetsGrow) {
   EXPECT_GE(entryOf(open).id, MENUITEM_ID_FIRST);
 }
 
+// The bar's rectangle of a menu's entry, in the bar's coordinates.
+RECTL entryRect(const awt::Menu &m) {
+  const Entry e = entryOf(m);
+  RECTL r{};
+  WinSendMsg(e.holder, MM_QUERYITEMRECT, MPFROM2SHORT(e.id, FALSE), MPFROMP(&r));
+  return r;
+}
+
+// Pels of a rectangle of a window (its coordinates) unlike the colour given.
+int inkIn(HWND hwnd, RECTL r, uint32_t back) {
+  WinMapWindowPoints(hwnd, HWND_DESKTOP, reinterpret_cast<PPOINTL>(&r), 2);
+  int n = 0;
+  for (LONG y = r.yBottom + 2; y < r.yTop - 1; ++y)
+    for (LONG x = r.xLeft; x < r.xRight; ++x) n += qn::test::screen_pixel(x, y) != back;
+  return n;
+}
+
+TEST_F(MenuTest, TheHelpMenuIsDrawnAndChosenAtTheRightEndAndTheKeysKeepTheBarOrder) {
+  const HWND hwnd = barWindow();
+  SWP barPos{};
+  WinQueryWindowPos(hwnd, &barPos);
+  const RECTL v = entryRect(view), h = entryRect(help);
+  EXPECT_EQ(h.xRight, barPos.cx);
+  EXPECT_GT(h.xLeft, v.xRight + 100);
+  POINTL gap = kovaw_test::screenOf(hwnd, POINTL{(v.xRight + h.xLeft) / 2, barPos.cy / 2});
+  const uint32_t back = qn::test::screen_pixel(gap.x, gap.y);
+  EXPECT_GT(inkIn(hwnd, h, back), 10);
+  EXPECT_EQ(inkIn(hwnd, RECTL{v.xRight + 1, 0, h.xLeft - 1, barPos.cy}, back), 0);
+  // Help has no items: a click at the right end chooses it.
+  choose(help);
+  EXPECT_THAT(log().lines(), ElementsAre("action 'Help'"));
+  // F10 and Right: File, Edit, View, Help, then File again.
+  f10();
+  std::vector<USHORT> walked;
+  for (int i = 0; i < 4; ++i) {
+    right();
+    walked.push_back(SHORT1FROMMR(WinSendMsg(hwnd, MM_QUERYSELITEMID, MPVOID, MPVOID)));
+  }
+  EXPECT_THAT(walked, ElementsAre(entryOf(edit).id, entryOf(view).id, entryOf(help).id, entryOf(file).id));
+  key(0x01, VK_ESC);
+  // A menu added later lands left of Help, which keeps the right end of a wider frame.
+  awt::Menu tools("Tools");
+  ASSERT_TRUE(bar.add(tools));
+  frame->reshape({100, 80, 520, 300});
+  settle();
+  WinQueryWindowPos(hwnd, &barPos);
+  EXPECT_THAT(barLabels(hwnd), ElementsAre("File", "Edit", "View", "Tools", "Help"));
+  EXPECT_EQ(entryRect(help).xRight, barPos.cx);
+  EXPECT_EQ(entryRect(help).xLeft - h.xLeft, 100);
+  EXPECT_GT(inkIn(hwnd, entryRect(help), back), 10);
+  EXPECT_EQ(inkIn(hwnd, RECTL{entryRect(tools).xRight + 1, 0, entryRect(help).xLeft - 1, barPos.cy}, back),
+            0);
+  choose(help);
+  EXPECT_THAT(log().lines(), ElementsAre("action 'Help'", "action 'Help'"));
+}
+
+// Another help menu set on a bar on the screen takes the right end; the
+// one before leaves the bar.
+TEST_F(MenuTest, AHelpMenuSetWhileShownMovesToTheRightEnd) {
+  bar.set_help_menu(edit);
+  settle();
+  const HWND hwnd = barWindow();
+  SWP barPos{};
+  WinQueryWindowPos(hwnd, &barPos);
+  EXPECT_THAT(barLabels(hwnd), ElementsAre("File", "View", "Edit"));
+  EXPECT_FALSE(help.has_peer());
+  EXPECT_EQ(entryRect(edit).xRight, barPos.cx);
+  EXPECT_LT(entryRect(view).xRight + 100, entryRect(edit).xLeft);
+  choose(edit);
+  EXPECT_THAT(log().lines(), ElementsAre("action 'Edit'"));
+}
+
 TEST_F(MenuTest, AClickOpensTheMenuAndAClickOnAnItemIsOneActionWithItsLabel) {
   choose(file);
   EXPECT_TRUE(shown(file));
@@ -210,6 +282,45 @@ TEST_F(MenuTest, ACascadedItemReportsExactlyOnce) {
   EXPECT_FALSE(shown(file));
 }
 
+// Every item of a cascade, and a cascaded menu without items, chosen by
+// the mouse and by the keys: one action each, however deep.
+TEST_F(MenuTest, EveryCascadedChoiceReportsExactlyOnceByMouseAndByKeys) {
+  awt::Menu deeper("Deeper"), empty("Empty");
+  awt::MenuItem bottom("Bottom");
+  ASSERT_TRUE(more.add(deeper));
+  ASSERT_TRUE(deeper.add(bottom));
+  ASSERT_TRUE(file.add(empty));
+  settle();
+  choose(file);
+  ASSERT_TRUE(pointAt(more));
+  settle();
+  ASSERT_TRUE(pointAt(deeper));
+  settle();
+  ASSERT_TRUE(shown(deeper));
+  choose(bottom);
+  choose(file);
+  choose(empty);
+  choose(file);
+  ASSERT_TRUE(pointAt(more));
+  settle();
+  choose(deep);
+  EXPECT_THAT(log().lines(), ElementsAre("action 'Bottom'", "action 'Empty'", "action 'Deep'"));
+  log().clear();
+  f10();
+  down();
+  for (int i = 0; i < 3; ++i) down();  // to More
+  right();
+  down();  // Deeper
+  right();
+  enter();  // Bottom
+  f10();
+  down();
+  for (int i = 0; i < 4; ++i) down();  // to Empty
+  enter();
+  EXPECT_THAT(log().lines(), ElementsAre("action 'Bottom'", "action 'Empty'"));
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+}
+
 TEST_F(MenuTest, F10AndTheArrowsOpenTheMenusAndEnterChooses) {
   f10();
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), barWindow());
@@ -243,10 +354,34 @@ TEST_F(MenuTest, ItemsAddedToADisposedMenuMakeNoEntryAndDisposingTwiceDoesNothin
   EXPECT_EQ(entryOf(again).id, MENU_ID_FIRST);
 }
 
+// The bar's window goes under peers Java still holds: an item added then
+// raises IllegalStateException and makes nothing; the stale peers' enable
+// and dispose do nothing.
+TEST_F(MenuTest, AnItemAddedToAMenuWhoseWindowWentRaisesIllegalState) {
+  vm::call(vm::get_ref(bar.handle(), "peer"), "dispose", "()V");
+  settle();
+  ASSERT_TRUE(file.has_peer());
+  EXPECT_EQ(recordOf<MenuData>(file), nullptr);
+  awt::MenuItem late("Late");
+  const awt::Status s = file.add(late);
+  EXPECT_FALSE(s);
+  EXPECT_THAT(s.error, ::testing::HasSubstr("IllegalStateException"));
+  EXPECT_EQ(recordOf<MenuItemData>(late), nullptr);
+  file.set_enabled(false);
+  file.remove_notify();
+  EXPECT_FALSE(file.has_peer());
+  EXPECT_FALSE(late.has_peer());
+}
+
 TEST_F(MenuTest, AMenuBarReplacedWhileAPullDownIsOpenClosesIt) {
   choose(file);
   ASSERT_TRUE(shown(file));
   const HWND oldBar = barWindow();
+  // The button goes down on Open; the bar goes before it comes up.
+  ASSERT_TRUE(pointAt(open));
+  qn::input::button_down(1);
+  settle();
+  const Entry openEntry = entryOf(open);
   awt::MenuBar other;
   awt::Menu tools("Tools");
   ASSERT_TRUE(other.add(tools));
@@ -255,6 +390,13 @@ TEST_F(MenuTest, AMenuBarReplacedWhileAPullDownIsOpenClosesIt) {
   EXPECT_FALSE(WinIsWindow(0, oldBar));
   EXPECT_FALSE(bar.has_peer());
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+  EXPECT_FALSE(WinIsWindow(0, openEntry.holder));
+  // The release where Open was, and a late command of its id at the frame, choose nothing.
+  qn::input::button_up(1);
+  WinPostMsg(WinQueryWindow(barWindow(), QW_OWNER), WM_COMMAND, MPFROMSHORT(openEntry.id),
+             MPFROM2SHORT(CMDSRC_MENU, TRUE));
+  settle();
+  EXPECT_THAT(log().lines(), IsEmpty());
   ASSERT_TRUE(other.has_peer());
   choose(tools);
   EXPECT_THAT(log().lines(), ElementsAre("action 'Tools'"));
@@ -274,6 +416,10 @@ TEST_F(MenuTest, AFrameDisposedWhileItsMenuIsOpenReleasesEverything) {
   EXPECT_FALSE(file.has_peer());
   EXPECT_FALSE(deep.has_peer());
   EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+  // A click where the pull-downs were reaches no menu and calls nothing.
+  click();
+  settle();
+  EXPECT_THAT(log().lines(), IsEmpty());
 }
 
 TEST_F(MenuTest, ABarSetOnASecondFrameMovesThereAndA1KiBLabelIsChosenWhole) {
@@ -281,6 +427,7 @@ TEST_F(MenuTest, ABarSetOnASecondFrameMovesThereAndA1KiBLabelIsChosenWhole) {
   awt::MenuItem wide(longLabel);
   ASSERT_TRUE(edit.add(wide));
   const HWND firstBar = barWindow();
+  const int withBar = frame->insets().top;
   awt::Frame second("Second");
   second.reshape({200, 150, 300, 200});
   second.on_action([](awt::Event &e) {
@@ -291,6 +438,9 @@ TEST_F(MenuTest, ABarSetOnASecondFrameMovesThereAndA1KiBLabelIsChosenWhole) {
   ASSERT_TRUE(second.show());
   settle();
   EXPECT_FALSE(WinIsWindow(0, firstBar));
+  // The first frame gives the bar's row back to its client.
+  EXPECT_EQ(frame->insets().top, withBar - WinQuerySysValue(HWND_DESKTOP, SV_CYMENU));
+  EXPECT_EQ(second.insets().top, withBar);
   ASSERT_NE(barWindow(), 0u);
   EXPECT_EQ(WinQueryWindow(barWindow(), QW_OWNER), WinQueryWindow(barWindow(), QW_PARENT));
   choose(edit);
@@ -298,6 +448,40 @@ TEST_F(MenuTest, ABarSetOnASecondFrameMovesThereAndA1KiBLabelIsChosenWhole) {
   EXPECT_THAT(log().lines(), ElementsAre("second: action of 1024 characters"));
   second.dispose();
   settle();
+}
+
+// Labels of 1 KiB: a pull-down is no wider than the screen (the text cut at
+// its edge), a bar entry runs past the bar's end with the help menu after
+// it, still reached by the keys; each choice reports its whole label.
+TEST_F(MenuTest, LabelsOf1KiBAreCutAtTheScreensEdgeAndChosenWhole) {
+  frame->on_action([](awt::Event &e) {
+    log().add("action of " + std::to_string(e.string_arg().size()) + " characters");
+    return true;
+  });
+  awt::MenuItem wide(std::string(1024, 'x'));
+  awt::Menu tall(std::string(1024, 'm'));
+  ASSERT_TRUE(edit.add(wide));
+  ASSERT_TRUE(bar.add(tall));
+  settle();
+  EXPECT_THAT(barLabels(barWindow()), ElementsAre("File", "Edit", "View", std::string(63, 'm'), "Help"));
+  choose(edit);
+  ASSERT_TRUE(shown(edit));
+  SWP pd{};
+  WinQueryWindowPos(recordOf<MenuData>(edit)->hwndSubMenu, &pd);
+  EXPECT_GE(pd.x, 0);
+  EXPECT_LE(pd.x + pd.cx, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN));
+  choose(wide);
+  // The long entry is chosen where the bar shows it.
+  const RECTL t = entryRect(tall);
+  kovaw_test::moveTo(kovaw_test::screenOf(barWindow(), POINTL{t.xLeft + 20, (t.yBottom + t.yTop) / 2}));
+  click();
+  settle();
+  EXPECT_EQ(entryRect(help).xLeft, t.xRight);
+  f10();
+  key(0x4B, VK_LEFT);  // from File round to Help
+  enter();
+  EXPECT_THAT(log().lines(), ElementsAre("action of 1024 characters", "action of 1024 characters",
+                                         "action of 4 characters"));
 }
 
 TEST_F(MenuTest, TenThousandItemsInOneMenu) {

@@ -112,20 +112,22 @@ TEST_F(Toolkit, TicksGoOnAfterOneCouldNotBeQueued) {
   EXPECT_TRUE(capture.wait_for("Timer tick received"));
 }
 
-TEST_F(Toolkit, RequestIdsWithoutABuiltFunctionAreAnsweredButRunNothing) {
-  Capture capture(AWT_MASK_WINPROC);
+// Every request id of the table has its function now; a request is run and
+// its poster answered (the file dialog's pHide: its trace and nothing else).
+TEST_F(Toolkit, EveryRequestIdRunsItsFunctionAndIsAnswered) {
+  for (ULONG id = AWT_REQUEST_FIRST; id <= AWT_REQUEST_LAST; ++id)
+    EXPECT_NE(awtRequestDispatch[id - AWT_REQUEST_FIRST], nullptr) << std::hex << id;
+  Capture capture(AWT_MASK_NATIVE);
   HEV sem = NULLHANDLE;
   ASSERT_EQ(DosCreateEventSem(nullptr, &sem, 0, FALSE), NO_ERROR);
   Dvelk_awt_oryn_MFileDialogPeer_pHide block{};
   ASSERT_TRUE(WinPostMsg(WServer->hwndObject, AWT_REQUEST_velk_awt_oryn_MFileDialogPeer_pHide, &block,
                          reinterpret_cast<MPARAM>(static_cast<uintptr_t>(sem))));
   EXPECT_EQ(DosWaitEventSem(sem, 30000), NO_ERROR);
-  EXPECT_TRUE(capture.contains("No request function for id 0x1080")) << capture.text();
+  EXPECT_TRUE(capture.contains("Ivelk_awt_oryn_MFileDialogPeer_pHide")) << capture.text();
+  EXPECT_FALSE(capture.contains("No request function")) << capture.text();
   EXPECT_EQ(block.exception, nullptr);
   DosCloseEventSem(sem);
-  EXPECT_EQ(awtRequestDispatch[AWT_REQUEST_velk_awt_oryn_MFileDialogPeer_pHide - AWT_REQUEST_FIRST], nullptr);
-  EXPECT_NE(awtRequestDispatch[AWT_REQUEST_velk_awt_oryn_MComponentPeer_nextFocus - AWT_REQUEST_FIRST],
-            nullptr);
 }
 
 TEST_F(Toolkit, TheObjectWindowLeavesOtherMessagesToTheDefaultProcedure) {

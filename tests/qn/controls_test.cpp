@@ -1,7 +1,7 @@
 // The standard button and static controls as a user and their owner see
 // them: clicks by the mouse, the space bar and BM_CLICK, the notifications
 // of each style, check states, double clicks, text placement and colours;
-// and WinDrawText.
+// WinDrawText; and a list box painted whole from the start.
 #include <cstring>
 #include <string>
 
@@ -290,6 +290,19 @@ TEST_F(ControlsTest, DrawTextQueriesExtentsAndBreaksWords) {
     WinReleasePS(hps);
     EXPECT_EQ(WinDrawText(hps, -1, "x", &r, 0, 0, 0), 0);  // a released space
   });
+}
+
+TEST_F(ControlsTest, AListBoxMadeAtItsSizeShowsItsScrollBarAtOnce) {
+  UiThread ui;
+  const Owned o = makeControl(ui, WC_LISTBOX, 0, "", 120, 100);
+  ASSERT_NE(o.control, NULLHANDLE);
+  ASSERT_TRUE(ui.waitIdle());
+  const qn::config::DesktopConfig cfg = qn::config::current();
+  // The whole list box is painted: the bare desktop shows nowhere through
+  // it, and the scroll bar's grey arrow buttons stand at its right edge.
+  EXPECT_EQ(pelsOf(cfg.desktopColor, 120, 120, 120, 100), 0u);
+  const LONG barCx = WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
+  EXPECT_GT(pelsOf(0xC0C0C0, 120 + 120 - barCx, 120, barCx, 100), 0u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the arrows, shown above the other windows; a choice as one WM_COMMAND
 // climbing the owners to the client; separators, greyed and checked items;
 // Esc and a press outside closing; items and pull-downs going while open.
+#include <algorithm>
 #include <string>
 
 #include "qn/qn_gpi.h"
@@ -316,6 +317,96 @@ TEST_F(MenuTest, TenThousandItemsOpenAndTheLastOneIsChosenByTheKeys) {
   qn::input::press_key(qn::input::kScanEnter, '\r', VK_NEWLINE);
   ASSERT_TRUE(ui.waitIdle());
   EXPECT_EQ(commandsOf(m.client), std::vector<USHORT>{1000 + 9999});
+}
+
+// The bar's rectangle of an entry, in the bar's coordinates.
+RECTL rectOf(UiThread &ui, HWND menu, USHORT id) {
+  return ui.run([&] {
+    RECTL r{};
+    WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), MPFROMP(&r));
+    return r;
+  });
+}
+
+// Pels of a rectangle of the bar (bar coordinates) unlike the colour given.
+int inkIn(HWND bar, RECTL r, uint32_t back) {
+  WinMapWindowPoints(bar, HWND_DESKTOP, reinterpret_cast<PPOINTL>(&r), 2);
+  int n = 0;
+  for (LONG y = r.yBottom + 2; y < r.yTop - 1; ++y)
+    for (LONG x = r.xLeft; x < r.xRight; ++x) n += qn::test::screen_pixel(x, y) != back;
+  return n;
+}
+
+TEST_F(MenuTest, AFlushRightEntryIsDrawnAndHitAtTheRightEndAndTheKeysKeepTheOrder) {
+  UiThread ui;
+  const Menus m = makeMenus(ui);
+  constexpr USHORT kHelp = 14, kAbout = 300;
+  const HWND help = ui.run([&] {
+    const HWND sub = pullDown(m.bar);
+    insert(m.bar, kHelp, "Help", MIS_TEXT | MIS_FLUSHRIGHT, 0, sub);
+    insert(sub, kAbout, "About");
+    return sub;
+  });
+  ASSERT_TRUE(ui.waitIdle());
+  const RECTL go = rectOf(ui, m.bar, kGo), h = rectOf(ui, m.bar, kHelp);
+  SWP bar{};
+  WinQueryWindowPos(m.bar, &bar);
+  EXPECT_EQ(h.xRight, bar.cx);
+  EXPECT_GT(h.xLeft, go.xRight + 100);
+  // Painted there: text in the entry, nothing between Go and Help.
+  POINTL gapSpot{(go.xRight + h.xLeft) / 2, bar.cy / 2};
+  WinMapWindowPoints(m.bar, HWND_DESKTOP, &gapSpot, 1);
+  const uint32_t back = qn::test::screen_pixel(gapSpot.x, gapSpot.y);
+  EXPECT_GT(inkIn(m.bar, h, back), 10);
+  EXPECT_EQ(inkIn(m.bar, RECTL{go.xRight + 1, 0, h.xLeft - 1, bar.cy}, back), 0);
+  // Hit there: a press opens its pull-down below it, a release on About chooses it.
+  moveTo(centreOf(ui, m.bar, kHelp));
+  qn::input::click(1);
+  ASSERT_TRUE(ui.waitIdle());
+  ASSERT_TRUE(shown(help));
+  SWP pd{};
+  WinQueryWindowPos(help, &pd);
+  POINTL left{h.xLeft, 0};
+  WinMapWindowPoints(m.bar, HWND_DESKTOP, &left, 1);
+  EXPECT_EQ(pd.x, std::min<LONG>(left.x, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) - pd.cx));
+  EXPECT_EQ(pd.y + pd.cy, left.y);
+  moveTo(centreOf(ui, help, kAbout));
+  qn::input::click(1);
+  ASSERT_TRUE(ui.waitIdle());
+  EXPECT_EQ(commandsOf(m.client), std::vector<USHORT>{kAbout});
+  // The keys walk File, Go, Help and wrap to File.
+  ui.run([&] { WinSetFocus(HWND_DESKTOP, m.client); });
+  qn::input::press_function_key(10);
+  for (USHORT want : {kGo, kHelp, kFile}) {
+    qn::input::press_key(0x4D, 0, VK_RIGHT);
+    ASSERT_TRUE(ui.waitIdle());
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(m.bar, MM_QUERYSELITEMID, 0, 0)), want);
+  }
+  qn::input::press_key(0x01, 0x1B, VK_ESC);
+  // A wider frame takes the entry to its new right end, and paints it there.
+  ui.run([&] { WinSetWindowPos(m.frame, NULLHANDLE, 0, 0, 600, 300, SWP_SIZE); });
+  ASSERT_TRUE(ui.waitIdle());
+  WinQueryWindowPos(m.bar, &bar);
+  const RECTL wide = rectOf(ui, m.bar, kHelp);
+  EXPECT_EQ(wide.xRight, bar.cx);
+  EXPECT_EQ(wide.xLeft - h.xLeft, 200);
+  EXPECT_GT(inkIn(m.bar, wide, back), 10);
+  EXPECT_EQ(inkIn(m.bar, RECTL{go.xRight + 1, 0, wide.xLeft - 1, bar.cy}, back), 0);
+}
+
+// An entry too wide for the bar: the flush-right ones follow it, never over it.
+TEST_F(MenuTest, FlushRightEntriesNeverCoverThoseLeftOfThem) {
+  UiThread ui;
+  const Menus m = makeMenus(ui);
+  constexpr USHORT kWide = 15, kHelp = 14;
+  ui.run([&] {
+    insert(m.bar, kWide, std::string(1024, 'w').c_str());
+    insert(m.bar, kHelp, "Help", MIS_TEXT | MIS_FLUSHRIGHT);
+  });
+  ASSERT_TRUE(ui.waitIdle());
+  const RECTL w = rectOf(ui, m.bar, kWide), h = rectOf(ui, m.bar, kHelp);
+  EXPECT_EQ(h.xLeft, w.xRight);
+  EXPECT_LE(h.xRight, 32767);
 }
 
 }  // namespace

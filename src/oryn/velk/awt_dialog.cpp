@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "velk/awt_diag.h"
+#include "velk/awt_filedialog.h"
 #include "velk/awt_frame.h"
 #include "velk/awt_peer_lookup.h"
 #include "velk/awt_requests.h"
@@ -34,10 +35,11 @@ void Ivelk_awt_oryn_MDialogPeer_setInsets(Dvelk_awt_oryn_MDialogPeer_setInsets *
 
 void Ivelk_awt_oryn_MDialogPeer_pSetTitle(Dvelk_awt_oryn_MDialogPeer_pSetTitle *block) {
   AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
-  // FIXME: a file dialog's record (objectType 11) keeps the title for when
-  // it opens; until the file dialog peer exists only frame records are
-  // titled here.
-  block->exception = setTitleRequest(block->self, block->title);
+  // A file dialog has no window until it opens: its record keeps the title.
+  if (FileDialogData *fd = fileDialogRecordOfPeer(block->self))
+    block->exception = setFileDialogTitle(fd, block->title);
+  else
+    block->exception = setTitleRequest(block->self, block->title);
   AWT_EXIT_VOID(1);
 }
 

@@ -1,8 +1,11 @@
 // The menu peer: an entry of the menu bar (a top-level menu, placed left
-// of the help menu) or of its parent's pull-down (a cascaded menu). A menu
-// gets its pull-down with its first child; chosen without one, it reports
-// "action" itself. Also what the menu modules share: the list locks, the
-// entry text, the owner subclassing and the attribute changes.
+// of the help menu, which the bar shows at its right end) or of its
+// parent's pull-down (a cascaded menu). A menu gets its pull-down with its
+// first child; chosen without one, it reports "action" itself. Also what
+// the menu modules share: the list locks and command ids, the entry text,
+// the owner subclassing and the attribute changes.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "oryn/oryn.h"
@@ -42,17 +45,10 @@ void release(HMTX lock) {
   if (rc != NO_ERROR) ORYN_ERROR(rc);
 }
 
-// The smallest free menu id; MENU_ID_END when none is (the caller raises).
-USHORT allocMenuId() {
-  return smallestFreeId(MENU_ID_FIRST, MENU_ID_END, [](auto &&mark) {
-    for (const MenuData *md = menuList; md != nullptr; md = md->next) mark(md->id);
-  });
-}
-
 void unlinkMenu(MenuData *md) {
   for (MenuData **link = &menuList; *link != nullptr; link = &(*link)->next)
     if (*link == md) {
-      *link = md->next;
+      unlinkMenuAt(link);
       return;
     }
 }
@@ -77,7 +73,7 @@ const char *createMenuEntry(HObject *self, HWND holder, SHORT position, bool top
   Classvelk_awt_oryn_MMenuItemPeer *peer = menuPeerFields(self);
   auto *target = unhandAs<Classjava_awt_Menu>(peer->target);
   const char *exception = nullptr;
-  const USHORT id = allocMenuId();
+  const USHORT id = menuIds().smallestFree();
   AWT_TRACE("Menu id=%u", static_cast<unsigned>(id));
   if (id >= MENU_ID_END) exception = "java/lang/InternalError";
   auto *md = static_cast<MenuData *>(awtAlloc(sizeof(MenuData)));
@@ -91,15 +87,17 @@ const char *createMenuEntry(HObject *self, HWND holder, SHORT position, bool top
           SHORT1FROMMR(WinSendMsg(holder, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(bar->helpId, FALSE), MPVOID));
       AWT_TRACE("Help menu is currently at position %li", static_cast<long>(position));
     }
+    // The bar lays a help menu out at its right end.
+    const bool help = topLevel && target->isHelpMenu != 0 && bar != nullptr;
     MENUITEM mi{};
     mi.iPosition = position;
-    mi.afStyle = MIS_TEXT;
+    mi.afStyle = static_cast<USHORT>(help ? MIS_TEXT | MIS_FLUSHRIGHT : MIS_TEXT);
     mi.id = id;
     const LONG at = LONGFROMMR(WinSendMsg(holder, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(label)));
     if (at < 0) QN_ERROR();
     if (topLevel || target->menuItem.enabled == 0)
       setMenuAttr(holder, id, MIA_DISABLED, target->menuItem.enabled == 0);
-    if (topLevel && target->isHelpMenu != 0 && bar != nullptr) {
+    if (help) {
       AWT_TRACE("This is a help menu");
       bar->hasHelp = TRUE;
       bar->helpId = id;
@@ -111,8 +109,7 @@ const char *createMenuEntry(HObject *self, HWND holder, SHORT position, bool top
     md->cd.hwnd = holder;
     md->cd.hjava = peer->target;
     md->id = id;
-    md->next = menuList;
-    menuList = md;
+    linkMenu(md);
   } else {
     awtFree(md);
     peer->pData = 0;
@@ -123,6 +120,62 @@ const char *createMenuEntry(HObject *self, HWND holder, SHORT position, bool top
 }
 
 }  // namespace
+
+USHORT CommandIds::smallestFree() const {
+  for (ULONG id = hint_; id < end_;) {
+    const ULONG bit = id - first_;
+    const uint64_t freeBits = ~taken_[bit / 64] >> (bit % 64);
+    if (freeBits != 0) return static_cast<USHORT>(std::min<ULONG>(id + std::countr_zero(freeBits), end_));
+    id += 64 - bit % 64;
+  }
+  return static_cast<USHORT>(end_);
+}
+
+void CommandIds::take(ULONG id) {
+  if (id < first_ || id >= end_) return;
+  taken_[(id - first_) / 64] |= uint64_t{1} << ((id - first_) % 64);
+  if (id == hint_) hint_ = smallestFree();
+}
+
+void CommandIds::give(ULONG id) {
+  if (id < first_ || id >= end_) return;
+  taken_[(id - first_) / 64] &= ~(uint64_t{1} << ((id - first_) % 64));
+  hint_ = std::min(hint_, id);
+}
+
+CommandIds &menuIds() {
+  static CommandIds ids(MENU_ID_FIRST, MENU_ID_END);
+  return ids;
+}
+
+CommandIds &itemIds() {
+  static CommandIds ids(MENUITEM_ID_FIRST, MENUITEM_ID_END);
+  return ids;
+}
+
+void linkMenu(MenuData *md) {
+  md->next = menuList;
+  menuList = md;
+  menuIds().take(md->id);
+}
+
+void unlinkMenuAt(MenuData **link) {
+  MenuData *md = *link;
+  *link = md->next;
+  menuIds().give(md->id);
+}
+
+void linkItem(MenuItemData *item) {
+  item->next = menuItemList;
+  menuItemList = item;
+  itemIds().take(item->id);
+}
+
+void unlinkItemAt(MenuItemData **link) {
+  MenuItemData *item = *link;
+  *link = item->next;
+  itemIds().give(item->id);
+}
 
 void lockMenuList() { lockOrCreate(&menuListLock); }
 void unlockMenuList() { release(menuListLock); }
@@ -176,7 +229,7 @@ void MenuInternalDestroy(HWND hwnd) {
       link = &md->next;
       continue;
     }
-    *link = md->next;
+    unlinkMenuAt(link);
     if (md->hwndSubMenu != NULLHANDLE && !WinDestroyWindow(md->hwndSubMenu)) QN_ERROR();
     forgetMenuRecord(&md->cd);
     awtFree(md);

@@ -1,9 +1,10 @@
 // The menu bar peer: a hidden QN menu bar made on the frame window, which
 // the frame peer shows and attaches (setMenuBar). Destroying the bar
-// releases its top-level menus.
+// releases its top-level menus and gives its row back to the frame.
 #include "oryn/oryn.h"
 #include "qn/qn.h"
 #include "velk/awt_diag.h"
+#include "velk/awt_frame.h"
 #include "velk/awt_memory.h"
 #include "velk/awt_menu.h"
 #include "velk/awt_misc.h"
@@ -63,15 +64,22 @@ MRESULT MenuBarSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const PFNWP pfnwp = mb != nullptr ? mb->pfnwp : nullptr;
   if (msg == WM_DESTROY && mb != nullptr) {
     MenuInternalDestroy(hwnd);
+    // The frame forgets its menu bar and gives the bar's row back to its
+    // client (a frame being destroyed has no record by now). The bar is
+    // hidden while its word 0 still leads its owner procedures on.
+    if (ComponentData *frame = recordOf(WinQueryWindow(hwnd, QW_OWNER));
+        frame != nullptr && isFrameRecord(frame) && frameDataOf(frame)->hwndMenu == hwnd) {
+      frameDataOf(frame)->hwndMenu = NULLHANDLE;
+      if (!WinShowWindow(hwnd, FALSE)) QN_ERROR();
+      if (WinSendMsg(frame->hwnd, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), MPVOID) != MRFROMLONG(TRUE))
+        QN_ERROR();
+      setInsets(frame);
+    }
     if (!WinSetWindowPtr(hwnd, 0, nullptr)) QN_ERROR();
     HObject *peer = unhandAs<Classjava_awt_MenuComponent>(mb->cd.hjava)->peer;
     if (peer != nullptr &&
         unhandAs<Classvelk_awt_oryn_MMenuBarPeer>(peer)->pData == reinterpret_cast<intptr_t>(mb))
       unhandAs<Classvelk_awt_oryn_MMenuBarPeer>(peer)->pData = 0;
-    // The frame forgets its menu bar.
-    if (ComponentData *frame = recordOf(WinQueryWindow(hwnd, QW_OWNER));
-        frame != nullptr && isFrameRecord(frame))
-      if (frameDataOf(frame)->hwndMenu == hwnd) frameDataOf(frame)->hwndMenu = NULLHANDLE;
     awtFree(mb);
   }
   const MRESULT result =

@@ -14,16 +14,6 @@
 #include "velk/awt_requests.h"
 #include "velk/libstubs.h"
 
-namespace {
-
-USHORT allocItemId() {
-  return smallestFreeId(MENUITEM_ID_FIRST, MENUITEM_ID_END, [](auto &&mark) {
-    for (const MenuItemData *it = menuItemList; it != nullptr; it = it->next) mark(it->id);
-  });
-}
-
-}  // namespace
-
 bool isLinkedItem(const MenuItemData *item) {
   for (const MenuItemData *x = menuItemList; x != nullptr; x = x->next)
     if (x == item) return true;
@@ -65,7 +55,7 @@ void Ivelk_awt_oryn_MMenuItemPeer_create(Dvelk_awt_oryn_MMenuItemPeer_create *bl
                      : nullptr;
   if (parent != nullptr && !isLiveMenu(parent)) parent = nullptr;
   const char *exception = nullptr;
-  const USHORT id = allocItemId();
+  const USHORT id = itemIds().smallestFree();
   AWT_TRACE("Item id=%u", static_cast<unsigned>(id));
   if (id >= MENUITEM_ID_END) exception = "java/lang/InternalError";
   auto *item = static_cast<MenuItemData *>(awtAlloc(sizeof(MenuItemData)));
@@ -95,8 +85,7 @@ void Ivelk_awt_oryn_MMenuItemPeer_create(Dvelk_awt_oryn_MMenuItemPeer_create *bl
     item->cd.hwnd = parent->hwndSubMenu;
     item->cd.hjava = peer->target;
     item->id = id;
-    item->next = menuItemList;
-    menuItemList = item;
+    linkItem(item);
   } else {
     awtFree(item);
     peer->pData = 0;
@@ -122,12 +111,11 @@ void Ivelk_awt_oryn_MMenuItemPeer_dispose(Dvelk_awt_oryn_MMenuItemPeer_dispose *
   AWT_ENTRY(AWT_MASK_NATIVE, "ptr=%p", static_cast<void *>(block));
   lockMenuItemList();
   auto *item = reinterpret_cast<MenuItemData *>(menuPeerFields(block->self)->pData.load());
-  if (item != nullptr && isLinkedItem(item)) {
-    for (MenuItemData **link = &menuItemList; *link != nullptr; link = &(*link)->next)
-      if (*link == item) {
-        *link = item->next;
-        break;
-      }
+  // One walk finds the record live and unlinks it.
+  MenuItemData **link = &menuItemList;
+  while (item != nullptr && *link != nullptr && *link != item) link = &(*link)->next;
+  if (item != nullptr && *link == item) {
+    unlinkItemAt(link);
     menuPeerFields(block->self)->pData = 0;
     WinSendMsg(item->cd.hwnd, MM_DELETEITEM, MPFROM2SHORT(item->id, FALSE), MPVOID);
     awtFree(item);
@@ -183,7 +171,7 @@ MRESULT MenuItemSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         link = &item->next;
         continue;
       }
-      *link = item->next;
+      unlinkItemAt(link);
       forgetItemRecord(&item->cd);
       awtFree(item);
     }

@@ -15,6 +15,9 @@ const vm::ClassRegistration dialogPeerClass([] {
       .extends("velk/awt/oryn/MFramePeer")
       .constructor("(Ljava/awt/Dialog;)V",
                    [](vm::Call &c) { velk::awt::oryn::constructTopLevelPeer(c, configure); })
+      // For the file dialog peer, which has no window of its own.
+      .constructor("(Ljava/awt/Component;)V",
+                   [](vm::Call &c) { c.call_super("<init>", "(Ljava/awt/Component;)V", c.ref_arg(0)); })
       .native_method("create", "(Lvelk/awt/oryn/MComponentPeer;)V")
       .native_method("pSetTitle", "(Ljava/lang/String;)V")
       .native_method("setInsets", "(Ljava/awt/Insets;)V")

@@ -84,6 +84,12 @@ const vm::ClassRegistration toolkitClass([] {
       .constructor("()V", construct)
       .method("getImage", "(Ljava/lang/String;)Ljava/awt/Image;",
               [](vm::Call &c) { return velk::awt::image::imageOfGifFile(vm::to_std_string(c.ref_arg(0))); })
+      // The peer of a file dialog; its constructor sets the target's peer.
+      .method("createFileDialog", "(Ljava/awt/FileDialog;)Ljava/awt/peer/FileDialogPeer;",
+              [](vm::Call &c) {
+                return vm::construct("velk/awt/oryn/MFileDialogPeer", "(Ljava/awt/FileDialog;)V",
+                                     c.ref_arg(0));
+              })
       .native_method("init", "(Ljava/lang/Object;)V")
       .native_method("eventLoop", "()V")
       .native_method("callbackLoop", "()V")
