@@ -55,6 +55,9 @@ bool lingerAwake(Lock &lk, MessageQueue &q) {
       cpuRelax();
       arrived = q.arrivals.load(std::memory_order_acquire) != seen;
     }
+    // A thread waiting for this core (the sender of the next message,
+    // perhaps) runs first.
+    if (!arrived) sched_yield();
   } while (!arrived && std::chrono::steady_clock::now() < until);
   lk.lock();
   return arrived || q.arrivals.load(std::memory_order_acquire) != seen;

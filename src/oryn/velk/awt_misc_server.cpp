@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "kovai/kovai.h"
 #include "oryn/oryn.h"
@@ -62,6 +63,8 @@ APIRET pollForAnswer(HEV sem) {
     const APIRET rc = DosWaitEventSem(sem, SEM_IMMEDIATE_RETURN);
     if (rc != ERROR_TIMEOUT || now >= until) return rc;
     const auto nextLook = now + kBetweenLooks;
+    // A thread waiting for this core (the server, perhaps) runs first.
+    std::this_thread::yield();
     while ((now = std::chrono::steady_clock::now()) < nextLook) {}
   }
 }
