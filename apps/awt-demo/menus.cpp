@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "file_dialog.h"
+#include "qn/qn_file_dialog.h"
 #include "qn/qn_test.h"
 
 namespace demo {

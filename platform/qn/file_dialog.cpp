@@ -29,7 +29,7 @@
 // disabled. One dialog at a time per thread: a WinFileDlg from inside the
 // loop is refused with QNERR_FILEDLG_ACTIVE. A root that does not exist or
 // cannot be read fails with QNERR_FILEDLG_ROOT.
-#include "file_dialog.h"
+#include "qn/qn_file_dialog.h"
 
 #include <algorithm>
 #include <array>

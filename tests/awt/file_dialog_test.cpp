@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "awt_support.hpp"
-#include "file_dialog.h"
 #include "kovai/vm.hpp"
 #include "kovaw_test/device_input.hpp"
 #include "kovaz/kovaz_test.h"
 #include "oryn/oryn_test.h"
 #include "qn/qn.h"
+#include "qn/qn_file_dialog.h"
 #include "qn/qn_test.h"
 #include "velk/awt_diag.h"
 #include "velk/awt_memory.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "file_dialog.h"
 #include "file_dialog_folders.h"
+#include "qn/qn_file_dialog.h"
 #include "qn/qn_gpi.h"
 #include "support.h"
 

@@ -47,6 +47,43 @@ TEST(Painter, FastSpansMatchReferenceForEveryDepthAndMix) {
       }
 }
 
+TEST(Painter, RowsOfSpansEqualTheirSpansRowByRow) {
+  // Under one clip rectangle (filled as rectangles where the row lies
+  // inside it) and under several, in every depth and mix.
+  std::mt19937 rng(8);
+  const Mix mixes[] = {Mix::Overpaint, Mix::Xor, Mix::Or, Mix::And, Mix::LeaveAlone, Mix::Invert};
+  for (int bits : {1, 8, 16, 24})
+    for (Mix mix : mixes)
+      for (int iter = 0; iter < 20; ++iter) {
+        auto a = Surface::create(45, 40, bits), b = Surface::create(45, 40, bits);
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 45; ++x) {
+            uint32_t v = rng() & a->pixelMask();
+            a->setPixel(x, y, v);
+            b->setPixel(x, y, v);
+          }
+        Region clip(Rect{int(rng() % 5), int(rng() % 5), 45 - int(rng() % 5), 40 - int(rng() % 5)});
+        if (iter % 2 == 1) clip.subtract(Rect{int(rng() % 40), int(rng() % 35), 30, 30});
+        Point origin{int(rng() % 5) - 2, int(rng() % 5) - 2};
+        std::vector<Span> row;
+        for (int x = int(rng() % 8) - 4; x < 50; x += 2 + int(rng() % 6)) {
+          int w = 1 + int(rng() % 20);
+          row.push_back(Span{0, x, x + w});
+          x += w;
+        }
+        int y0 = int(rng() % 50) - 5, y1 = y0 + int(rng() % 50);
+        uint32_t pixel = rng();
+        Painter fast(*a, clip.rectangles(), origin, pixel, mix),
+            ref(*b, clip.rectangles(), origin, pixel, mix);
+        fast.fillRowsOfSpans(row, y0, y1);
+        for (int y = y0; y < y1; ++y)
+          for (const Span &s : row) ref.fillSpanReference(y, s.x0, s.x1);
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 45; ++x)
+            ASSERT_EQ(a->pixel(x, y), b->pixel(x, y)) << bits << " " << int(mix) << " " << iter;
+      }
+}
+
 TEST(Painter, FillRectEqualsItsSpans) {
   auto a = Surface::create(20, 20, 24), b = Surface::create(20, 20, 24);
   Region clip(Rect{0, 0, 20, 20});
@@ -74,6 +111,45 @@ TEST(Painter, SteppedLinesMatchTheRunsOfTheLineRule) {
         for (int y = 0; y < 40; ++y)
           for (int x = 0; x < 40; ++x)
             ASSERT_EQ(a->pixel(x, y), b->pixel(x, y)) << p.x << "," << p.y << " -> " << q.x << "," << q.y;
+      }
+}
+
+TEST(Painter, PolylinesPaintedOnceMatchTheMergedRuns) {
+  // Segments that cross, meet and retrace one another, inside one clip
+  // rectangle (stepped without clipping) or reaching past the clip or
+  // under a clip of several rectangles; the mask is reused throughout.
+  std::mt19937 rng(12);
+  PelMask mask;
+  SpanList scratch;
+  for (int bits : {1, 8, 16, 24})
+    for (Mix mix : {Mix::Xor, Mix::Invert, Mix::Overpaint, Mix::Or})
+      for (int iter = 0; iter < 60; ++iter) {
+        auto a = Surface::create(70, 50, bits), b = Surface::create(70, 50, bits);
+        for (int y = 0; y < 50; ++y)
+          for (int x = 0; x < 70; ++x) {
+            uint32_t v = rng() & a->pixelMask();
+            a->setPixel(x, y, v);
+            b->setPixel(x, y, v);
+          }
+        Region clip(Rect{0, 0, 70, 50});
+        if (iter % 3 == 1) clip.subtract(Rect{int(rng() % 60), int(rng() % 40), 40, 30});
+        Point origin{int(rng() % 5) - 2, int(rng() % 5) - 2};
+        int reach = iter % 3 == 2 ? 120 : 60;  // beyond the surface on every third polyline
+        std::vector<Point> pts;
+        for (int k = 1 + int(rng() % 12); k > 0; --k) {
+          Point p{int(rng() % unsigned(reach)) + 3 - (reach - 60) / 2, int(rng() % 40) + 3};
+          pts.push_back(p);
+          if (rng() % 4 == 0 && pts.size() > 1) pts.push_back(pts[pts.size() - 2]);  // back again
+        }
+        uint32_t pixel = rng();
+        Painter fast(*a, clip.rectangles(), origin, pixel, mix),
+            ref(*b, clip.rectangles(), origin, pixel, mix);
+        fast.polylineOnce(pts, mask);
+        ref.polylineOnceReference(pts, scratch);
+        for (int y = 0; y < 50; ++y)
+          for (int x = 0; x < 70; ++x)
+            ASSERT_EQ(a->pixel(x, y), b->pixel(x, y))
+                << bits << " " << int(mix) << " " << iter << " at " << x << "," << y;
       }
 }
 

@@ -132,6 +132,14 @@ void SpanList::normalize() {
   spans_.resize(out + 1);
 }
 
+void SpanList::repeatRows(size_t first, size_t last, int32_t y0, int32_t y1) {
+  if (y1 <= y0 || last <= first) return;
+  size_t n = last - first, at = spans_.size();
+  spans_.resize(at + n * static_cast<size_t>(int64_t{y1} - y0));
+  for (int32_t y = y0; y < y1; ++y, at += n)
+    for (size_t i = 0; i < n; ++i) spans_[at + i] = Span{y, spans_[first + i].x0, spans_[first + i].x1};
+}
+
 void forEachLineRunReference(Point a, Point b, void (*run)(void *, int32_t, int32_t, int32_t),
                              void *context) {
   int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
@@ -455,6 +463,7 @@ void insertionSort(std::vector<T> &v, Less less) {
 namespace {
 
 int64_t floorDiv128(__int128 n, int64_t d) {
+  if (n >= INT64_MIN / 2 && n <= INT64_MAX / 2) return floorDiv(static_cast<int64_t>(n), d);  // no 128-bit division
   __int128 q = n >= 0 ? n / d : -((-n + d - 1) / d);
   return static_cast<int64_t>(q);
 }
@@ -484,7 +493,7 @@ void AreaPath::Steps::start(__int128 n, int64_t step, int64_t d) {
   sr = step - sq * d;
 }
 
-void AreaPath::runOfRow(const SweepEdge &s, int64_t &x0, int64_t &x1) const {
+[[gnu::always_inline]] inline void AreaPath::runOfRow(const SweepEdge &s, int64_t &x0, int64_t &x1) const {
   // Rising: the row's pels are [here, run.q - 1]; falling: [run.q + 1, here].
   const XRun &r = xRuns_[s.xRun];
   x0 = r.left + std::max<int64_t>(r.rising ? r.here : r.run.q + 1, 0);
@@ -644,7 +653,8 @@ void AreaPath::emitRow(SpanList &out, int64_t y, size_t &nextEvent, const Rect &
   }
 }
 
-bool AreaPath::pairSpan(const SweepEdge &l, const SweepEdge &r, int64_t &x0, int64_t &x1) const {
+[[gnu::always_inline]] inline bool AreaPath::pairSpan(const SweepEdge &l, const SweepEdge &r, int64_t &x0,
+                                                      int64_t &x1) const {
   // The interior of a pair with the two lines' boundary pels, when those
   // touch it: one span (x1 exclusive). False where they do not.
   if (l.yMajor() && r.yMajor()) {
@@ -742,6 +752,7 @@ int64_t AreaPath::sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextE
     auto rounded = [](const Steps &c) { return c.q + (2 * c.rem >= c.den); };
     Steps a = sweep_[0].cross, b = sweep_[1].cross;
     for (++y; y < end; ++y) {
+      flushIfFull(out);
       a.next();
       b.next();
       int64_t x0 = rounded(a), x1 = rounded(b);
@@ -756,14 +767,53 @@ int64_t AreaPath::sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextE
     return end - 1;
   }
   if (sweep_.size() == 2) {  // one pair, with an x-major line
-    for (++y; y < end; ++y) {
-      for (SweepEdge &e : sweep_) {
-        e.cross.next();
-        if (!e.yMajor()) xRuns_[e.xRun].next();
+    // The two edges and their runs in locals while the band lasts; the
+    // table is brought up to date where a row needs the general path.
+    SweepEdge e[2] = {sweep_[0], sweep_[1]};
+    XRun runs[2];
+    for (int k = 0; k < 2; ++k)
+      if (!e[k].yMajor()) runs[k] = xRuns_[e[k].xRun];
+    auto store = [&] {
+      for (int k = 0; k < 2; ++k) {
+        sweep_[k] = e[k];
+        if (!e[k].yMajor()) xRuns_[e[k].xRun] = runs[k];
       }
-      if (CrossesBefore()(sweep_[1], sweep_[0])) std::swap(sweep_[0], sweep_[1]);
-      int64_t x0, x1;
-      if (!pairSpan(sweep_[0], sweep_[1], x0, x1)) {
+    };
+    // The edge's boundary pels in the row (x1 exclusive), as runOfRow.
+    auto boundary = [&](int k, int64_t &b0, int64_t &b1) {
+      if (e[k].yMajor()) {
+        b0 = e[k].cross.q + (2 * e[k].cross.rem >= e[k].cross.den);
+        b1 = b0 + 1;
+        return;
+      }
+      const XRun &r = runs[k];
+      b0 = r.left + std::max<int64_t>(r.rising ? r.here : r.run.q + 1, 0);
+      b1 = r.left + std::min<int64_t>(r.rising ? r.run.q - 1 : r.here, r.dx) + 1;
+    };
+    for (++y; y < end; ++y) {
+      flushIfFull(out);
+      for (int k = 0; k < 2; ++k) {
+        e[k].cross.next();
+        if (!e[k].yMajor()) runs[k].next();
+      }
+      if (CrossesBefore()(e[1], e[0])) {
+        std::swap(e[0], e[1]);
+        std::swap(runs[0], runs[1]);
+      }
+      // As pairSpan: the interior with both edges' boundary pels, when
+      // they touch it.
+      const int64_t i0 = e[0].cross.q + (e[0].cross.rem > 0), i1 = e[1].cross.q + 1;
+      int64_t x0 = i0, x1 = i1;
+      bool one = i0 < i1;
+      for (int k = 0; k < 2 && one; ++k) {
+        int64_t b0, b1;
+        boundary(k, b0, b1);
+        one = b1 >= i0 && b0 <= i1;
+        x0 = std::min(x0, b0);
+        x1 = std::max(x1, b1);
+      }
+      if (!one) {
+        store();
         emitRow(out, y, nextEvent, window);
         continue;
       }
@@ -771,11 +821,31 @@ int64_t AreaPath::sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextE
       x1 = std::min<int64_t>(x1, window.x1);
       if (x0 < x1) out.add(static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1));
     }
+    store();
     return end - 1;
   }
-  bool yMajorOnly = true;
-  for (const SweepEdge &s : sweep_) yMajorOnly = yMajorOnly && s.yMajor();
+  bool yMajorOnly = true, still = true;
+  for (const SweepEdge &s : sweep_) {
+    yMajorOnly = yMajorOnly && s.yMajor();
+    still = still && s.yMajor() && s.cross.sq == 0 && s.cross.sr == 0;
+  }
+  if (still) {
+    // Vertical edges only (a comb, a stair): every row of the band is its
+    // first row again.
+    size_t first = out.size();
+    ++y;
+    if (!stepAndEmitPairs(out, y, window) && !emitPairs(out, y, window)) emitRow(out, y, nextEvent, window);
+    size_t last = out.size();
+    if (!sink_) {
+      out.repeatRows(first, last, static_cast<int32_t>(y + 1), static_cast<int32_t>(end));
+      return end - 1;
+    }
+    row_.assign(out.spans().begin() + static_cast<ptrdiff_t>(first), out.spans().end());
+    sink_->paintRows(row_, static_cast<int32_t>(y + 1), static_cast<int32_t>(end));
+    return end - 1;
+  }
   for (++y; y < end; ++y) {
+    flushIfFull(out);
     if (!yMajorOnly)
       stepInPlace();
     else if (stepAndEmitPairs(out, y, window))
@@ -809,6 +879,7 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
       if (next == INT64_MAX) break;
       y = std::max(y, next);
     }
+    flushIfFull(out);
     enterEdges(y);
     stepEdges(y);
     emitRow(out, y, nextEvent, window);
@@ -821,6 +892,20 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
     if (end > y + 1) y = sweepBand(out, y, end, nextEvent, window);
   }
   reset();  // rows went out in order, each merged: out is normalized
+}
+
+void AreaPath::flush(SpanList &out) {
+  sink_->paint(out.spans());
+  out.clear();
+}
+
+void AreaPath::fill(SpanSink &sink, const Rect &window) {
+  batch_.clear();
+  sink_ = &sink;
+  fill(batch_, window);
+  sink_ = nullptr;
+  if (!batch_.empty()) sink.paint(batch_.spans());
+  batch_.clear();
 }
 
 }  // namespace qn::gfx
