@@ -126,6 +126,7 @@ class Desktop {
   bool serveSendOrFinishInput(Lock &lk, MessageQueue &q);
   // Only a thread asleep on its queue needs the (costly) notification.
   void wake(MessageQueue &q) {
+    q.arrivals.fetch_add(1, std::memory_order_release);
     if (q.sleeping) q.wake.notify_all();
   }
   void wakeAllQueues();

@@ -210,6 +210,14 @@ void PixelSource::readRow(int32_t y, int32_t x0, int32_t n, std::span<const int3
   }
 }
 
+void PixelSource::readRow16(int32_t y, int32_t x0, int32_t n, uint16_t *out) const {
+  const uint8_t *p = bits_ + static_cast<size_t>(y) * stride_ + static_cast<size_t>(x0) * 3;
+  if (n >= kWideRun)
+    bgrToPixels16(p, out, static_cast<size_t>(n));
+  else
+    bgrToPixels16Plain(p, out, static_cast<size_t>(n));
+}
+
 namespace {
 
 struct Mapping {
@@ -331,6 +339,16 @@ void blitSource(Surface &target, std::span<const Rect> clip, const Rect &dstRect
         src->readRow(sy, m.sourceX(a), b - a,
                      xmap.empty() ? xmap : xmap.subspan(off, static_cast<size_t>(b - a)),
                      reinterpret_cast<uint32_t *>(r) + a);
+      }
+      continue;
+    }
+    if (src && rop == 0xCC && !m.stretchX && target.bytesPerPixel() == 2 && src->readsRows16()) {
+      // An image copied onto 16-bit pels, as above.
+      const int32_t sy = m.sourceY(y);
+      if (sy < 0 || sy >= src->height()) continue;
+      for (auto it = band; it != bandEnd; ++it) {
+        const int32_t a = std::max(valid.x0, it->x0), b = std::min(valid.x1, it->x1);
+        if (a < b) src->readRow16(sy, m.sourceX(a), b - a, reinterpret_cast<uint16_t *>(r) + a);
       }
       continue;
     }
