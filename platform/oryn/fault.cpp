@@ -22,16 +22,20 @@ struct Registry {
   std::set<std::string, std::less<>> recorded;
 };
 
-// Number of armed entries: the only thing a call looks at when none is.
-std::atomic<unsigned> armed_count{0};
-std::atomic<bool> recording{false};
-
 Registry &registry() {
   static auto *instance = new Registry;  // outlives every thread at exit
   return *instance;
 }
 
 }  // namespace
+
+namespace detail {
+std::atomic<unsigned> armed_count{0};
+std::atomic<bool> recording{false};
+}  // namespace detail
+
+using detail::armed_count;
+using detail::recording;
 
 void fail_after(std::string_view name, unsigned skip, APIRET rc, unsigned count) {
   Registry &r = registry();
@@ -76,7 +80,7 @@ std::vector<std::string> recorded_calls() {
   return {r.recorded.begin(), r.recorded.end()};
 }
 
-APIRET check(const char *name) noexcept {
+APIRET detail::check_armed(const char *name) noexcept {
   const bool noting = recording.load(std::memory_order_relaxed);
   if ((armed_count.load(std::memory_order_relaxed) == 0 && !noting) || name == nullptr) {
     return 0;

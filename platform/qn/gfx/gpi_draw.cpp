@@ -28,13 +28,6 @@ Rect drawWindow(PresentationSpace &ps) {
   return t.window;
 }
 
-uint32_t patternPixel(const PresentationSpace &ps, const Surface &s) {
-  uint32_t pixel = 0;
-  LONG c = ps.area.usSymbol == PATSYM_BLANK ? ps.area.lBackColor : ps.area.lColor;
-  if (!Engine::instance().devicePixel(ps, s, c, pixel)) pixel = 0;
-  return pixel;
-}
-
 namespace {
 
 bool visibleLines(const PresentationSpace &ps) { return ps.lineType != LINETYPE_INVISIBLE; }

@@ -55,6 +55,8 @@ struct PresentationSpace {
   std::unique_ptr<Region> paintClip;
   // The composite clip in surface coordinates, with the keys it was made for.
   Region clipCache;
+  std::span<const Rect> clipRects;  // of clipCache, kept with it
+  Rect clipExtents;
   bool clipValid = false;
   uint64_t cacheLayout = 0, cacheRegionVersion = 0;
   HBITMAP cacheBitmap = 0;
