@@ -18,7 +18,7 @@ for preset in default asan tsan; do
   cmake --build --preset "$preset" -j "$(nproc)"
 done
 for run in 1 2 3 4 5; do
-  KOVAW_STRESS_THREADS=32 KOVAW_STRESS_ROUNDS=500 TSAN_OPTIONS="halt_on_error=1" \
+  KOVAW_STRESS_THREADS=32 KOVAW_STRESS_ROUNDS=500 \
     build-tsan/bin/awt_tests --gtest_filter='Stress.*'
 done
 KOVAW_CAMPAIGN=long build-asan/bin/awt_tests --gtest_filter='*FaultCampaign*:*StaleRecord*:BadArguments.*'

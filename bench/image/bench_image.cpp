@@ -14,9 +14,11 @@
 //   Dither_imagemagick          MagickWand's Floyd-Steinberg remap onto the same palette
 //   Dither_pnmremap             netpbm's pnmremap -fs (a program, on a 512 x 512 image)
 //
-// Each prints its rate, and the ratios (peer time over ours) come last.
+// Each prints its rate, and the ratios (peer time over ours, of the median
+// rates of the repetitions) come last.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -42,8 +44,30 @@ namespace {
 
 constexpr int kW = 640, kH = 480;
 
-std::map<std::string, double> rates;  // megapixels per second, by benchmark name
-double drawOnePelMicroseconds = 0;    // drawImage of a 1 x 1 image
+// Megapixels per second of each run, with its iteration count, by benchmark
+// name. Google Benchmark first runs a benchmark with growing counts to find
+// how many iterations to time; the repetitions are the runs of the largest.
+std::map<std::string, std::vector<std::pair<int64_t, double>>> rateRuns;
+
+void keepRate(const std::string &name, int64_t iterations, double pixels, double seconds) {
+  if (seconds > 0)
+    rateRuns[name].emplace_back(iterations, static_cast<double>(iterations) * pixels / seconds / 1e6);
+}
+
+// The median rate of a benchmark's repetitions, 0 when it did not run.
+double rate(const std::string &name) {
+  auto it = rateRuns.find(name);
+  if (it == rateRuns.end() || it->second.empty()) return 0;
+  int64_t most = 0;
+  for (const auto &[iterations, r] : it->second) most = std::max(most, iterations);
+  std::vector<double> runs;
+  for (const auto &[iterations, r] : it->second)
+    if (iterations == most) runs.push_back(r);
+  std::nth_element(runs.begin(), runs.begin() + static_cast<ptrdiff_t>(runs.size() / 2), runs.end());
+  return runs[runs.size() / 2];
+}
+
+double drawOnePelMicroseconds = 0;  // drawImage of a 1 x 1 image
 
 // Runs body once per iteration and keeps the rate.
 template <class F>
@@ -55,8 +79,7 @@ void measure(benchmark::State &state, const char *name, int64_t pixels, F &&body
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   state.SetItemsProcessed(state.iterations() * pixels);
-  if (seconds > 0)
-    rates[name] = static_cast<double>(state.iterations()) * static_cast<double>(pixels) / seconds / 1e6;
+  keepRate(name, state.iterations(), static_cast<double>(pixels), seconds);
 }
 
 HObject *representation(int w, int h, int hints) {
@@ -260,8 +283,7 @@ void Dither_imagemagick(benchmark::State &state) {
     DestroyMagickWand(copy);
   }
   state.SetItemsProcessed(state.iterations() * kDither * kDither);
-  if (seconds > 0)
-    rates["Dither_imagemagick"] = static_cast<double>(state.iterations()) * kDither * kDither / seconds / 1e6;
+  keepRate("Dither_imagemagick", state.iterations(), double{kDither} * kDither, seconds);
   DestroyMagickWand(source);
   DestroyMagickWand(palette);
 }
@@ -292,8 +314,7 @@ void Dither_pnmremap(benchmark::State &state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
-  if (seconds > 0)
-    rates["Dither_pnmremap"] = static_cast<double>(state.iterations()) * kSide * kSide / seconds / 1e6;
+  keepRate("Dither_pnmremap", state.iterations(), double{kSide} * kSide, seconds);
   std::system(("rm -rf " + dir).c_str());
 }
 
@@ -330,14 +351,14 @@ int main(int argc, char **argv) {
       {"DrawImage_ours", "DrawImage_limit"},   {"Dither_ours", "Dither_limit"},
       {"Dither_ours", "Dither_imagemagick"},   {"Dither_ours", "Dither_pnmremap"}};
   for (const auto &[ours, peer] : pairs)
-    if (rates.count(ours) && rates.count(peer))
-      std::printf("%-20s %8.1f Mpx/s   %-20s %8.1f Mpx/s   ratio (peer time / ours) %.2f\n", ours,
-                  rates[ours], peer, rates[peer], rates[ours] / rates[peer]);
-  if (drawOnePelMicroseconds > 0 && rates.count("DrawImage_limit"))
+    if (rate(ours) > 0 && rate(peer) > 0)
+      std::printf("%-20s %8.1f Mpx/s   %-20s %8.1f Mpx/s   ratio (peer time / ours) %.2f\n", ours, rate(ours),
+                  peer, rate(peer), rate(ours) / rate(peer));
+  if (drawOnePelMicroseconds > 0 && rate("DrawImage_limit") > 0)
     std::printf(
         "DrawImage of 1 x 1: %.1f us a draw (the request and its answer); the limit's copy of "
         "640 x 480: %.1f us\n",
-        drawOnePelMicroseconds, kW * kH / rates["DrawImage_limit"]);
+        drawOnePelMicroseconds, kW * kH / rate("DrawImage_limit"));
   std::fflush(stdout);
   vm::exit(0);
 }

@@ -243,6 +243,14 @@ bool is_subclass_of(const ClassClass *cls, std::string_view super);
 
 // ---- objects and fields -----------------------------------------------------
 
+// The Java heap so far: objects and arrays made, and the bytes of their
+// fields and elements (never collected, so it only grows).
+struct HeapStats {
+  size_t objects = 0;
+  size_t bytes = 0;
+};
+HeapStats heap_stats();
+
 // A new instance with its fields zeroed; no constructor runs. Null when
 // the class is not defined or memory ran out.
 HObject *new_object(std::string_view cls);

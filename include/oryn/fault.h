@@ -12,6 +12,7 @@
 // Faults are process-wide and hit whichever thread makes the call next.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,8 +52,21 @@ unsigned recorded_count(std::string_view name);
 // inside themselves or a test makes; "" counts every call again.
 void only_calls_from(std::string_view module);
 
+namespace detail {
+// The number of armed entries and whether calls are noted: all a call looks
+// at when neither, so that check() costs two loads then.
+extern std::atomic<unsigned> armed_count;
+extern std::atomic<bool> recording;
+APIRET check_armed(const char *name) noexcept;
+}  // namespace detail
+
 // Called first by every faultable operation with its name: NO_ERROR, or the
 // code of an armed fault (which counts it off).
-APIRET check(const char *name) noexcept;
+inline APIRET check(const char *name) noexcept {
+  if (detail::armed_count.load(std::memory_order_relaxed) == 0 &&
+      !detail::recording.load(std::memory_order_relaxed))
+    return 0;
+  return detail::check_armed(name);
+}
 
 }  // namespace oryn::fault

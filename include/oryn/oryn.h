@@ -146,10 +146,12 @@ APIRET DosGetInfoBlocks(PTIB *pptib, PPIB *pppib);
 #define QSV_VERSION_MINOR 2u
 #define QSV_VERSION_REVISION 3u
 #define QSV_MS_COUNT 4u
-#define QSV_MAX 4u
+#define QSV_NUMPROCESSORS 5u
+#define QSV_MAX 5u
 // Fills one ULONG per item from iStart to iLast (1 to QSV_MAX): the version
-// (default 5.40.0, settable for tests) and the milliseconds since the
-// system started in this process.
+// (default 5.40.0, settable for tests), the milliseconds since the system
+// started in this process and the number of processors the process may run
+// on.
 APIRET DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
 
 // ---- memory ------------------------------------------------------------

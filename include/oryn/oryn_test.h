@@ -45,6 +45,10 @@ void reset_version();
 // Blocks handed out by DosAllocMem and not yet freed.
 size_t live_allocations();
 
+// ---- semaphores ------------------------------------------------------------
+// Event and mutex semaphores created and not yet closed.
+size_t live_semaphores();
+
 // ---- DosPutMessage -------------------------------------------------------
 // While one exists, DosPutMessage appends to it instead of writing to the
 // host's standard output and error. Captures nest: the newest one records.

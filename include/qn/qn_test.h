@@ -175,6 +175,22 @@ size_t system_shutdown();
 // The number of live windows (desktop and object window not counted).
 [[nodiscard]] size_t live_window_count();
 
+// The graphics objects alive now, for tests that check everything comes back.
+struct GraphicsCounts {
+  size_t presentation_spaces = 0;
+  size_t device_contexts = 0;
+  size_t bitmaps = 0;
+  size_t regions = 0;
+};
+[[nodiscard]] GraphicsCounts live_graphics_counts();
+
+// Called with every message the system hands to a window procedure (sent,
+// dispatched, or the WM_CREATE a window starts with), on the thread that
+// runs the procedure, just before it runs; null stops it. The watch must
+// not call the window system. For tests that check where messages go.
+using DeliveryWatch = void (*)(HWND hwnd, ULONG msg);
+void set_delivery_watch(DeliveryWatch watch);
+
 }  // namespace test
 
 }  // namespace qn

@@ -5,9 +5,11 @@
 // made here, zero-filled like the library's: it names a window of the façade
 // that covers the screen behind every other window and paints the desktop's
 // colour, so that the components in it become windows of their own placed
-// in screen coordinates.
-#include <future>
-#include <thread>
+// in screen coordinates. Like a peer window, that window keeps the record in
+// its first window word: the controls placed on the desktop subclass it and
+// find their owner procedures in the record. There is one window, so one
+// record for the life of the process, named by every desktop's peer.
+#include <string_view>
 
 #include "facade/internal.hpp"
 #include "java/awt/AwtSupport.hpp"
@@ -16,6 +18,7 @@
 #include "qn/qn_gpi.h"
 #include "qn/qn_test.h"
 #include "velk/awt/oryn/MToolkit.hpp"
+#include "velk/awt_canvas.h"
 #include "velk/awt_records.h"
 
 namespace awt {
@@ -28,13 +31,6 @@ constexpr const char *kDesktopPeerClass = "facade/DesktopPeer";
 constexpr const char *kComponentPeerClass = "velk/awt/oryn/MComponentPeer";
 constexpr const char *kPeerCtorSig = "(Ljava/awt/Component;)V";
 
-ComponentData *recordOf(HObject *peer) { return static_cast<ComponentData *>(vm::get_ptr(peer, "pData")); }
-
-void releaseRecord(HObject *peer) {
-  delete recordOf(peer);
-  vm::set_ptr(peer, "pData", nullptr);
-}
-
 // The operations of a peer without a window of its own: nothing to show,
 // move, colour or focus.
 vm::ClassBuilder windowlessPeer(const char *name) {
@@ -46,7 +42,8 @@ vm::ClassBuilder windowlessPeer(const char *name) {
     b.method(op, "(Ljava/awt/Color;)V", [](vm::Call &) {});
   b.method("setFont", "(Ljava/awt/Font;)V", [](vm::Call &) {})
       .method("pReshape", kReshapeSig, [](vm::Call &) {})
-      .method("pDispose", kVoidSig, [](vm::Call &c) { releaseRecord(c.self()); })
+      // The record stays with its window.
+      .method("pDispose", kVoidSig, [](vm::Call &c) { vm::set_ptr(c.self(), "pData", nullptr); })
       .method("getGraphics", "()Ljava/awt/Graphics;", [](vm::Call &) -> HObject * { return nullptr; });
   return b;
 }
@@ -68,30 +65,63 @@ MRESULT hostProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-// The window behind the desktop container: made once, on a thread of its
-// own that serves its messages for the life of the process.
-HWND desktopHost() {
-  static const HWND host = [] {
-    // The promise's state outlives this frame: the helper may still be
-    // inside set_value when the waiter has returned.
-    std::promise<HWND> made;
-    std::future<HWND> answer = made.get_future();
-    std::thread([made = std::move(made)]() mutable {
-      const HAB hab = WinInitialize(0);
-      WinCreateMsgQueue(hab, 0);
-      const qn::config::DesktopConfig screen = qn::config::current();
-      HWND w = NULLHANDLE;
-      if (WinRegisterClass(hab, kHostClass, hostProc, 0, 0))
-        // Its painting must leave its children (the desktop's components)
-        // and the windows above it alone.
-        w = WinCreateWindow(HWND_DESKTOP, kHostClass, "", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0,
-                            0, screen.width, screen.height, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
-      made.set_value(w);
-      if (w == NULLHANDLE) return;
-      QMSG q;
-      while (WinGetMsg(hab, &q, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &q);
-    }).detach();
-    return answer.get();
+// The window behind the desktop container and its record, made once for
+// the life of the process on the server thread: controls placed on the
+// desktop subclass it with owner procedures that take the server lock, and
+// so, like every window the library subclasses, it must be the server
+// thread's. A message to the server's object window, answered by a
+// procedure of ours put in front of the library's, makes it there.
+constexpr ULONG kMakeHostMsg = WM_USER + 0x3F00;  // far above the library's requests
+constexpr const char *kServerObjectClass = "awtObjClass";
+PFNWP objectProcBefore = nullptr;
+
+// A canvas's record, since the library takes input on the window as a
+// canvas's; its target is the first desktop's.
+ComponentData *makeHost(HAB hab, HObject *target) {
+  if (!WinRegisterClass(hab, kHostClass, hostProc, 0, sizeof(ComponentData *))) return nullptr;
+  const qn::config::DesktopConfig screen = qn::config::current();
+  // Its painting must leave its children (the desktop's components) and the
+  // windows above it alone.
+  const HWND w =
+      WinCreateWindow(HWND_DESKTOP, kHostClass, "", WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0,
+                      screen.width, screen.height, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
+  if (w == NULLHANDLE) return nullptr;
+  auto *record = new CanvasData{};
+  record->cd.objectType = OBJTYPE_CANVAS;
+  record->cd.hwnd = w;
+  record->cd.hjava = target;
+  if (WinSetWindowPtr(w, QWL_USER, &record->cd)) return &record->cd;
+  WinDestroyWindow(w);
+  delete record;
+  return nullptr;
+}
+
+MRESULT objectProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == kMakeHostMsg) return MRFROMP(makeHost(WinQueryAnchorBlock(hwnd), static_cast<HObject *>(mp1)));
+  return objectProcBefore(hwnd, msg, mp1, mp2);
+}
+
+// The object window through which the server thread takes requests.
+HWND serverObjectWindow() {
+  HWND found = NULLHANDLE;
+  const HENUM e = WinBeginEnumWindows(HWND_OBJECT);
+  for (HWND w = WinGetNextWindow(e); w != NULLHANDLE && found == NULLHANDLE; w = WinGetNextWindow(e)) {
+    char name[32] = {};
+    if (WinQueryClassName(w, sizeof name, name) > 0 && std::string_view(name) == kServerObjectClass)
+      found = w;
+  }
+  WinEndEnumWindows(e);
+  return found;
+}
+
+// Null when the window could not be made.
+ComponentData *desktopHost(HObject *target) {
+  static ComponentData *const host = [target]() -> ComponentData * {
+    const HWND server = serverObjectWindow();
+    if (server == NULLHANDLE) return nullptr;
+    objectProcBefore = WinSubclassWindow(server, objectProc);
+    if (objectProcBefore == nullptr) return nullptr;
+    return static_cast<ComponentData *>(WinSendMsg(server, kMakeHostMsg, MPFROMP(target), MPVOID));
   }();
   return host;
 }
@@ -108,16 +138,12 @@ const vm::ClassRegistration desktopPeerClass([] {
                    })
       .method("create", "(Lvelk/awt/oryn/MComponentPeer;)V",
               [](vm::Call &c) {
-                const HWND host = desktopHost();
-                if (host == NULLHANDLE) {
+                ComponentData *host = desktopHost(vm::get_ref(c.self(), "target"));
+                if (host == nullptr) {
                   vm::throw_exception("java/lang/InternalError", "no window for the desktop");
                   return;
                 }
-                auto *record = new ComponentData{};
-                record->objectType = OBJTYPE_CANVAS;
-                record->hwnd = host;
-                record->hjava = vm::get_ref(c.self(), "target");
-                vm::set_ptr(c.self(), "pData", record);
+                vm::set_ptr(c.self(), "pData", host);
               })
       // Nothing of Java's is drawn on the desktop itself.
       .method("pRepaint", kReshapeSig, [](vm::Call &) {});

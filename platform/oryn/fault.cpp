@@ -26,9 +26,7 @@ struct Registry {
   std::string caller;  // the module whose calls count; empty: every caller's
 };
 
-// Number of armed entries: the only thing a call looks at when none is.
-std::atomic<unsigned> armed_count{0};
-std::atomic<bool> recording{false};
+// Whether only_calls_from has named a module.
 std::atomic<bool> filtering{false};
 
 Registry &registry() {
@@ -54,6 +52,14 @@ bool calledFrom(const char *name, const std::string &module) {
 }
 
 }  // namespace
+
+namespace detail {
+std::atomic<unsigned> armed_count{0};
+std::atomic<bool> recording{false};
+}  // namespace detail
+
+using detail::armed_count;
+using detail::recording;
 
 void only_calls_from(std::string_view module) {
   Registry &r = registry();
@@ -115,7 +121,7 @@ unsigned recorded_count(std::string_view name) {
   return it == r.recorded.end() ? 0 : it->second;
 }
 
-APIRET check(const char *name) noexcept {
+APIRET detail::check_armed(const char *name) noexcept {
   const bool noting = recording.load(std::memory_order_relaxed);
   if ((armed_count.load(std::memory_order_relaxed) == 0 && !noting) || name == nullptr) {
     return 0;

@@ -36,6 +36,11 @@ class HandleTable {
     return table_.remove(handle);
   }
 
+  size_t size() const {
+    std::lock_guard lock(mutex_);
+    return table_.size();
+  }
+
   // First object for which match(handle, object) is true, with its handle.
   std::pair<ULONG, std::shared_ptr<T>> find_if(const std::function<bool(ULONG, const T &)> &match) const {
     std::lock_guard lock(mutex_);

@@ -1,4 +1,5 @@
 // Threads, process information, time, memory, beeps.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -258,6 +259,12 @@ APIRET DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf) {
                                        std::chrono::steady_clock::now() - oryn::detail::system_start)
                                        .count());
         break;
+      case QSV_NUMPROCESSORS: {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        value = sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<ULONG>(CPU_COUNT(&set)) : 1;
+        break;
+      }
     }
     *out++ = value;
   }

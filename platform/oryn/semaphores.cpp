@@ -7,6 +7,7 @@
 
 #include "handle_table.h"
 #include "internal.h"
+#include "oryn/oryn_test.h"
 #include "oryn/thread.h"
 
 namespace oryn::detail {
@@ -195,8 +196,11 @@ APIRET DosWaitEventSem(HEV hev, ULONG ulTimeout) {
     return ERROR_INVALID_HANDLE;
   }
   std::unique_lock lock(sem->mutex);
+  // A poll answers at once, without the clock or the condition variable.
   const bool ready =
-      oryn::detail::wait_for(sem->changed, lock, ulTimeout, [&] { return sem->posted || sem->closed; });
+      ulTimeout == SEM_IMMEDIATE_RETURN
+          ? sem->posted || sem->closed
+          : oryn::detail::wait_for(sem->changed, lock, ulTimeout, [&] { return sem->posted || sem->closed; });
   if (sem->closed) {
     return ERROR_INVALID_HANDLE;
   }
@@ -295,3 +299,7 @@ APIRET DosReleaseMutexSem(HMTX hmtx) {
 }
 
 }  // extern "C"
+
+namespace oryn::test {
+size_t live_semaphores() { return events().size() + mutexes().size(); }
+}  // namespace oryn::test

@@ -514,7 +514,12 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
   if (injectedFault("WinSetWindowPos")) return FALSE;
   Desktop &d = Desktop::current();
   Lock lk(d.mu);
-  if (!d.window(hwnd)) return FALSE;
+  const Window *target = d.window(hwnd);
+  if (!target) return FALSE;
+  // A window on its way out (its WM_DESTROY sent or coming) is off the
+  // screen already: it is neither moved nor shown again, and hears nothing
+  // more of it.
+  if (target->destroying) return TRUE;
   if ((fl & SWP_ZORDER) && hwndInsertBehind != HWND_TOP && hwndInsertBehind != HWND_BOTTOM &&
       !d.window(hwndInsertBehind)) {
     return FALSE;

@@ -31,6 +31,10 @@ namespace qn {
 
 using Lock = std::unique_lock<std::mutex>;
 
+// Tells the test's delivery watch (qn::test::set_delivery_watch), if any,
+// of a message about to reach a window procedure.
+void watchDelivery(HWND hwnd, ULONG msg);
+
 struct AccelTable {
   USHORT codepage = 0;
   std::vector<ACCEL> entries;
@@ -122,6 +126,7 @@ class Desktop {
   bool serveSendOrFinishInput(Lock &lk, MessageQueue &q);
   // Only a thread asleep on its queue needs the (costly) notification.
   void wake(MessageQueue &q) {
+    q.arrivals.fetch_add(1, std::memory_order_release);
     if (q.sleeping) q.wake.notify_all();
   }
   void wakeAllQueues();

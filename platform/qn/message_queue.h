@@ -4,6 +4,7 @@
 // Guarded by the desktop's lock.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -68,8 +69,14 @@ class MessageQueue {
   ULONG nextQueueTimerId = 1;
 
   std::condition_variable wake;  // the owning thread waits here
-  bool waiting = false;          // blocked in WinGetMsg or WinWaitMsg
-  bool sleeping = false;         // blocked on wake, for any reason
+  // Bumped by every wake-up call, also while the owner is awake, so that an
+  // owner waiting with the lock released sees new work arrive.
+  std::atomic<uint32_t> arrivals{0};
+  bool tookMessage = false;   // took a message since it last slept
+  unsigned lingerMisses = 0;  // waits awake in a row that saw no message
+  unsigned lingerProbe = 0;   // counts the messages taken without waiting awake
+  bool waiting = false;       // blocked in WinGetMsg or WinWaitMsg
+  bool sleeping = false;      // blocked on wake, for any reason
   MessageFilter waitFilter;
   int servingSends = 0;  // depth of sends from other threads being served
 

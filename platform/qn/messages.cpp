@@ -1,15 +1,91 @@
 // Sending, posting and taking messages; timers; idle detection.
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "desktop.h"
 #include "errors.h"
 
 namespace qn {
 
+namespace {
+std::atomic<test::DeliveryWatch> deliveryWatch{nullptr};
+
+// How long a thread that has just served a message stays awake for the next
+// one before it sleeps. Waking a sleeping thread costs tens of microseconds
+// (more on virtual machines), while a request is often followed by the next
+// within a few: a caller that has its answer and asks again.
+constexpr auto kLingerAwake = std::chrono::microseconds(50);
+
+// A thread whose waits awake keep seeing nothing (its messages come seldom)
+// stays awake only now and then, to notice when they come quickly again.
+constexpr unsigned kMissesBeforeSleeping = 4;
+constexpr unsigned kProbeEvery = 8;
+
+// Staying awake only pays while another core can run the thread that sends
+// the next message.
+bool spareCore() {
+  static const bool spare = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
+  }();
+  return spare;
+}
+
+inline void cpuRelax() {
+#if defined(__x86_64__)
+  _mm_pause();
+#endif
+}
+
+// Waits, the lock released, up to kLingerAwake for a wake-up call on q; true
+// when one came. Only the owning thread destroys its queue, so q stays.
+bool lingerAwake(Lock &lk, MessageQueue &q) {
+  const uint32_t seen = q.arrivals.load(std::memory_order_acquire);
+  lk.unlock();
+  const auto until = std::chrono::steady_clock::now() + kLingerAwake;
+  bool arrived = false;
+  do {
+    for (int i = 0; i < 32 && !arrived; ++i) {
+      cpuRelax();
+      arrived = q.arrivals.load(std::memory_order_acquire) != seen;
+    }
+    // A thread waiting for this core (the sender of the next message,
+    // perhaps) runs first.
+    if (!arrived) sched_yield();
+  } while (!arrived && std::chrono::steady_clock::now() < until);
+  lk.lock();
+  return arrived || q.arrivals.load(std::memory_order_acquire) != seen;
+}
+
+// What takeMessage answers for a message it hands out.
+bool tookOne(MessageQueue &q) {
+  q.tookMessage = true;
+  return true;
+}
+
+}  // namespace
+
+void watchDelivery(HWND hwnd, ULONG msg) {
+  if (const test::DeliveryWatch watch = deliveryWatch.load(std::memory_order_acquire)) watch(hwnd, msg);
+}
+
+namespace test {
+void set_delivery_watch(DeliveryWatch watch) { deliveryWatch.store(watch, std::memory_order_release); }
+}  // namespace test
+
 MRESULT Desktop::callProcedure(Lock &lk, Window &w, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const PFNWP proc = w.proc ? w.proc : WinDefWindowProc;
   const HWND hwnd = w.hwnd;
   lk.unlock();
+  watchDelivery(hwnd, msg);
   MRESULT result = proc(hwnd, msg, mp1, mp2);
   lk.lock();
   return result;
@@ -39,6 +115,7 @@ MRESULT Desktop::sendAndUnlock(Lock &lk, HWND hwnd, ULONG msg, MPARAM mp1, MPARA
   if (w && (!w->queue || ownedByCurrentThread(*w))) {
     const PFNWP proc = w->proc ? w->proc : WinDefWindowProc;
     lk.unlock();
+    watchDelivery(hwnd, msg);
     return proc(hwnd, msg, mp1, mp2);
   }
   MRESULT result = send(lk, hwnd, msg, mp1, mp2);
@@ -234,6 +311,19 @@ static void sleepOn(Desktop &d, Lock &lk, MessageQueue &q, const MessageFilter &
   q.waiting = true;
   q.waitFilter = f;
   d.idleChanged.notify_all();
+  // Once per message taken, so an idle thread woken for nothing sleeps again;
+  // and only while the messages come in quick succession.
+  const bool lingering = q.tookMessage && spareCore() &&
+                         (q.lingerMisses < kMissesBeforeSleeping || ++q.lingerProbe % kProbeEvery == 0);
+  q.tookMessage = false;
+  if (lingering) {
+    if (lingerAwake(lk, q)) {
+      q.lingerMisses = 0;
+      q.waiting = false;
+      return;
+    }
+    ++q.lingerMisses;
+  }
   bool timed = false;
   uint32_t due = 0;
   if (!d.clock.isManual()) {
@@ -260,6 +350,7 @@ bool Desktop::serveSendOrFinishInput(Lock &lk, MessageQueue &q) {
     SendRecord *s = q.sends.front();
     q.sends.pop_front();
     serveSend(lk, q, s);
+    q.tookMessage = true;
     return true;
   }
   if (input.inFlight == &q) {
@@ -279,7 +370,7 @@ bool Desktop::takeMessage(Lock &lk, MessageQueue &q, QMSG *out, const MessageFil
       if (!f.takesMessage(it->msg) || !filterTakesWindow(f, it->hwnd)) continue;
       *out = *it;
       if (remove == Remove::Yes) q.posted.erase(it);
-      return true;
+      return tookOne(q);
     }
     if (!input.inFlight && !input.events.empty()) {
       const RawInput event = input.events.front();
@@ -294,21 +385,21 @@ bool Desktop::takeMessage(Lock &lk, MessageQueue &q, QMSG *out, const MessageFil
         if (f.takesMessage(m.msg) && filterTakesWindow(f, m.hwnd)) {
           if (remove == Remove::No) {
             *out = m;
-            return true;
+            return tookOne(q);
           }
           input.events.pop_front();
           inputTaken(event, m);
           input.inFlight = &q;
           preprocessInput(lk, &m);
           *out = m;
-          return true;
+          return tookOne(q);
         }
       } else {
         wake(*target);
       }
     }
-    if (takeTimerMessage(q, out, f, remove)) return true;
-    if (takePaintMessage(q, out, f)) return true;
+    if (takeTimerMessage(q, out, f, remove)) return tookOne(q);
+    if (takePaintMessage(q, out, f)) return tookOne(q);
     if (wait == Wait::No) return false;
     sleepOn(*this, lk, q, f);
   }

@@ -6,6 +6,7 @@
 
 #include "desktop.h"
 #include "errors.h"
+#include "gfx/engine.h"
 #include "oryn/oryn_test.h"
 
 namespace qn {
@@ -361,6 +362,12 @@ size_t system_shutdown() {
 }
 
 bool desktop_built() { return Desktop::existing() != nullptr; }
+
+GraphicsCounts live_graphics_counts() {
+  gfx::Engine &e = gfx::Engine::instance();
+  std::lock_guard lock(e.mutex);
+  return {e.spaces.size(), e.dcs.size(), e.bitmaps.size(), e.regions.size()};
+}
 
 size_t live_window_count() {
   Desktop &d = Desktop::current();

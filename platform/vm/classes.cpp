@@ -24,6 +24,10 @@ struct Registry {
   // registration arriving meanwhile waits for the batch.
   std::recursive_mutex define_lock;
   std::vector<std::function<ClassBuilder()>> pending;
+  // The registered classes not defined yet, by name (under define_lock):
+  // each is defined when first looked up, after its superclasses, so that
+  // a program pays only for the classes it uses.
+  std::unordered_map<std::string, ClassBuilder> waiting;
   bool initialised = false;
   ClassClass *arrays[T_LONG + 1] = {};
   std::mutex arrays_m;
@@ -76,6 +80,65 @@ void define_batch(std::vector<ClassBuilder> batch) {
   }
   for (const auto &b : batch)
     report("class %s not defined: superclass %s is not defined", b.name().c_str(), b.superclass().c_str());
+}
+
+// Puts the start's batch in waiting, with the reports its definition in one
+// go would give for a name given twice or a missing superclass.
+void queue_batch(std::vector<ClassBuilder> batch) {
+  Registry &r = registry();
+  std::vector<std::string> order;  // the batch's names, for the reports
+  for (auto &b : batch) {
+    if (b.name().empty()) {
+      report("a class needs a name");
+      continue;
+    }
+    const std::string name = b.name();
+    if (r.waiting.contains(name) || find_class_locked_free(name) != nullptr) {
+      report("class %s is defined already", name.c_str());
+      continue;
+    }
+    r.waiting.emplace(name, std::move(b));
+    order.push_back(name);
+  }
+  // Whether a waiting class's superclasses lead to java/lang/Object.
+  std::unordered_map<std::string, bool> known;
+  std::function<bool(const std::string &)> reaches = [&](const std::string &name) {
+    if (name == "java/lang/Object")
+      return r.waiting.contains(name) || find_class_locked_free(name) != nullptr;
+    auto it = r.waiting.find(name);
+    if (it == r.waiting.end()) return find_class_locked_free(name) != nullptr;
+    if (auto k = known.find(name); k != known.end()) return k->second;
+    known[name] = false;  // a loop of superclasses reaches nothing
+    const bool ok = reaches(it->second.superclass());
+    known[name] = ok;
+    return ok;
+  };
+  std::vector<std::string> orphans;
+  for (const auto &name : order)
+    if (name != "java/lang/Object" && !reaches(name)) orphans.push_back(name);
+  for (const auto &name : orphans) {
+    const ClassBuilder &b = r.waiting.at(name);
+    report("class %s not defined: superclass %s is not defined", name.c_str(), b.superclass().c_str());
+  }
+  for (const auto &name : orphans) r.waiting.erase(name);
+}
+
+// Defines the waiting class of that name (its superclasses first); null
+// when none waits.
+ClassClass *define_waiting(std::string_view name) {
+  Registry &r = registry();
+  std::lock_guard define(r.define_lock);
+  auto it = r.waiting.find(std::string(name));
+  if (it == r.waiting.end()) {
+    // Defined meanwhile by another thread, or never registered.
+    std::shared_lock lock(r.m);
+    auto c = r.classes.find(std::string(name));
+    return c != r.classes.end() ? &c->second->cc : nullptr;
+  }
+  ClassBuilder b = std::move(it->second);
+  r.waiting.erase(it);
+  if (b.name() != "java/lang/Object") (void)find_class_locked_free(b.superclass());
+  return define_locked(b);
 }
 
 ClassClass *define_locked(const ClassBuilder &b) {
@@ -212,9 +275,12 @@ ClassClass *define_locked(const ClassBuilder &b) {
 
 ClassClass *find_class_locked_free(std::string_view name) {
   Registry &r = registry();
-  std::shared_lock lock(r.m);
-  auto it = r.classes.find(std::string(name));
-  return it != r.classes.end() ? &it->second->cc : nullptr;
+  {
+    std::shared_lock lock(r.m);
+    auto it = r.classes.find(std::string(name));
+    if (it != r.classes.end()) return &it->second->cc;
+  }
+  return define_waiting(name);
 }
 
 void ensure_classes() {
@@ -239,7 +305,7 @@ void ensure_classes() {
     std::unique_lock lock(r.m);
     r.initialised = true;  // from now on registrations define at once
   }
-  define_batch(std::move(batch));
+  queue_batch(std::move(batch));
 }
 
 ClassClass *array_class(int type) {

@@ -27,6 +27,8 @@ struct alignas(16) Block {
 struct Heap {
   std::mutex m;
   Block *blocks = nullptr;  // every block ever handed out
+  size_t objects = 0;
+  size_t bytes = 0;  // of the blocks' payloads
 };
 
 Heap &heap() {
@@ -44,10 +46,24 @@ JHandle *allocate(size_t payload) {
   std::lock_guard lock(h.m);
   b->next = h.blocks;
   h.blocks = b;
+  ++h.objects;
+  h.bytes += payload;
   return &b->handle;
 }
 
 }  // namespace
+
+}  // namespace vm::internal
+
+namespace vm {
+HeapStats heap_stats() {
+  internal::Heap &h = internal::heap();
+  std::lock_guard lock(h.m);
+  return {h.objects, h.bytes};
+}
+}  // namespace vm
+
+namespace vm::internal {
 
 size_t element_size(int type) {
   switch (type) {

@@ -17,6 +17,8 @@
 #include "menu_support.hpp"
 #include "qn/qn.h"
 #include "qn/qn_test.h"
+#include "velk/awt_frame.h"
+#include "velk/awt_memory.h"
 #include "velk/awt_menu.h"
 #include "velk/awt_records.h"
 
@@ -385,6 +387,34 @@ TEST_F(MenuTest, AFrameDisposedWhileItsMenuIsOpenReleasesEverything) {
   click();
   settle();
   EXPECT_THAT(log().lines(), IsEmpty());
+}
+
+// The menus' owner procedures sit on the frame window, which is destroyed
+// after its inner canvas: the frame must still get its WM_DESTROY and free
+// its record, with or without the bar still set.
+TEST_F(MenuTest, AFrameThatHadAMenuBarFreesItsRecordWhenDisposed) {
+  for (const bool keepBar : {true, false}) {
+    SCOPED_TRACE(keepBar ? "bar set" : "bar removed first");
+    const unsigned long before = awtAllocLive();
+    awt::Frame other("Other");
+    other.reshape({150, 120, 300, 200});
+    awt::MenuBar otherBar;
+    awt::Menu menu("Menu");
+    ASSERT_TRUE(menu.add(awt::MenuItem("Item")));
+    ASSERT_TRUE(otherBar.add(menu));
+    other.set_menu_bar(&otherBar);
+    ASSERT_TRUE(other.show());
+    settle();
+    const auto *record =
+        static_cast<const FrameData *>(vm::get_ptr(vm::get_ref(other.handle(), "peer"), "pData"));
+    ASSERT_NE(record, nullptr);
+    if (!keepBar) other.set_menu_bar(nullptr);
+    settle();
+    other.dispose();
+    settle();
+    for (const FrameData *f = frameList; f != nullptr; f = f->next) EXPECT_NE(f, record) << "still listed";
+    EXPECT_EQ(awtAllocLive(), before);
+  }
 }
 
 TEST_F(MenuTest, ABarSetOnASecondFrameMovesThereAndA1KiBLabelIsChosenWhole) {

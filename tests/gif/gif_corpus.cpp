@@ -36,12 +36,12 @@ class Builder {
   // One image written by the own encoder with a minimum code size of its
   // own choosing under a table of 2^tableBits colours.
   void ownEncoder(const std::string &name, const Indexed &img, int tableBits, int minCodeSize,
-                  bool interlaced) {
+                  bool interlaced, TableFull whenFull = TableFull::Clear) {
     CodeStream s{.width = img.width,
                  .height = img.height,
                  .interlaced = interlaced,
                  .minCodeSize = minCodeSize,
-                 .codes = lzwCodes(fileOrder(img, interlaced), minCodeSize),
+                 .codes = lzwCodes(fileOrder(img, interlaced), minCodeSize, whenFull),
                  .tableBits = tableBits};
     add(name, s);
   }
@@ -167,6 +167,14 @@ std::vector<CorpusFile> corpus() {
   b.ownEncoder("codesize2_table2", noise(9, 9, 1, 8), 1, 2, false);
   // The own encoder filling its table several times over.
   b.ownEncoder("codesize8_table256_full", noise(190, 170, 8, 9), 8, 8, false);
+  // The table kept once full, to the end of images far longer than the
+  // stretch that filled it (the strings then lie far behind the rows).
+  b.ownEncoder("deferred_clear_photo_400x300", photographic(400, 300, 12), 8, 8, false, TableFull::Keep);
+  b.ownEncoder("deferred_clear_photo_interlaced_333x250", photographic(333, 250, 13), 8, 8, true,
+               TableFull::Keep);
+  b.ownEncoder("deferred_clear_flat_900x700", flat(900, 700, 14), 8, 8, false, TableFull::Keep);
+  b.ownEncoder("deferred_clear_noise_4_colours_300x200", noise(300, 200, 2, 15), 2, 2, false,
+               TableFull::Keep);
   return b.files;
 }
 

@@ -192,7 +192,7 @@ std::vector<uint8_t> fileOrder(const Indexed &image, bool interlaced) {
   return out;
 }
 
-std::vector<int> lzwCodes(const std::vector<uint8_t> &indices, int minCodeSize) {
+std::vector<int> lzwCodes(const std::vector<uint8_t> &indices, int minCodeSize, TableFull whenFull) {
   const int clear = 1 << minCodeSize;
   // The string table as (prefix code, next index) -> code.
   std::unordered_map<uint32_t, int> table;
@@ -210,9 +210,9 @@ std::vector<int> lzwCodes(const std::vector<uint8_t> &indices, int minCodeSize) 
       continue;
     }
     codes.push_back(current);
-    table.emplace(key(current, index), next++);
+    if (next < 4096) table.emplace(key(current, index), next++);
     current = index;
-    if (next == 4096) {
+    if (next == 4096 && whenFull == TableFull::Clear) {
       codes.push_back(clear);
       table.clear();
       next = clear + 2;

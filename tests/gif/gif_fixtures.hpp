@@ -61,9 +61,16 @@ std::optional<std::vector<uint8_t>> encode(const GifSpec &recipe);
 // pass when interlaced.
 std::vector<uint8_t> fileOrder(const Indexed &image, bool interlaced);
 
+// What a plain LZW encoder does once its string table is full: write a
+// clear code, or keep the table to the end (a "deferred clear", as some
+// encoders write: every later code is one of the table's strings).
+enum class TableFull { Clear, Keep };
+
 // A plain LZW encoder's codes for the indices: a clear code first, a clear
-// code again whenever the string table is full, the end code last.
-std::vector<int> lzwCodes(const std::vector<uint8_t> &indices, int minCodeSize);
+// code again whenever the string table is full (unless kept), the end code
+// last.
+std::vector<int> lzwCodes(const std::vector<uint8_t> &indices, int minCodeSize,
+                          TableFull whenFull = TableFull::Clear);
 
 // A GIF with one image whose data is exactly the given LZW codes, packed
 // least significant bit first with the code width a decoder uses, in

@@ -5,9 +5,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include "graphics_support.hpp"
 #include "java/awt/image/ImageModels.hpp"
 #include "kovai/vm.hpp"
+#include "qn/qn_test.h"
 #include "velk/awt/oryn/MToolkit.hpp"
 
 namespace graphics_test {
@@ -196,6 +199,210 @@ TEST(GifImages, AnimatedGifShowsItsFramesInTurn) {
   for (uint32_t c : secondColours) EXPECT_EQ(firstColours.count(c), 0u) << std::hex << c;
   EXPECT_EQ(frameLog.complete, 0);
   vm::call(g, "dispose", "()V");
+}
+
+// Animations stepped by the QN clock, moved by hand: the fetcher waits out
+// each frame's delay on a timer of that clock.
+struct FrameCount {
+  std::mutex mu;
+  std::condition_variable cv;
+  HObject *image = nullptr;  // the one whose frames are counted
+  int frames = 0;
+};
+FrameCount frameCount;
+
+const vm::ClassRegistration frameCounterClass([] {
+  return vm::ClassBuilder("imagetest/FrameCounter")
+      .extends("java/awt/image/ImageObserver")
+      .method("imageUpdate", "(Ljava/awt/Image;IIIII)Z", [](vm::Call &c) {
+        std::lock_guard lock(frameCount.mu);
+        if ((c.int_arg(1) & kFrameBits) && c.ref_arg(0) == frameCount.image) ++frameCount.frames;
+        frameCount.cv.notify_all();
+        return true;
+      });
+});
+
+class GifAnimation : public testing::Test {
+ protected:
+  static constexpr int kX = 2, kY = 2;  // where the image is drawn
+
+  void SetUp() override {
+    qn::clock::set_manual(qn::clock::now());
+    std::lock_guard lock(frameCount.mu);
+    frameCount.frames = 0;
+  }
+  void TearDown() override {
+    stop();
+    qn::clock::set_real();
+  }
+
+  // Ends the animation: its fetcher sends nothing more.
+  void stop() {
+    if (image_ == nullptr) return;
+    HObject *rep = vm::get_ref(image_, "baseRep");
+    vm::call(vm::get_ref(rep, "src"), "removeConsumer", "(Ljava/awt/image/ImageConsumer;)V", rep);
+    image_ = nullptr;
+  }
+
+  int frames() {
+    std::lock_guard lock(frameCount.mu);
+    return frameCount.frames;
+  }
+
+  // Starts the animation and waits until its first frame is complete and the
+  // fetcher waits out its delay.
+  void start(const gif_fixtures::GifSpec &recipe, const std::string &name) {
+    image_ = getImage(writeGif(recipe, name));
+    ASSERT_NE(image_, nullptr);
+    {
+      std::lock_guard lock(frameCount.mu);
+      frameCount.image = image_;
+    }
+    observer_ = vm::construct("imagetest/FrameCounter", "()V");
+    HObject *g = canvas_.graphics();
+    vm::call(g, "drawImage", "(Ljava/awt/Image;IILjava/awt/image/ImageObserver;)Z", image_, kX, kY,
+             observer_);
+    vm::call(g, "dispose", "()V");
+    {
+      std::unique_lock lock(frameCount.mu);
+      ASSERT_TRUE(
+          frameCount.cv.wait_for(lock, std::chrono::seconds(60), [] { return frameCount.frames >= 1; }));
+    }
+    ASSERT_TRUE(qn::test::wait_system_idle());
+  }
+
+  // Moves the clock on by ms and waits until the fetcher has done what that
+  // made due.
+  void advance(uint32_t ms) {
+    qn::clock::advance(ms);
+    ASSERT_TRUE(qn::test::wait_system_idle());
+  }
+
+  // The image drawn afresh on the cleared canvas, as text: each pel as the
+  // digit of the nearest colour of the 2-bit palette, '.' for the canvas's
+  // background (several shades stand for one colour where the display
+  // dithers).
+  std::vector<std::string> shown(int w, int h) {
+    canvas_.clear();
+    HObject *g = canvas_.graphics();
+    vm::call(g, "drawImage", "(Ljava/awt/Image;IILjava/awt/image/ImageObserver;)Z", image_, kX, kY,
+             observer_);
+    vm::call(g, "dispose", "()V");
+    EXPECT_EQ(takeException(), "");
+    std::vector<uint32_t> colours = gif_fixtures::palette(2);
+    colours.push_back(TestCanvas::kBackground);
+    auto channel = [](uint32_t c, int shift) { return static_cast<int>(c >> shift & 0xFF); };
+    std::vector<std::string> rows;
+    for (int y = 0; y < h; ++y) {
+      std::string row;
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = canvas_.pixel(kX + x, kY + y);
+        size_t best = 0;
+        int bestDistance = std::numeric_limits<int>::max();
+        for (size_t i = 0; i < colours.size(); ++i) {
+          int d = 0;
+          for (int shift : {0, 8, 16}) {
+            const int e = channel(p, shift) - channel(colours[i], shift);
+            d += e * e;
+          }
+          if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+          }
+        }
+        row += best == 4 ? '.' : static_cast<char>('0' + best);
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  TestCanvas canvas_{40, 30};
+  HObject *image_ = nullptr;
+  HObject *observer_ = nullptr;
+};
+
+// A frame of colour index c over the whole w x h rectangle at (left, top).
+gif_fixtures::Frame solidFrame(int left, int top, int w, int h, uint8_t c, int delay, int disposal = 0) {
+  gif_fixtures::Frame f;
+  f.image = halves(w, h, w, c, c);
+  f.left = left;
+  f.top = top;
+  f.bits = 2;
+  f.delay = delay;
+  f.disposal = disposal;
+  return f;
+}
+
+TEST_F(GifAnimation, FramesFollowEachOtherAfterTheirDelaysOnTheSystemClock) {
+  gif_fixtures::GifSpec recipe;
+  recipe.globalBits = 2;
+  recipe.frames = {solidFrame(0, 0, 4, 2, 1, 20), solidFrame(0, 0, 4, 2, 2, 50),
+                   solidFrame(0, 0, 4, 2, 3, 0)};
+  start(recipe, "stepped.gif");
+  const std::vector<std::string> one(2, "1111"), two(2, "2222"), three(2, "3333");
+  EXPECT_EQ(shown(4, 2), one);
+  advance(199);  // frame 1 stays for 20/100 s
+  EXPECT_EQ(frames(), 1);
+  EXPECT_EQ(shown(4, 2), one);
+  advance(1);
+  EXPECT_EQ(frames(), 2);
+  EXPECT_EQ(shown(4, 2), two);
+  advance(499);  // frame 2 for 50/100 s
+  EXPECT_EQ(shown(4, 2), two);
+  advance(1);
+  EXPECT_EQ(frames(), 3);
+  EXPECT_EQ(shown(4, 2), three);
+  advance(9);  // a delay of 0 is shown as 10 ms
+  EXPECT_EQ(frames(), 3);
+  advance(1);  // and the animation starts again
+  EXPECT_EQ(frames(), 4);
+  EXPECT_EQ(shown(4, 2), one);
+}
+
+// Frame 1 covers the screen with colour 1; frame 2 puts colour 2 into the
+// middle; frame 3 puts one pel pair of colour 3 into the top left corner.
+// Frame 1 or frame 2 is disposed of by the method under test.
+TEST_F(GifAnimation, EachDisposalMethodLeavesWhatTheNextFrameIsDrawnOn) {
+  struct Case {
+    int first, second;  // disposal methods of frames 1 and 2
+    std::vector<std::string> secondShown, thirdShown;
+  };
+  const std::vector<std::string> overFirst = {"11111111", "11222211", "11222211", "11111111"};
+  const std::vector<std::string> alone = {"........", "..2222..", "..2222..", "........"};
+  const Case cases[] = {
+      // None given, or 1: left in place.
+      {0, 0, overFirst, {"33111111", "11222211", "11222211", "11111111"}},
+      {0, 1, overFirst, {"33111111", "11222211", "11222211", "11111111"}},
+      // 2: its rectangle cleared, so transparent.
+      {0, 2, overFirst, {"33111111", "11....11", "11....11", "11111111"}},
+      {2, 0, alone, {"33......", "..2222..", "..2222..", "........"}},
+      // 3: what was under it put back (nothing, under the first frame).
+      {0, 3, overFirst, {"33111111", "11111111", "11111111", "11111111"}},
+      {3, 0, alone, {"33......", "..2222..", "..2222..", "........"}},
+  };
+  for (const Case &c : cases) {
+    const std::string name = "disposal" + std::to_string(c.first) + std::to_string(c.second);
+    SCOPED_TRACE(name);
+    stop();
+    SetUp();
+    gif_fixtures::GifSpec recipe;
+    recipe.globalBits = 2;
+    recipe.frames = {solidFrame(0, 0, 8, 4, 1, 10, c.first), solidFrame(2, 1, 4, 2, 2, 10, c.second),
+                     solidFrame(0, 0, 2, 1, 3, 10)};
+    start(recipe, name + ".gif");
+    EXPECT_EQ(shown(8, 4), std::vector<std::string>(4, "11111111"));
+    advance(100);
+    EXPECT_EQ(frames(), 2);
+    EXPECT_EQ(shown(8, 4), c.secondShown);
+    advance(100);
+    EXPECT_EQ(frames(), 3);
+    EXPECT_EQ(shown(8, 4), c.thirdShown);
+    // The next pass starts on a cleared screen again.
+    advance(100);
+    EXPECT_EQ(frames(), 4);
+    EXPECT_EQ(shown(8, 4), std::vector<std::string>(4, "11111111"));
+  }
 }
 
 }  // namespace

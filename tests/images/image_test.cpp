@@ -499,6 +499,15 @@ const vm::ClassRegistration slowDirectClass([] {
       });
 });
 
+const vm::ClassRegistration slowIndexClass([] {
+  return vm::ClassBuilder("imagetest/SlowIndex")
+      .extends("java/awt/image/IndexColorModel")
+      .constructor("(II[B[B[B[B)V", [](vm::Call &c) {
+        c.call_super("<init>", "(II[B[B[B[B)V", c.int_arg(0), c.int_arg(1), c.ref_arg(2), c.ref_arg(3),
+                     c.ref_arg(4), c.ref_arg(5));
+      });
+});
+
 struct Stored {
   std::vector<uint8_t> data, mask;
   bool operator==(const Stored &) const = default;
@@ -536,6 +545,36 @@ TEST_F(Images, FastPathsStoreWhatTheGeneralPathStores) {
       }
       EXPECT_TRUE(results[0] == results[1]);
     }
+  }
+  EXPECT_EQ(takeException(), "");
+}
+
+TEST_F(Images, IndexFastPathStoresWhatTheGeneralPathStores) {
+  uint32_t seed = 777;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  std::string reds, greens, blues, alphas;
+  for (int i = 0; i < 256; ++i) {
+    reds += static_cast<char>(next() >> 24);
+    greens += static_cast<char>(next() >> 24);
+    blues += static_cast<char>(next() >> 24);
+    alphas += static_cast<char>(i % 5 == 0 ? 0 : 255);
+  }
+  std::string pixels;
+  for (int i = 0; i < 37 * 9; ++i) pixels += static_cast<char>(next() >> 24);
+  for (int hints : {0, kCompleteScanLines}) {
+    SCOPED_TRACE("hints " + std::to_string(hints));
+    Stored results[2];
+    const char *classes[2] = {"java/awt/image/IndexColorModel", "imagetest/SlowIndex"};
+    for (int k = 0; k < 2; ++k) {
+      HObject *model = vm::construct(classes[k], "(II[B[B[B[B)V", 8, 256, newByteArray(reds),
+                                     newByteArray(greens), newByteArray(blues), newByteArray(alphas));
+      HObject *rep = freshRep(37, 9, hints);
+      HObject *arr = newByteArray(pixels);
+      EXPECT_EQ(vm::call(rep, "setBytePixels", kSetBytes, 0, 0, 20, 9, model, arr, 0, 37).as_int(), 1);
+      EXPECT_EQ(vm::call(rep, "setBytePixels", kSetBytes, 20, 0, 17, 9, model, arr, 20, 37).as_int(), 1);
+      results[k] = storedOf(rep);
+    }
+    EXPECT_TRUE(results[0] == results[1]);
   }
   EXPECT_EQ(takeException(), "");
 }

@@ -132,13 +132,14 @@ TEST(Beep, KeepsTheLatestWhenMany) {
 
 TEST(SysInfo, AnswersVersionAndMilliseconds) {
   ULONG v[QSV_MAX] = {};
-  ASSERT_EQ(DosQuerySysInfo(QSV_VERSION_MAJOR, QSV_MS_COUNT, v, sizeof v), NO_ERROR);
+  ASSERT_EQ(DosQuerySysInfo(QSV_VERSION_MAJOR, QSV_NUMPROCESSORS, v, sizeof v), NO_ERROR);
   EXPECT_EQ(v[0], 5u);
   EXPECT_EQ(v[1], 40u);
   EXPECT_EQ(v[2], 0u);
   ULONG later = 0;
   ASSERT_EQ(DosQuerySysInfo(QSV_MS_COUNT, QSV_MS_COUNT, &later, sizeof later), NO_ERROR);
   EXPECT_GE(later, v[3]);
+  EXPECT_GE(v[4], 1u);
 
   oryn::test::set_version(5, 30, 1);
   ULONG minor = 0;

@@ -1,6 +1,10 @@
 // Anchor blocks, queues, posting and sending within and across threads,
 // nested loops and timers.
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "oryn/fault.h"
 
@@ -78,6 +82,73 @@ TEST_F(MessagesTest, CrossThreadPostIsDispatchedOnTheOwningThread) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(LONGFROMMP(got[0].mp1), 7);
   EXPECT_EQ(LONGFROMMP(got[0].mp2), 8);
+}
+
+// The delivery watch of tests: every message a procedure gets, sent,
+// posted and dispatched, from WM_CREATE to WM_DESTROY, and nothing after.
+std::mutex watchedMutex;
+std::vector<std::pair<HWND, ULONG>> watched;
+void recordDelivery(HWND hwnd, ULONG msg) {
+  std::lock_guard lock(watchedMutex);
+  watched.emplace_back(hwnd, msg);
+}
+
+TEST_F(MessagesTest, TheDeliveryWatchSeesEveryMessageAWindowGetsFromCreateToDestroy) {
+  UiThread ui;
+  qn::test::set_delivery_watch(recordDelivery);
+  const HWND w = ui.createWindow(HWND_OBJECT, 0, 0, 0, 0, 0);
+  ui.run([&] { return WinSendMsg(w, WM_USER + 1, nullptr, nullptr); });
+  EXPECT_TRUE(WinPostMsg(w, WM_USER + 2, nullptr, nullptr));
+  ASSERT_TRUE(ui.waitIdle());
+  EXPECT_TRUE(ui.run([&] { return WinDestroyWindow(w); }));
+  EXPECT_FALSE(WinPostMsg(w, WM_USER + 3, nullptr, nullptr));
+  ASSERT_TRUE(ui.waitIdle());
+  qn::test::set_delivery_watch(nullptr);
+  std::vector<ULONG> messages;
+  {
+    std::lock_guard lock(watchedMutex);
+    for (const auto &[hwnd, msg] : watched)
+      if (hwnd == w) messages.push_back(msg);
+  }
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.front(), WM_CREATE);
+  EXPECT_EQ(messages.back(), WM_DESTROY);
+  EXPECT_NE(std::find(messages.begin(), messages.end(), WM_USER + 1), messages.end());
+  EXPECT_NE(std::find(messages.begin(), messages.end(), WM_USER + 2), messages.end());
+  EXPECT_EQ(std::find(messages.begin(), messages.end(), WM_USER + 3), messages.end());
+}
+
+// A window that hides or moves itself in its WM_DESTROY (as a menu bar
+// giving its row back does) is told nothing more: it is gone already.
+TEST_F(MessagesTest, AWindowMovedOrHiddenInItsDestroyGetsNoMessageAfterIt) {
+  UiThread ui;
+  const HWND w = ui.createWindow(HWND_DESKTOP, 10, 10, 50, 40);
+  Hook hook = [&](const Received &r) -> MRESULT {
+    if (r.msg == WM_DESTROY) {
+      EXPECT_TRUE(WinShowWindow(r.hwnd, FALSE));
+      EXPECT_TRUE(WinSetWindowPos(r.hwnd, HWND_TOP, 20, 20, 60, 60, SWP_MOVE | SWP_SIZE | SWP_SHOW));
+    }
+    return nullptr;
+  };
+  ui.setHook(w, &hook);
+  const HookReset reset(ui, w);
+  ASSERT_TRUE(ui.waitIdle());
+  {
+    std::lock_guard lock(watchedMutex);
+    watched.clear();
+  }
+  qn::test::set_delivery_watch(recordDelivery);
+  EXPECT_TRUE(ui.run([&] { return WinDestroyWindow(w); }));
+  ASSERT_TRUE(ui.waitIdle());
+  qn::test::set_delivery_watch(nullptr);
+  std::vector<ULONG> messages;
+  {
+    std::lock_guard lock(watchedMutex);
+    for (const auto &[hwnd, msg] : watched)
+      if (hwnd == w) messages.push_back(msg);
+  }
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), WM_DESTROY) << "messages after WM_DESTROY: " << messages.size();
 }
 
 TEST_F(MessagesTest, SameThreadSendIsADirectCall) {

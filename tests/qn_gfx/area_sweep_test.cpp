@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,6 +126,25 @@ TEST(AreaSweep, MatchesTheReferenceOnFiguresOfManyEdges) {
          return std::vector<Figure>{star(5 + 2 * int(r() % 20), 2 + int(r() % 3), 20 + int(r() % 60))};
        },
        30},
+      {"dense area chart (many edges ending inside a span)",
+       [](std::mt19937 &r) {
+         Figure f{{0, 0}};
+         int n = 100 + int(r() % 400), width = 20 + int(r() % 40);
+         for (int i = 0; i < n; ++i) f.push_back({i * (width - 1) / (n - 1), 5 + int(r() % 60)});
+         f.push_back({width - 1, 0});
+         return std::vector<Figure>{f};
+       },
+       30},
+      {"comb crossed by long flat slivers",
+       [](std::mt19937 &r) {
+         std::vector<Figure> v{comb(20 + int(r() % 40), 1, 3, 40)};
+         for (int k = 0; k < 25; ++k) {
+           int y = 5 + int(r() % 10), w = 60 + int(r() % 100);
+           v.push_back({{-5, y}, {w, y + 1 + int(r() % 3)}, {w, y + 5}, {-5, y + 2}});
+         }
+         return v;
+       },
+       30},
       {"horizontal edges and single points",
        [](std::mt19937 &r) {
          std::vector<Figure> v;
@@ -164,6 +184,57 @@ TEST(AreaSweep, AWindowCutsOutExactlyTheReferencePels) {
     fillBoth(figures, window, fast, ref);
     expectNormalized(fast, "round " + std::to_string(round));
     ASSERT_EQ(pelsOf(fast, window), pelsOf(ref, window)) << "round " << round;
+  }
+}
+
+TEST(AreaSweep, ASinkReceivesExactlyTheSpansOfTheList) {
+  // Handed over in batches and, for bands of vertical edges, as one row
+  // for many: put together, the same spans as the list, each pel once.
+  struct Recorder final : SpanSink {
+    std::vector<Span> spans;
+    void paint(std::span<const Span> s) override { spans.insert(spans.end(), s.begin(), s.end()); }
+    void paintRows(std::span<const Span> row, int32_t y0, int32_t y1) override {
+      for (int32_t y = y0; y < y1; ++y)
+        for (const Span &sp : row) spans.push_back(Span{y, sp.x0, sp.x1});
+    }
+  };
+  std::mt19937 rng(31);
+  for (int round = 0; round < 120; ++round) {
+    std::vector<Figure> figures;
+    switch (round % 3) {
+      case 0:
+        figures = {comb(5 + int(rng() % 200), 1 + int(rng() % 3), 4 + int(rng() % 3), 30 + int(rng() % 40))};
+        break;
+      case 1:
+        figures = {randomFigure(rng, 3 + int(rng() % 300), 80)};
+        break;
+      default:
+        figures = {star(5 + 2 * int(rng() % 20), 2, 40), comb(8, 2, 5, 50)};
+        break;
+    }
+    Rect window = kEverywhere;
+    if (round % 4 == 3) window = Rect{int(rng() % 40) - 20, int(rng() % 40) - 20, 30 + int(rng() % 200), 60};
+    AreaPath a, b;
+    for (const Figure &f : figures) {
+      a.moveTo(f[0]);
+      b.moveTo(f[0]);
+      for (size_t i = 1; i < f.size(); ++i) {
+        a.lineTo(f[i]);
+        b.lineTo(f[i]);
+      }
+    }
+    Recorder sink;
+    SpanList list;
+    a.fill(sink, window);
+    b.fill(list, window);
+    std::sort(sink.spans.begin(), sink.spans.end(),
+              [](const Span &l, const Span &r) { return l.y != r.y ? l.y < r.y : l.x0 < r.x0; });
+    ASSERT_EQ(sink.spans.size(), list.spans().size()) << "round " << round;
+    for (size_t i = 0; i < sink.spans.size(); ++i) {
+      ASSERT_EQ(sink.spans[i].y, list.spans()[i].y) << "round " << round;
+      ASSERT_EQ(sink.spans[i].x0, list.spans()[i].x0) << "round " << round;
+      ASSERT_EQ(sink.spans[i].x1, list.spans()[i].x1) << "round " << round;
+    }
   }
 }
 

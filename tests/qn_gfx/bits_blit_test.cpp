@@ -29,6 +29,27 @@ TEST(BitsConversion, EveryLengthAndAlignmentMatchesThePlainLoop) {
     }
 }
 
+TEST(BitsConversion, EveryLengthAndAlignmentMatchesThePlainLoopOnto16Bits) {
+  std::mt19937 rng(12);
+  for (size_t skew = 0; skew < 4; ++skew)
+    for (size_t n = 0; n <= 100; ++n) {
+      std::vector<uint8_t> bytes(skew + 3 * n);
+      for (uint8_t &b : bytes) b = static_cast<uint8_t>(rng());
+      std::vector<uint16_t> wide(n + 1, 0xBEEF), plain(n + 1, 0xBEEF);
+      bgrToPixels16(bytes.data() + skew, wide.data(), n);
+      bgrToPixels16Plain(bytes.data() + skew, plain.data(), n);
+      ASSERT_EQ(wide, plain) << "skew " << skew << " n " << n;
+      ASSERT_EQ(wide[n], 0xBEEF) << "written past the row: skew " << skew << " n " << n;
+    }
+  // The pel of each colour is the 16-bit surface's own.
+  auto surface = Surface::create(1, 1, 16);
+  for (uint32_t rgb : {0x000000u, 0xFFFFFFu, 0x123456u, 0xF80000u, 0x07E000u, 0x0000F8u, 0x808080u}) {
+    const uint8_t bgr[3] = {static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8),
+                            static_cast<uint8_t>(rgb >> 16)};
+    EXPECT_EQ(pel16FromBgr(bgr), surface->pixelFromRgb(rgb)) << std::hex << rgb;
+  }
+}
+
 TEST(BitsBlits, FastBlitOfBitsMatchesReference) {
   std::mt19937 rng(7);
   const uint8_t rops[] = {0xCC, 0x96, 0x88, 0xEE, 0xE2, 0x22, 0x66};

@@ -1,7 +1,9 @@
 // The painter's clipped row loops against its pel-by-pel reference.
 #include "painter.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "pixel_fill.h"
@@ -47,6 +49,43 @@ TEST(Painter, FastSpansMatchReferenceForEveryDepthAndMix) {
       }
 }
 
+TEST(Painter, RowsOfSpansEqualTheirSpansRowByRow) {
+  // Under one clip rectangle (filled as rectangles where the row lies
+  // inside it) and under several, in every depth and mix.
+  std::mt19937 rng(8);
+  const Mix mixes[] = {Mix::Overpaint, Mix::Xor, Mix::Or, Mix::And, Mix::LeaveAlone, Mix::Invert};
+  for (int bits : {1, 8, 16, 24})
+    for (Mix mix : mixes)
+      for (int iter = 0; iter < 20; ++iter) {
+        auto a = Surface::create(45, 40, bits), b = Surface::create(45, 40, bits);
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 45; ++x) {
+            uint32_t v = rng() & a->pixelMask();
+            a->setPixel(x, y, v);
+            b->setPixel(x, y, v);
+          }
+        Region clip(Rect{int(rng() % 5), int(rng() % 5), 45 - int(rng() % 5), 40 - int(rng() % 5)});
+        if (iter % 2 == 1) clip.subtract(Rect{int(rng() % 40), int(rng() % 35), 30, 30});
+        Point origin{int(rng() % 5) - 2, int(rng() % 5) - 2};
+        std::vector<Span> row;
+        for (int x = int(rng() % 8) - 4; x < 50; x += 2 + int(rng() % 6)) {
+          int w = 1 + int(rng() % 20);
+          row.push_back(Span{0, x, x + w});
+          x += w;
+        }
+        int y0 = int(rng() % 50) - 5, y1 = y0 + int(rng() % 50);
+        uint32_t pixel = rng();
+        Painter fast(*a, clip.rectangles(), origin, pixel, mix),
+            ref(*b, clip.rectangles(), origin, pixel, mix);
+        fast.fillRowsOfSpans(row, y0, y1);
+        for (int y = y0; y < y1; ++y)
+          for (const Span &s : row) ref.fillSpanReference(y, s.x0, s.x1);
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 45; ++x)
+            ASSERT_EQ(a->pixel(x, y), b->pixel(x, y)) << bits << " " << int(mix) << " " << iter;
+      }
+}
+
 TEST(Painter, FillRectEqualsItsSpans) {
   auto a = Surface::create(20, 20, 24), b = Surface::create(20, 20, 24);
   Region clip(Rect{0, 0, 20, 20});
@@ -77,6 +116,45 @@ TEST(Painter, SteppedLinesMatchTheRunsOfTheLineRule) {
       }
 }
 
+TEST(Painter, PolylinesPaintedOnceMatchTheMergedRuns) {
+  // Segments that cross, meet and retrace one another, inside one clip
+  // rectangle (stepped without clipping) or reaching past the clip or
+  // under a clip of several rectangles; the mask is reused throughout.
+  std::mt19937 rng(12);
+  PelMask mask;
+  SpanList scratch;
+  for (int bits : {1, 8, 16, 24})
+    for (Mix mix : {Mix::Xor, Mix::Invert, Mix::Overpaint, Mix::Or})
+      for (int iter = 0; iter < 60; ++iter) {
+        auto a = Surface::create(70, 50, bits), b = Surface::create(70, 50, bits);
+        for (int y = 0; y < 50; ++y)
+          for (int x = 0; x < 70; ++x) {
+            uint32_t v = rng() & a->pixelMask();
+            a->setPixel(x, y, v);
+            b->setPixel(x, y, v);
+          }
+        Region clip(Rect{0, 0, 70, 50});
+        if (iter % 3 == 1) clip.subtract(Rect{int(rng() % 60), int(rng() % 40), 40, 30});
+        Point origin{int(rng() % 5) - 2, int(rng() % 5) - 2};
+        int reach = iter % 3 == 2 ? 120 : 60;  // beyond the surface on every third polyline
+        std::vector<Point> pts;
+        for (int k = 1 + int(rng() % 12); k > 0; --k) {
+          Point p{int(rng() % unsigned(reach)) + 3 - (reach - 60) / 2, int(rng() % 40) + 3};
+          pts.push_back(p);
+          if (rng() % 4 == 0 && pts.size() > 1) pts.push_back(pts[pts.size() - 2]);  // back again
+        }
+        uint32_t pixel = rng();
+        Painter fast(*a, clip.rectangles(), origin, pixel, mix),
+            ref(*b, clip.rectangles(), origin, pixel, mix);
+        fast.polylineOnce(pts, mask);
+        ref.polylineOnceReference(pts, scratch);
+        for (int y = 0; y < 50; ++y)
+          for (int x = 0; x < 70; ++x)
+            ASSERT_EQ(a->pixel(x, y), b->pixel(x, y))
+                << bits << " " << int(mix) << " " << iter << " at " << x << "," << y;
+      }
+}
+
 TEST(AreaFill, RowByRowPathMatchesTheReference) {
   std::mt19937 rng(21);
   for (int iter = 0; iter < 400; ++iter) {
@@ -103,6 +181,67 @@ TEST(AreaFill, RowByRowPathMatchesTheReference) {
       ASSERT_EQ(a.spans()[i].x1, b.spans()[i].x1) << iter;
     }
   }
+}
+
+namespace {
+
+// A convex polygon: points at sorted random angles on an ellipse (of any
+// proportion, so that its bands have every kind of edge), rounded to pels;
+// sometimes turned the other way round.
+std::vector<Point> randomConvexPolygon(std::mt19937 &rng, int range) {
+  int n = 3 + int(rng() % 9);
+  double cx = double(rng() % unsigned(range)), cy = double(rng() % unsigned(range));
+  double rx = 1 + double(rng() % unsigned(range)), ry = 1 + double(rng() % unsigned(range));
+  if (rng() % 3 == 0) ry = 1 + double(rng() % 4);  // a flat sliver
+  std::vector<double> angles;
+  for (int k = 0; k < n; ++k) angles.push_back(double(rng() % 36000) / 100);
+  std::sort(angles.begin(), angles.end());
+  std::vector<Point> pts;
+  for (double a : angles) {
+    double t = a * 3.14159265358979 / 180;
+    pts.push_back({int(std::lround(cx + rx * std::cos(t))), int(std::lround(cy + ry * std::sin(t)))});
+  }
+  if (rng() % 2 == 1) std::reverse(pts.begin(), pts.end());
+  return pts;
+}
+
+}  // namespace
+
+TEST(AreaFill, ConvexPolygonsMatchTheReferenceInEveryDepth) {
+  // Two edges on most rows: the band loop for a pair that keeps its order,
+  // through a painting sink under a clip, against the reference spans
+  // painted pel by pel.
+  std::mt19937 rng(61);
+  for (int bits : {1, 8, 16, 24})
+    for (int iter = 0; iter < 150; ++iter) {
+      constexpr int kW = 90, kH = 80;
+      auto a = Surface::create(kW, kH, bits), b = Surface::create(kW, kH, bits);
+      Region clip(Rect{int(rng() % 10), int(rng() % 10), kW - int(rng() % 10), kH - int(rng() % 10)});
+      if (iter % 3 == 2) clip.subtract(Rect{int(rng() % 60), int(rng() % 50), 70, 60});
+      std::vector<Point> pts = randomConvexPolygon(rng, 70);
+      AreaPath fast, ref, list;
+      for (AreaPath *p : {&fast, &ref, &list}) {
+        p->moveTo(pts[0]);
+        for (size_t k = 1; k < pts.size(); ++k) p->lineTo(pts[k]);
+      }
+      uint32_t pixel = rng() & a->pixelMask();
+      Painter fastPainter(*a, clip.rectangles(), Point{}, pixel, Mix::Overpaint),
+          refPainter(*b, clip.rectangles(), Point{}, pixel, Mix::Overpaint);
+      PaintingSink sink(fastPainter);
+      fast.fill(sink, fastPainter.window());
+      SpanList refSpans, listSpans;
+      ref.fillReference(refSpans);
+      list.fill(listSpans);
+      ASSERT_EQ(listSpans.spans().size(), refSpans.spans().size()) << bits << " " << iter;
+      for (size_t i = 0; i < refSpans.spans().size(); ++i) {
+        const Span &l = listSpans.spans()[i], &r = refSpans.spans()[i];
+        ASSERT_TRUE(l.y == r.y && l.x0 == r.x0 && l.x1 == r.x1) << bits << " " << iter << " span " << i;
+      }
+      for (const Span &sp : refSpans.spans()) refPainter.fillSpanReference(sp.y, sp.x0, sp.x1);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+          ASSERT_EQ(a->pixel(x, y), b->pixel(x, y)) << bits << " " << iter << " at " << x << "," << y;
+    }
 }
 
 TEST(LineRule, SteppedRunsEqualTheDirectFormula) {

@@ -1,10 +1,13 @@
 // A long run in one process: components made, shown, drawn on and disposed
-// (canvases every round, a frame with a canvas every tenth), then GIF files
-// decoded through the Java decoder. Afterwards the native side must be back
-// where it started: the library's live blocks (records, texts, buffers) and
-// the window system's windows; and the last thousand rounds must be no
-// slower than the first thousand beyond noise (twice). The Java heap is the
-// VM's and grows by design; the process's resident size is reported beside.
+// (a canvas and a control of each kind in turn every round, a frame with a
+// canvas and a menu bar every tenth), then GIF files decoded through the
+// Java decoder. Afterwards the native side must be back where it started:
+// the library's live blocks (records, texts, buffers), its window ids, the
+// window system's windows, presentation spaces, device contexts, bitmaps
+// and regions, and the control program's semaphores; and the last thousand
+// rounds must be no slower than the first thousand beyond noise (twice).
+// The Java heap is the VM's and grows by design (nothing is collected): its
+// growth per round is reported, with the process's resident size.
 //
 //   soak [COMPONENTS] [GIFS]      (defaults: 100000 10000)
 //
@@ -13,15 +16,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <vector>
 
 #include "facade/awt.hpp"
 #include "gif_fixtures.hpp"
 #include "java/io/InputStream.hpp"
 #include "kovai/vm.hpp"
+#include "oryn/oryn_test.h"
 #include "qn/qn_test.h"
 #include "velk/awt/image/GifImageDecoder.hpp"
 #include "velk/awt_memory.h"
+#include "velk/awt_misc.h"
 
 namespace {
 
@@ -29,9 +35,27 @@ using Clock = std::chrono::steady_clock;
 
 struct Counts {
   unsigned long liveBlocks;
+  size_t ids;
   size_t windows;
+  qn::test::GraphicsCounts graphics;
+  size_t semaphores;
+  vm::HeapStats javaHeap;
   long residentKb;
+
+  // The native counts, which must come back.
+  std::vector<size_t> native() const {
+    return {liveBlocks,
+            ids,
+            windows,
+            graphics.presentation_spaces,
+            graphics.device_contexts,
+            graphics.bitmaps,
+            graphics.regions,
+            semaphores};
+  }
 };
+constexpr const char *kNativeNames[] = {"library blocks",  "window ids", "windows", "presentation spaces",
+                                        "device contexts", "bitmaps",    "regions", "semaphores"};
 
 long residentKb() {
   std::ifstream statm("/proc/self/statm");
@@ -40,7 +64,48 @@ long residentKb() {
   return resident * 4;
 }
 
-Counts counts() { return {awtAllocLive(), qn::test::live_window_count(), residentKb()}; }
+size_t idsInUse() {
+  size_t n = 0;
+  for (const IDType *p = idList; p != nullptr; p = p->next) ++n;
+  return n;
+}
+
+Counts counts() {
+  return {awtAllocLive(),
+          idsInUse(),
+          qn::test::live_window_count(),
+          qn::test::live_graphics_counts(),
+          oryn::test::live_semaphores(),
+          vm::heap_stats(),
+          residentKb()};
+}
+
+// A control of one of the kinds in turn.
+awt::Component makeControl(int round) {
+  switch (round % 7) {
+    case 0:
+      return awt::Button("soak");
+    case 1:
+      return awt::Checkbox("soak", round % 2 == 0);
+    case 2:
+      return awt::Label("soak");
+    case 3: {
+      awt::List list(3);
+      for (const char *item : {"one", "two", "three", "four"}) list.add(item);
+      list.select(round % 4);
+      return list;
+    }
+    case 4:
+      return awt::TextField("soak");
+    case 5: {
+      awt::Choice choice;
+      for (const char *item : {"one", "two"}) choice.add(item);
+      return choice;
+    }
+    default:
+      return awt::Scrollbar(awt::Orientation::Horizontal, round % 50, 10, 0, 100);
+  }
+}
 
 // One round; false when the program saw an error in it.
 bool oneRound(awt::Desktop &desktop, int round) {
@@ -52,15 +117,25 @@ bool oneRound(awt::Desktop &desktop, int round) {
     g.draw_line(0, 0, 100, 80);
     g.draw_string("soak", 10, 40);
   }
+  awt::Component control = makeControl(round);
+  control.reshape({400 + round % 100, 300, 120, 60});
+  desktop.add(control);
   if (round % 10 == 0) {
     awt::Frame frame("Soak");
     awt::Canvas inside;
     frame.add(inside, awt::Border::Center);
+    awt::MenuBar bar;
+    awt::Menu menu("File");
+    (void)menu.add(awt::MenuItem("Open"));
+    (void)menu.add(awt::CheckboxMenuItem("Wrap"));
+    (void)bar.add(menu);
+    frame.set_menu_bar(&bar);
     frame.reshape({300, 200, 200, 150});
     (void)frame.show();
     frame.dispose();
   }
   const bool idle = awt::Toolkit::sync();
+  desktop.remove(control);
   desktop.remove(c);
   return awt::Toolkit::sync() && idle && !awt::take_error();
 }
@@ -114,24 +189,38 @@ int run(int components, int gifs) {
   const Counts end = counts();
 
   const double firstMs = msPerRound(first, window), lastMs = msPerRound(last, window);
-  std::printf("soak: %d component rounds (%d frames), %d GIF files (%d images)\n", components,
-              (components + 9) / 10, gifs, decoded);
-  std::printf("soak: live library blocks %lu -> %lu -> %lu, windows %zu -> %zu -> %zu\n", start.liveBlocks,
-              afterComponents.liveBlocks, end.liveBlocks, start.windows, afterComponents.windows,
-              end.windows);
+  std::printf(
+      "soak: %d component rounds (%d canvases and controls, %d frames with menu bars), %d GIF files "
+      "(%d images)\n",
+      components, 2 * components, (components + 9) / 10, gifs, decoded);
+  bool ok = true;
+  const std::vector<size_t> before = start.native(), between = afterComponents.native(), after = end.native();
+  for (size_t k = 0; k < before.size(); ++k) {
+    std::printf("soak: %s %zu -> %zu -> %zu\n", kNativeNames[k], before[k], between[k], after[k]);
+    if (after[k] > before[k]) {
+      std::fprintf(stderr, "soak: the %s did not come back to their start\n", kNativeNames[k]);
+      ok = false;
+    }
+  }
   std::printf("soak: first %d rounds %.3f ms each, last %d %.3f ms each (ratio %.2f)\n", window, firstMs,
               window, lastMs, lastMs / firstMs);
-  std::printf("soak: resident size %ld KiB -> %ld KiB (%.2f KiB per round, the VM keeps its Java objects)\n",
-              start.residentKb, end.residentKb,
-              static_cast<double>(end.residentKb - start.residentKb) / (components + gifs));
-  bool ok = true;
+  const double rounds = static_cast<double>(components + gifs);
+  // The Java heap's growth, per component round and per GIF file.
+  auto perRound = [](const vm::HeapStats &from, const vm::HeapStats &to, int n) {
+    std::printf("%.1f objects, %.2f KiB", n > 0 ? static_cast<double>(to.objects - from.objects) / n : 0.0,
+                n > 0 ? static_cast<double>(to.bytes - from.bytes) / 1024 / n : 0.0);
+  };
+  std::printf("soak: Java heap %zu -> %zu objects (nothing is collected): per component round ",
+              start.javaHeap.objects, end.javaHeap.objects);
+  perRound(start.javaHeap, afterComponents.javaHeap, components);
+  std::printf(", per GIF file ");
+  perRound(afterComponents.javaHeap, end.javaHeap, gifs);
+  std::printf("\n");
+  std::printf("soak: resident size %ld KiB -> %ld KiB (%.2f KiB per round)\n", start.residentKb,
+              end.residentKb, static_cast<double>(end.residentKb - start.residentKb) / rounds);
   // More rounds than window ids (65535) only work when ids are reused.
   if (failedRounds != 0) {
     std::fprintf(stderr, "soak: %d rounds saw an error\n", failedRounds);
-    ok = false;
-  }
-  if (end.liveBlocks > start.liveBlocks || end.windows > start.windows) {
-    std::fprintf(stderr, "soak: the native side did not come back to its start\n");
     ok = false;
   }
   if (components >= 2 * window && lastMs > 2.0 * firstMs + 0.5) {

@@ -1,9 +1,24 @@
 // Classes: field layout, method tables, lookup by name.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "support.hpp"
 
 namespace {
+
+// Registered before the VM starts, the subclass first: each is defined when
+// first looked up, after its superclass.
+const vm::ClassRegistration registeredDerived([] {
+  return vm::ClassBuilder("vmtest/RegisteredDerived").extends("vmtest/RegisteredBase").field("d", "J");
+});
+const vm::ClassRegistration registeredBase([] {
+  return vm::ClassBuilder("vmtest/RegisteredBase").field("b", "I");
+});
+const vm::ClassRegistration registeredForThreads([] {
+  return vm::ClassBuilder("vmtest/RegisteredForThreads").field("t", "I");
+});
 
 using vm_test::define_once;
 
@@ -172,6 +187,27 @@ TEST(Classes, BadDefinitionsAreRefused) {
       EXPECT_EQ(vm::find_class(c.builder.name()), nullptr);
     }
   }
+}
+
+TEST(Classes, RegisteredClassesAreFoundWithTheirSuperclassesWhateverTheOrder) {
+  ClassClass *derived = vm::find_class("vmtest/RegisteredDerived");
+  ASSERT_NE(derived, nullptr);
+  ClassClass *base = vm::find_class("vmtest/RegisteredBase");
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(derived->superclass, base);
+  EXPECT_EQ(base->instance_words, 1);
+  EXPECT_EQ(derived->instance_words, 3);
+  EXPECT_TRUE(vm::is_subclass_of(derived, "java/lang/Object"));
+  EXPECT_EQ(vm::find_class("vmtest/NeverRegistered"), nullptr);
+}
+
+TEST(Classes, ThreadsAskingForOneRegisteredClassGetTheSameClass) {
+  std::vector<ClassClass *> found(4);
+  std::vector<std::thread> threads;
+  for (auto &f : found) threads.emplace_back([&f] { f = vm::find_class("vmtest/RegisteredForThreads"); });
+  for (auto &t : threads) t.join();
+  ASSERT_NE(found[0], nullptr);
+  for (ClassClass *f : found) EXPECT_EQ(f, found[0]);
 }
 
 TEST(Classes, RegistrationAfterStartDefinesAtOnce) {

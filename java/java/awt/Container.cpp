@@ -277,6 +277,9 @@ std::vector<HObject *> childrenOf(HObject *container) {
   const vm::Field count = vm::Field::find(obj_classblock(container), "ncomponents");
   const vm::Field array = vm::Field::find(obj_classblock(container), "component");
   if (!count.valid() || !array.valid()) return {};
+  // The children as they are between two changes: add and remove move the
+  // array's slots while they hold the container's monitor.
+  vm::Synchronized lock(container);
   const std::span<HObject *> slots = vm::ref_elements(vm::get_ref(container, array));
   const size_t n = std::min(slots.size(), static_cast<size_t>(std::max(0, vm::get_int(container, count))));
   return {slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(n)};

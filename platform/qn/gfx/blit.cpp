@@ -210,6 +210,14 @@ void PixelSource::readRow(int32_t y, int32_t x0, int32_t n, std::span<const int3
   }
 }
 
+void PixelSource::readRow16(int32_t y, int32_t x0, int32_t n, uint16_t *out) const {
+  const uint8_t *p = bits_ + static_cast<size_t>(y) * stride_ + static_cast<size_t>(x0) * 3;
+  if (n >= kWideRun)
+    bgrToPixels16(p, out, static_cast<size_t>(n));
+  else
+    bgrToPixels16Plain(p, out, static_cast<size_t>(n));
+}
+
 namespace {
 
 struct Mapping {
@@ -255,44 +263,48 @@ bool sourceInside(const PixelSource *src, int32_t x, int32_t y) {
 
 }  // namespace
 
-void blit(Surface &target, std::span<const Rect> clip, const Rect &dstRect, const PixelSource *src,
-          const Rect &srcRect, uint32_t patternPixel, uint8_t rop) {
-  if (dstRect.isEmpty() || (src && srcRect.isEmpty())) return;
-  if (!ropUsesSource(rop)) src = nullptr;
-  Mapping m{dstRect, srcRect, src && srcRect.width() != dstRect.width(),
-            src && srcRect.height() != dstRect.height()};
+namespace {
+
+// Pattern and destination only: each clip rectangle's rows in turn. Apart
+// from the blits with a source, so that the fills, the most common, pay for
+// no more than they use.
+void blitPattern(Surface &target, std::span<const Rect> clip, const Rect &valid, uint32_t patternPixel,
+                 uint8_t rop) {
+  const uint32_t mask = target.pixelMask();
+  patternPixel &= mask;
+  for (const Rect &c : clip) {
+    Rect d = valid.intersected(c);
+    if (d.isEmpty()) continue;
+    auto len = static_cast<size_t>(d.width());
+    if (rop == 0xF0 && target.bytesPerPixel() == 4) {  // the solid fill, the most common
+      fillRows32(target.row(d.y0) + size_t{4} * static_cast<size_t>(d.x0),
+                 static_cast<ptrdiff_t>(target.stride()), d.height(), len, patternPixel);
+      continue;
+    }
+    for (int32_t y = d.y0; y < d.y1; ++y) {
+      uint8_t *r = target.row(y);
+      switch (target.bytesPerPixel()) {
+        case 1:
+          ropRow<uint8_t>(rop, r + d.x0, nullptr, len, patternPixel, mask);
+          break;
+        case 2:
+          ropRow<uint16_t>(rop, reinterpret_cast<uint16_t *>(r) + d.x0, nullptr, len, patternPixel, mask);
+          break;
+        default:
+          ropRow<uint32_t>(rop, reinterpret_cast<uint32_t *>(r) + d.x0, nullptr, len, patternPixel, mask);
+          break;
+      }
+    }
+  }
+}
+
+void blitSource(Surface &target, std::span<const Rect> clip, const Rect &dstRect, const PixelSource *src,
+                const Rect &srcRect, uint32_t patternPixel, uint8_t rop) {
+  Mapping m{dstRect, srcRect, srcRect.width() != dstRect.width(), srcRect.height() != dstRect.height()};
   Rect valid = validTarget(m, src, target.bounds());
   if (valid.isEmpty()) return;
   uint32_t mask = target.pixelMask();
   patternPixel &= mask;
-  if (!src) {
-    // Pattern and destination only: each clip rectangle's rows in turn.
-    for (const Rect &c : clip) {
-      Rect d = valid.intersected(c);
-      if (d.isEmpty()) continue;
-      auto len = static_cast<size_t>(d.width());
-      if (rop == 0xF0 && target.bytesPerPixel() == 4) {  // the solid fill, the most common
-        fillRows32(target.row(d.y0) + size_t{4} * static_cast<size_t>(d.x0),
-                   static_cast<ptrdiff_t>(target.stride()), d.height(), len, patternPixel);
-        continue;
-      }
-      for (int32_t y = d.y0; y < d.y1; ++y) {
-        uint8_t *r = target.row(y);
-        switch (target.bytesPerPixel()) {
-          case 1:
-            ropRow<uint8_t>(rop, r + d.x0, nullptr, len, patternPixel, mask);
-            break;
-          case 2:
-            ropRow<uint16_t>(rop, reinterpret_cast<uint16_t *>(r) + d.x0, nullptr, len, patternPixel, mask);
-            break;
-          default:
-            ropRow<uint32_t>(rop, reinterpret_cast<uint32_t *>(r) + d.x0, nullptr, len, patternPixel, mask);
-            break;
-        }
-      }
-    }
-    return;
-  }
   thread_local std::vector<uint32_t> row;  // scratch, keeps its memory
   thread_local std::vector<int32_t> xs;
   auto n = static_cast<size_t>(valid.width());
@@ -330,6 +342,16 @@ void blit(Surface &target, std::span<const Rect> clip, const Rect &dstRect, cons
       }
       continue;
     }
+    if (src && rop == 0xCC && !m.stretchX && target.bytesPerPixel() == 2 && src->readsRows16()) {
+      // An image copied onto 16-bit pels, as above.
+      const int32_t sy = m.sourceY(y);
+      if (sy < 0 || sy >= src->height()) continue;
+      for (auto it = band; it != bandEnd; ++it) {
+        const int32_t a = std::max(valid.x0, it->x0), b = std::min(valid.x1, it->x1);
+        if (a < b) src->readRow16(sy, m.sourceX(a), b - a, reinterpret_cast<uint16_t *>(r) + a);
+      }
+      continue;
+    }
     if (src) {
       int32_t sy = m.sourceY(y);
       if (sy < 0 || sy >= src->height()) continue;
@@ -354,6 +376,19 @@ void blit(Surface &target, std::span<const Rect> clip, const Rect &dstRect, cons
       }
     }
   }
+}
+
+}  // namespace
+
+void blit(Surface &target, std::span<const Rect> clip, const Rect &dstRect, const PixelSource *src,
+          const Rect &srcRect, uint32_t patternPixel, uint8_t rop) {
+  if (dstRect.isEmpty() || (src && srcRect.isEmpty())) return;
+  if (src && ropUsesSource(rop)) {
+    blitSource(target, clip, dstRect, src, srcRect, patternPixel, rop);
+    return;
+  }
+  const Rect valid = dstRect.intersected(target.bounds());
+  if (!valid.isEmpty()) blitPattern(target, clip, valid, patternPixel, rop);
 }
 
 void blitReference(Surface &target, std::span<const Rect> clip, const Rect &dstRect, const PixelSource *src,

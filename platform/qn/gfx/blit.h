@@ -41,6 +41,11 @@ class PixelSource {
   // n target pixels of source row y from x0, stepping with the stretch map
   // xs (or consecutively when xs is empty).
   void readRow(int32_t y, int32_t x0, int32_t n, std::span<const int32_t> xs, uint32_t *out) const;
+  // Whether readRow16 can read this source: 24-bit bits onto a 16-bit target.
+  [[nodiscard]] bool readsRows16() const { return kind_ == Kind::Bits24 && target_->bitCount() == 16; }
+  // n pels of source row y from x0, consecutively, as 16-bit target pels,
+  // straight into place (readsRows16 sources only).
+  void readRow16(int32_t y, int32_t x0, int32_t n, uint16_t *out) const;
 
  private:
   enum class Kind : uint8_t { SameFormat, Table8, TableMono, Convert, Bits1, Bits8, Bits24 };

@@ -50,13 +50,6 @@ Mix mixOf(LONG fm) {
   }
 }
 
-Engine &Engine::instance() {
-  // Never destroyed: threads of the process (the toolkit's server thread
-  // never returns) may still be drawing while static destructors run.
-  static Engine *const engine = new Engine;
-  return *engine;
-}
-
 Engine::Engine() {
   for (size_t i = 0; i < systemColors.size(); ++i) systemColors[i] = kSystemColorDefaults[i];
   auto entries = Palette::standard().entries();
@@ -115,6 +108,8 @@ bool Engine::target(PresentationSpace &ps, Target &out, Use use) {
       r.offset(info.screenX, info.screenY);
       r.intersect(screen->bounds());
       ps.clipCache = std::move(r);
+      ps.clipRects = ps.clipCache.rectangles();
+      ps.clipExtents = ps.clipCache.extents();
       ps.origin = Point{info.screenX, info.screenY};
       ps.deviceWidth = info.cx;
       ps.deviceHeight = info.cy;
@@ -124,9 +119,9 @@ bool Engine::target(PresentationSpace &ps, Target &out, Use use) {
     }
     out.surface = screen;
     out.origin = ps.origin;
-    out.clip = ps.clipCache.rectangles();
-    out.window = ps.clipCache.extents().translated(-ps.origin.x, -ps.origin.y);
-    if (use == Use::Draw) out.screenLock = qn::wm::ScreenLock::writing(ps.clipCache.extents());
+    out.clip = ps.clipRects;
+    out.window = ps.clipExtents.translated(-ps.origin.x, -ps.origin.y);
+    if (use == Use::Draw) out.screenLock = qn::wm::ScreenLock::writing(ps.clipExtents);
     return true;
   }
   Bitmap *b = bitmaps.get(ps.bitmap);
@@ -134,14 +129,16 @@ bool Engine::target(PresentationSpace &ps, Target &out, Use use) {
   if (!ps.clipValid || ps.cacheBitmap != ps.bitmap || regionVersion != ps.cacheRegionVersion) {
     ps.clipCache.set(b->surface->bounds());
     if (clip) ps.clipCache.intersect(clip->region);
+    ps.clipRects = ps.clipCache.rectangles();
+    ps.clipExtents = ps.clipCache.extents();
     ps.cacheBitmap = ps.bitmap;
     ps.cacheRegionVersion = regionVersion;
     ps.clipValid = true;
   }
   out.surface = b->surface.get();
   out.origin = Point{0, 0};
-  out.clip = ps.clipCache.rectangles();
-  out.window = ps.clipCache.extents();
+  out.clip = ps.clipRects;
+  out.window = ps.clipExtents;
   return true;
 }
 
@@ -192,6 +189,15 @@ bool Engine::devicePixel(const PresentationSpace &ps, const Surface &s, LONG col
   if (!rgbOfColor(ps, color, rgb)) return false;
   pixel = s.pixelFromRgb(rgb);
   return true;
+}
+
+// Here, next to devicePixel, so that the blits' colour is worked out in one
+// call.
+uint32_t patternPixel(const PresentationSpace &ps, const Surface &s) {
+  uint32_t pixel = 0;
+  LONG c = ps.area.usSymbol == PATSYM_BLANK ? ps.area.lBackColor : ps.area.lColor;
+  if (!Engine::instance().devicePixel(ps, s, c, pixel)) pixel = 0;
+  return pixel;
 }
 
 }  // namespace qn::gfx

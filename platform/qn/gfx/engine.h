@@ -79,6 +79,13 @@ class Engine {
   std::vector<uint32_t> defaultTable_;
 };
 
+inline Engine &Engine::instance() {
+  // Never destroyed: threads of the process (the toolkit's server thread
+  // never returns) may still be drawing while static destructors run.
+  static Engine *const engine = new Engine;
+  return *engine;
+}
+
 [[nodiscard]] Mix mixOf(LONG fm);
 
 }  // namespace qn::gfx

@@ -28,13 +28,6 @@ Rect drawWindow(PresentationSpace &ps) {
   return t.window;
 }
 
-uint32_t patternPixel(const PresentationSpace &ps, const Surface &s) {
-  uint32_t pixel = 0;
-  LONG c = ps.area.usSymbol == PATSYM_BLANK ? ps.area.lBackColor : ps.area.lColor;
-  if (!Engine::instance().devicePixel(ps, s, c, pixel)) pixel = 0;
-  return pixel;
-}
-
 namespace {
 
 bool visibleLines(const PresentationSpace &ps) { return ps.lineType != LINETYPE_INVISIBLE; }
@@ -136,19 +129,20 @@ LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
   Point from = toPoint(ps->position);
   ps->position = aptlPoints[lCount - 1];
   if (!visibleLines(*ps)) return GPI_OK;
-  if (Mix mix = mixOf(ps->mix); mix != Mix::Xor && mix != Mix::Invert) {
+  Engine &e = Engine::instance();
+  Target t;
+  if (!e.target(*ps, t)) return GPI_ERROR;
+  if (!t.surface) return GPI_OK;
+  uint32_t pixel;
+  if (!e.devicePixel(*ps, *t.surface, ps->color, pixel)) {
+    setLastError(QNERR_INVALID_COLOR);
+    return GPI_ERROR;
+  }
+  Mix mix = mixOf(ps->mix);
+  Painter p(*t.surface, t.clip, t.origin, pixel, mix);
+  if (mix != Mix::Xor && mix != Mix::Invert) {
     // In these mixes a pel painted twice looks painted once, so the
     // segments go to the painter one by one, as single lines do.
-    Engine &e = Engine::instance();
-    Target t;
-    if (!e.target(*ps, t)) return GPI_ERROR;
-    if (!t.surface) return GPI_OK;
-    uint32_t pixel;
-    if (!e.devicePixel(*ps, *t.surface, ps->color, pixel)) {
-      setLastError(QNERR_INVALID_COLOR);
-      return GPI_ERROR;
-    }
-    Painter p(*t.surface, t.clip, t.origin, pixel, mix);
     for (LONG i = 0; i < lCount; ++i) {
       Point to = toPoint(aptlPoints[i]);
       p.line(from, to);
@@ -156,16 +150,12 @@ LONG GpiPolyLine(HPS hps, LONG lCount, PPOINTL aptlPoints) {
     }
     return GPI_OK;
   }
-  // Elsewhere each pel is painted once: the segments' runs are merged first.
-  ps->spans.clear();
-  Rect window = drawWindow(*ps);
-  for (LONG i = 0; i < lCount; ++i) {
-    Point to = toPoint(aptlPoints[i]);
-    addLine(ps->spans, from, to, window);
-    from = to;
-  }
-  ps->spans.normalize();
-  return paintSpans(*ps, ps->spans.spans(), ps->color, ps->mix) ? GPI_OK : GPI_ERROR;
+  // Elsewhere each pel is painted once.
+  ps->points.clear();
+  ps->points.push_back(from);
+  for (LONG i = 0; i < lCount; ++i) ps->points.push_back(toPoint(aptlPoints[i]));
+  p.polylineOnce(ps->points, ps->pelMask);
+  return GPI_OK;
 }
 
 LONG GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRound, LONG lVRound) {
@@ -290,10 +280,30 @@ LONG GpiEndArea(HPS hps) {
     return GPI_ERROR;
   }
   ps->inArea = false;
-  ps->spans.clear();
-  ps->areaPath.fill(ps->spans, drawWindow(*ps));
-  if (ps->area.usSymbol == PATSYM_BLANK) return GPI_OK;
-  return paintSpans(*ps, ps->spans.spans(), ps->area.lColor, ps->area.usMixMode) ? GPI_OK : GPI_ERROR;
+  if (ps->area.usSymbol == PATSYM_BLANK) {
+    ps->areaPath.clear();
+    return GPI_OK;
+  }
+  // The rows go to the surface a few at a time, while they are in the cache.
+  Rect window = drawWindow(*ps);
+  Engine &e = Engine::instance();
+  Target t;
+  uint32_t pixel = 0;
+  LONG result = GPI_OK;
+  if (!e.target(*ps, t)) {
+    result = GPI_ERROR;
+  } else if (t.surface && !e.devicePixel(*ps, *t.surface, ps->area.lColor, pixel)) {
+    setLastError(QNERR_INVALID_COLOR);
+    result = GPI_ERROR;
+  }
+  if (result != GPI_OK || !t.surface) {
+    ps->areaPath.clear();
+    return result;
+  }
+  Painter p(*t.surface, t.clip, t.origin, pixel, mixOf(ps->area.usMixMode));
+  PaintingSink sink(p);
+  ps->areaPath.fill(sink, window);
+  return GPI_OK;
 }
 
 LONG GpiSetPel(HPS hps, PPOINTL pptlPoint) {

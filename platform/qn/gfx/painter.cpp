@@ -1,6 +1,7 @@
 #include "painter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "pixel_fill.h"
@@ -97,14 +98,8 @@ void Painter::fillSpans(std::span<const Span> spans) {
   }
   const Rect c = clip_[0].translated(-origin_.x, -origin_.y);
   if (surface_.bytesPerPixel() == 4 && mix_ == Mix::Overpaint) {
-    // The most common case, without the per-row dispatch.
-    for (const Span &s : spans) {
-      if (s.y < c.y0 || s.y >= c.y1) continue;
-      int32_t a = std::max(s.x0, c.x0), b = std::min(s.x1, c.x1);
-      if (a < b)
-        fillPixels32(reinterpret_cast<uint32_t *>(surface_.row(s.y + origin_.y)) + (a + origin_.x),
-                     static_cast<size_t>(b - a), pixel_);
-    }
+    // The most common case, in one loop without the per-row dispatch.
+    fillSpans32(surface_.data(), surface_.stride(), c, origin_.x, origin_.y, spans, pixel_);
     return;
   }
   for (const Span &s : spans) {
@@ -112,6 +107,40 @@ void Painter::fillSpans(std::span<const Span> spans) {
     int32_t a = std::max(s.x0, c.x0), b = std::min(s.x1, c.x1);
     if (a < b) paintRow(s.y + origin_.y, a + origin_.x, b + origin_.x);
   }
+}
+
+void Painter::fillRowsOfSpans(std::span<const Span> row, int32_t y0, int32_t y1) {
+  if (clip_.size() != 1 || row.empty()) {
+    for (int64_t y = y0; y < y1; ++y)
+      for (const Span &s : row) fillSpan(static_cast<int32_t>(y), s.x0, s.x1);
+    return;
+  }
+  const Rect c = clip_[0].translated(-origin_.x, -origin_.y);
+  int32_t lo = std::max(y0, c.y0), hi = std::min(y1, c.y1);
+  // The spans within the clip, clipped once for all rows.
+  int32_t a = std::max(row.front().x0, c.x0), b = std::min(row.back().x1, c.x1);
+  if (lo >= hi || a >= b) return;
+  if (surface_.bytesPerPixel() == 4 && mix_ == Mix::Overpaint && row.front().x0 >= c.x0 &&
+      row.back().x1 <= c.x1) {
+    // Each span as a rectangle a few rows high, then the next: the stores
+    // of a rectangle choose their width once, and the rows of a group
+    // stay in the cache from span to span while running along memory.
+    constexpr int32_t kGroup = 16;
+    const auto stride = static_cast<ptrdiff_t>(surface_.stride());
+    for (int32_t y = lo; y < hi; y += kGroup) {
+      int32_t rows = std::min(kGroup, hi - y);
+      uint8_t *line = surface_.row(y + origin_.y) + static_cast<ptrdiff_t>(origin_.x) * 4;
+      for (const Span &s : row)
+        fillRows32(line + static_cast<ptrdiff_t>(s.x0) * 4, stride, rows, static_cast<size_t>(s.x1 - s.x0),
+                   pixel_);
+    }
+    return;
+  }
+  for (int32_t y = lo; y < hi; ++y)
+    for (const Span &s : row) {
+      int32_t x0 = std::max(s.x0, c.x0), x1 = std::min(s.x1, c.x1);
+      if (x0 < x1) paintRow(y + origin_.y, x0 + origin_.x, x1 + origin_.x);
+    }
 }
 
 void Painter::fillRect(const Rect &r) {
@@ -183,6 +212,202 @@ void Painter::line(Point a, Point b) {
   }
   forEachLineRun(
       a, b, [this](int32_t y, int32_t x0, int32_t x1) { fillSpan(y, x0, x1); }, window_);
+}
+
+template <class T, class Op>
+void Painter::lineOnceUnclipped(Point a, Point b, PelMask &mask, Op op) {
+  // lineUnclipped's steps, with the pel's bit in the mask stepped alongside.
+  // A pel is tested against the bits of the earlier segments only (a line
+  // never covers a pel twice) and written either way, without a branch:
+  // where segments cross often that branch would be a guess. A shallow
+  // line gathers its bits of a word in a register until it leaves the word
+  // (which it never comes back to), so no pel waits for the store of the
+  // one before.
+  int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+  bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  if ((xMajor && dx < 0) || (!xMajor && dy < 0)) {
+    std::swap(a, b);
+    dx = -dx;
+    dy = -dy;
+  }
+  auto stride = static_cast<ptrdiff_t>(surface_.stride());
+  auto wordStride = static_cast<ptrdiff_t>(mask.wordsPerRow());
+  T *q = reinterpret_cast<T *>(surface_.row(a.y)) + a.x;
+  uint64_t *words = mask.row(a.y);
+  int64_t bit = a.x - mask.rect().x0;
+  auto paint = [&op](T *p, uint64_t painted) {
+    T d = *p;
+    *p = painted != 0 ? d : op(d);
+  };
+  auto up = [](T *p, ptrdiff_t bytes) {
+    return reinterpret_cast<T *>(reinterpret_cast<uint8_t *>(p) + bytes);
+  };
+  if (!xMajor) {
+    int64_t twoMajor = 2 * dy, r = dy;  // remainder of 2 t dx + dy
+    for (int64_t t = 0;; ++t) {
+      uint64_t &w = words[bit >> 6], m = uint64_t{1} << (bit & 63);
+      paint(q, w & m);
+      w |= m;  // the next pel lies in another row
+      if (t == dy) break;
+      q = up(q, stride);
+      words += wordStride;
+      r += 2 * dx;
+      if (r >= twoMajor) {
+        r -= twoMajor;
+        ++q;
+        ++bit;
+      } else if (r < 0) {
+        r += twoMajor;
+        --q;
+        --bit;
+      }
+    }
+    return;
+  }
+  int64_t twoMajor = 2 * dx, r = dx;  // remainder of 2 t dy + dx
+  uint64_t *word = words + (bit >> 6);
+  uint64_t mine = 0;  // this line's bits of *word
+  for (int64_t t = 0;; ++t) {
+    uint64_t m = uint64_t{1} << (bit & 63);
+    paint(q, *word & m);
+    mine |= m;
+    if (t == dx) break;
+    ++q;
+    if ((++bit & 63) == 0) {
+      *word++ |= mine;
+      mine = 0;
+    }
+    r += 2 * dy;
+    if (r >= twoMajor) {
+      r -= twoMajor;
+      q = up(q, stride);
+      *word |= mine;
+      mine = 0;
+      word += wordStride;
+    } else if (r < 0) {
+      r += twoMajor;
+      q = up(q, -stride);
+      *word |= mine;
+      mine = 0;
+      word -= wordStride;
+    }
+  }
+  *word |= mine;
+}
+
+template <class T>
+void Painter::polylineOnceUnclipped(std::span<const Point> points, PelMask &mask) {
+  auto value = static_cast<T>(pixel_);
+  auto bits = static_cast<T>(surface_.pixelMask());
+  Point o = origin_;
+  auto each = [&](auto op) {
+    Point from{points[0].x + o.x, points[0].y + o.y};
+    if (points.size() == 1) lineOnceUnclipped<T>(from, from, mask, op);
+    for (size_t i = 1; i < points.size(); ++i) {
+      Point to{points[i].x + o.x, points[i].y + o.y};
+      lineOnceUnclipped<T>(from, to, mask, op);
+      from = to;
+    }
+  };
+  switch (mix_) {
+    case Mix::Xor:
+      each([value](T d) { return static_cast<T>(d ^ value); });
+      break;
+    case Mix::Invert:
+      each([bits](T d) { return static_cast<T>(~d & bits); });
+      break;
+    default:  // Overpaint
+      each([value](T) { return value; });
+      break;
+  }
+}
+
+void Painter::polylineOnce(std::span<const Point> points, PelMask &mask) {
+  if (points.empty() || clip_.empty()) return;
+  int64_t lx = points[0].x, hx = lx, ly = points[0].y, hy = ly;
+  uint64_t pels = 1;  // at least the polyline's pels
+  for (size_t i = 1; i < points.size(); ++i) {
+    const Point &p = points[i], &q = points[i - 1];
+    lx = std::min<int64_t>(lx, p.x);
+    hx = std::max<int64_t>(hx, p.x);
+    ly = std::min<int64_t>(ly, p.y);
+    hy = std::max<int64_t>(hy, p.y);
+    pels += static_cast<uint64_t>(std::max(std::abs(int64_t{p.x} - q.x), std::abs(int64_t{p.y} - q.y))) + 1;
+  }
+  const Rect &w = window_;
+  Rect box{saturate32(std::max<int64_t>(lx, w.x0)), saturate32(std::max<int64_t>(ly, w.y0)),
+           saturate32(std::min<int64_t>(hx + 1, w.x1)), saturate32(std::min<int64_t>(hy + 1, w.y1))};
+  if (box.isEmpty()) return;
+  uint64_t area = static_cast<uint64_t>(box.width()) * static_cast<uint64_t>(box.height());
+  if (area > PelMask::kMaxPels) {  // too large a mask to make: the runs merged
+    thread_local SpanList scratch;
+    polylineOnceReference(points, scratch);
+    return;
+  }
+  // Clearing the whole mask when that is no dearer than clearing pel by pel.
+  bool clearAll = area / 64 <= pels;
+  bool inside = lx >= w.x0 && hx < w.x1 && ly >= w.y0 && hy < w.y1;
+  if (inside && clip_.size() == 1 && (mix_ == Mix::Xor || mix_ == Mix::Invert || mix_ == Mix::Overpaint)) {
+    mask.begin(box.translated(origin_.x, origin_.y));
+    switch (surface_.bytesPerPixel()) {
+      case 1:
+        polylineOnceUnclipped<uint8_t>(points, mask);
+        break;
+      case 2:
+        polylineOnceUnclipped<uint16_t>(points, mask);
+        break;
+      default:
+        polylineOnceUnclipped<uint32_t>(points, mask);
+        break;
+    }
+    if (clearAll) {
+      mask.endClearingAll();
+      return;
+    }
+    Point o = origin_;
+    auto at = [o](Point p) { return Point{p.x + o.x, p.y + o.y}; };
+    auto clear = [&mask](int32_t y, int32_t x0, int32_t x1) { mask.clearRun(y, x0, x1); };
+    if (points.size() == 1) forEachLineRun(at(points[0]), at(points[0]), clear);
+    for (size_t i = 1; i < points.size(); ++i) forEachLineRun(at(points[i - 1]), at(points[i]), clear);
+    mask.endCleared();
+    return;
+  }
+  // Clipped: the segments' runs within the box, their fresh pels clipped
+  // as any span.
+  mask.begin(box);
+  auto walk = [&](auto onRun) {
+    auto run = [&](int32_t y, int32_t x0, int32_t x1) {
+      if (y < box.y0 || y >= box.y1) return;
+      x0 = std::max(x0, box.x0);
+      x1 = std::min(x1, box.x1);
+      if (x0 < x1) onRun(y, x0, x1);
+    };
+    if (points.size() == 1) forEachLineRun(points[0], points[0], run, box);
+    for (size_t i = 1; i < points.size(); ++i) forEachLineRun(points[i - 1], points[i], run, box);
+  };
+  walk([&](int32_t y, int32_t x0, int32_t x1) {
+    int32_t from = x0;  // the start of a run of fresh pels
+    for (int32_t x = x0; x < x1; ++x) {
+      if (mask.mark(x, y)) continue;
+      if (x > from) fillSpan(y, from, x);
+      from = x + 1;
+    }
+    if (x1 > from) fillSpan(y, from, x1);
+  });
+  if (clearAll) {
+    mask.endClearingAll();
+    return;
+  }
+  walk([&mask](int32_t y, int32_t x0, int32_t x1) { mask.clearRun(y, x0, x1); });
+  mask.endCleared();
+}
+
+void Painter::polylineOnceReference(std::span<const Point> points, SpanList &scratch) {
+  scratch.clear();
+  if (points.size() == 1) addLine(scratch, points[0], points[0], window_);
+  for (size_t i = 1; i < points.size(); ++i) addLine(scratch, points[i - 1], points[i], window_);
+  scratch.normalize();
+  for (const Span &s : scratch.spans()) fillSpan(s.y, s.x0, s.x1);
 }
 
 template <class T>

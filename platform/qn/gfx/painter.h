@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "pel_mask.h"
 #include "rasterizer.h"
 #include "rect.h"
 #include "surface.h"
@@ -49,6 +50,9 @@ class Painter {
   void fillRect(const Rect &r);
   // Spans of one figure; a single clip rectangle takes a tighter loop.
   void fillSpans(std::span<const Span> spans);
+  // The spans of one row (their y aside) in each row of y0..y1 (exclusive):
+  // under a single clip rectangle each span is filled as a rectangle.
+  void fillRowsOfSpans(std::span<const Span> row, int32_t y0, int32_t y1);
   // A line by the line rule of rasterizer.h. When it lies inside a single
   // clip rectangle it is stepped pel by pel without clipping.
   void line(Point a, Point b);
@@ -56,6 +60,14 @@ class Painter {
     forEachLineRun(a, b, [this](int32_t y, int32_t x0, int32_t x1) { fillSpanReference(y, x0, x1); });
   }
   void plot(int32_t x, int32_t y) { fillSpan(y, x, x + 1); }
+  // The polyline through points by the line rule with every pel painted
+  // once, however often its segments meet or retrace one another: for the
+  // mixes where a pel painted twice differs from one painted once. mask is
+  // the caller's scratch. Where the polyline lies inside a single clip
+  // rectangle its segments are stepped pel by pel without clipping.
+  void polylineOnce(std::span<const Point> points, PelMask &mask);
+  // The same from the segments' runs, sorted and merged (reference).
+  void polylineOnceReference(std::span<const Point> points, SpanList &scratch);
   // The set pels of a 1-bit bitmap (most significant bit first) whose row r
   // lies in row top - r from column left, within window (which lies in
   // window()). Where it lies inside a single clip rectangle its pels are
@@ -69,6 +81,10 @@ class Painter {
  private:
   template <class T>
   void lineUnclipped(Point a, Point b);
+  template <class T, class Op>
+  void lineOnceUnclipped(Point a, Point b, PelMask &mask, Op op);
+  template <class T>
+  void polylineOnceUnclipped(std::span<const Point> points, PelMask &mask);
   template <class T>
   void bitmap1Unclipped(const uint8_t *bits, int32_t pitch, int32_t width, int32_t rows, int32_t left,
                         int32_t top);
@@ -80,6 +96,19 @@ class Painter {
   uint32_t pixel_;
   Mix mix_;
   Rect window_;
+};
+
+// A painter as the sink of a figure's spans.
+class PaintingSink final : public SpanSink {
+ public:
+  explicit PaintingSink(Painter &painter) : painter_(painter) {}
+  void paint(std::span<const Span> spans) override { painter_.fillSpans(spans); }
+  void paintRows(std::span<const Span> row, int32_t y0, int32_t y1) override {
+    painter_.fillRowsOfSpans(row, y0, y1);
+  }
+
+ private:
+  Painter &painter_;
 };
 
 }  // namespace qn::gfx

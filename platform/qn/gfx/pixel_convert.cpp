@@ -26,12 +26,33 @@ __attribute__((target("ssse3"))) void convertSsse3(const uint8_t *bgr, uint32_t 
 
 // Eight pels from the 24 bytes at bgr: bytes 0..11 to the low lane and
 // 12..23 to the high one, then each lane as above. Loads 32 bytes.
-__attribute__((target("avx2"))) inline void eightAvx2(const uint8_t *bgr, uint32_t *out) {
+__attribute__((target("avx2"))) inline __m256i loadEightAvx2(const uint8_t *bgr) {
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
   const __m256i spread = _mm256_setr_epi8(QN_BGR_LANE, QN_BGR_LANE);
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bgr));
-  _mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
-                      _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(v, lanes), spread));
+  return _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(v, lanes), spread);
+}
+
+__attribute__((target("avx2"))) inline void eightAvx2(const uint8_t *bgr, uint32_t *out) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), loadEightAvx2(bgr));
+}
+
+// Eight 16-bit pels: the 32-bit ones, each component cut to its bits and
+// moved into place, then packed (packing works within each 128-bit lane,
+// so the two quarters holding the pels are brought together).
+__attribute__((target("avx2"))) void convert16Avx2(const uint8_t *bgr, uint16_t *out, size_t n) {
+  const __m256i red = _mm256_set1_epi32(0xF800), green = _mm256_set1_epi32(0x07E0),
+                blue = _mm256_set1_epi32(0x001F);
+  size_t i = 0;
+  for (; i + 11 <= n; i += 8) {
+    const __m256i v = loadEightAvx2(bgr + 3 * i);
+    const __m256i p = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 8), red),
+                                                      _mm256_and_si256(_mm256_srli_epi32(v, 5), green)),
+                                      _mm256_and_si256(_mm256_srli_epi32(v, 3), blue));
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(p, p), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm256_castsi256_si128(packed));
+  }
+  bgrToPixels16Plain(bgr + 3 * i, out + i, n - i);
 }
 
 __attribute__((target("avx2"))) void convertAvx2(const uint8_t *bgr, uint32_t *out, size_t n) {
@@ -62,11 +83,28 @@ ConvertFn chooseConvert() {
 // initialisation, before that, chooses for itself.
 const ConvertFn gConvert = chooseConvert();
 
+using Convert16Fn = void (*)(const uint8_t *, uint16_t *, size_t);
+
+Convert16Fn chooseConvert16() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return convert16Avx2;
+#endif
+  return bgrToPixels16Plain;
+}
+
+const Convert16Fn gConvert16 = chooseConvert16();
+
 }  // namespace
 
 void bgrToPixels32(const uint8_t *bgr, uint32_t *out, size_t n) {
   ConvertFn convert = gConvert;
   if (!convert) convert = chooseConvert();
+  convert(bgr, out, n);
+}
+
+void bgrToPixels16(const uint8_t *bgr, uint16_t *out, size_t n) {
+  Convert16Fn convert = gConvert16;
+  if (!convert) convert = chooseConvert16();
   convert(bgr, out, n);
 }
 

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
+
+#include "rect.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -33,6 +36,14 @@ inline void fillPixels32Sse2(uint32_t *p, size_t n, uint32_t v) {
 
 // The widest store the processor has (chosen once, at first use).
 void fillPixels32Wide(uint32_t *p, size_t n, uint32_t v);
+
+struct Span;
+
+// Fills spans on a 32-bit surface in one loop with the widest stores: span
+// s, cut to clip, covers pels s.x0 + dx .. s.x1 + dx (exclusive) of row
+// s.y + dy, which starts at data + row * stride.
+void fillSpans32(uint8_t *data, size_t stride, const Rect &clip, int32_t dx, int32_t dy,
+                 std::span<const Span> spans, uint32_t v);
 
 inline void fillPixels32(uint32_t *p, size_t n, uint32_t v) {
   if (n < 16) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "font_catalog.h"
+#include "pel_mask.h"
 #include "qn/qn_gpi.h"
 #include "rasterizer.h"
 #include "region.h"
@@ -44,7 +45,9 @@ struct PresentationSpace {
   ARCPARAMS arc{1, 1, 0, 0};
   bool inArea = false;
   AreaPath areaPath;
-  SpanList spans;  // scratch of outline figures
+  SpanList spans;             // scratch of outline figures
+  std::vector<Point> points;  // scratch of polylines painted once
+  PelMask pelMask;
 
   // Clipping: the selected clip region (an HRGN the space owns while
   // selected) and, for WinBeginPaint, the paint region (window coordinates).
@@ -52,6 +55,8 @@ struct PresentationSpace {
   std::unique_ptr<Region> paintClip;
   // The composite clip in surface coordinates, with the keys it was made for.
   Region clipCache;
+  std::span<const Rect> clipRects;  // of clipCache, kept with it
+  Rect clipExtents;
   bool clipValid = false;
   uint64_t cacheLayout = 0, cacheRegionVersion = 0;
   HBITMAP cacheBitmap = 0;

@@ -132,6 +132,14 @@ void SpanList::normalize() {
   spans_.resize(out + 1);
 }
 
+void SpanList::repeatRows(size_t first, size_t last, int32_t y0, int32_t y1) {
+  if (y1 <= y0 || last <= first) return;
+  size_t n = last - first, at = spans_.size();
+  spans_.resize(at + n * static_cast<size_t>(int64_t{y1} - y0));
+  for (int32_t y = y0; y < y1; ++y, at += n)
+    for (size_t i = 0; i < n; ++i) spans_[at + i] = Span{y, spans_[first + i].x0, spans_[first + i].x1};
+}
+
 void forEachLineRunReference(Point a, Point b, void (*run)(void *, int32_t, int32_t, int32_t),
                              void *context) {
   int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
@@ -450,11 +458,32 @@ void insertionSort(std::vector<T> &v, Less less) {
   }
 }
 
+// Sorts v, cheaply when few elements are out of place and not far: an
+// insertion sort while its moves stay within a small multiple of the size,
+// a full sort after that.
+template <class T, class Less>
+void sortNearlySorted(std::vector<T> &v, Less less) {
+  size_t budget = 4 * v.size() + 64;
+  for (size_t j = 1; j < v.size(); ++j) {
+    if (!less(v[j], v[j - 1])) continue;
+    T x = v[j];
+    size_t k = j;
+    for (; k > 0 && less(x, v[k - 1]) && budget > 0; --k, --budget) v[k] = v[k - 1];
+    v[k] = x;
+    if (budget == 0) {
+      std::sort(v.begin(), v.end(), less);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
 
 int64_t floorDiv128(__int128 n, int64_t d) {
+  if (n >= INT64_MIN / 2 && n <= INT64_MAX / 2)
+    return floorDiv(static_cast<int64_t>(n), d);  // no 128-bit division
   __int128 q = n >= 0 ? n / d : -((-n + d - 1) / d);
   return static_cast<int64_t>(q);
 }
@@ -484,7 +513,7 @@ void AreaPath::Steps::start(__int128 n, int64_t step, int64_t d) {
   sr = step - sq * d;
 }
 
-void AreaPath::runOfRow(const SweepEdge &s, int64_t &x0, int64_t &x1) const {
+[[gnu::always_inline]] inline void AreaPath::runOfRow(const SweepEdge &s, int64_t &x0, int64_t &x1) const {
   // Rising: the row's pels are [here, run.q - 1]; falling: [run.q + 1, here].
   const XRun &r = xRuns_[s.xRun];
   x0 = r.left + std::max<int64_t>(r.rising ? r.here : r.run.q + 1, 0);
@@ -636,7 +665,11 @@ void AreaPath::emitRow(SpanList &out, int64_t y, size_t &nextEvent, const Rect &
     boundary(s);
   }
   eventsBefore(INT64_MAX);
-  if (!sorted) std::sort(row_.begin(), row_.end(), [](const Span &a, const Span &b) { return a.x0 < b.x0; });
+  // Out of order are mostly the pels of an edge's highest row inside a
+  // pair, a piece or two behind the pair's interior: an insertion sort
+  // mends that in one pass, where a full sort of a row of thousands of
+  // pieces would cost a log factor on every such row.
+  if (!sorted) sortNearlySorted(row_, [](const Span &a, const Span &b) { return a.x0 < b.x0; });
   for (size_t i = 0; i < row_.size();) {
     Span s = row_[i++];
     while (i < row_.size() && row_[i].x0 <= s.x1) s.x1 = std::max(s.x1, row_[i++].x1);
@@ -644,7 +677,8 @@ void AreaPath::emitRow(SpanList &out, int64_t y, size_t &nextEvent, const Rect &
   }
 }
 
-bool AreaPath::pairSpan(const SweepEdge &l, const SweepEdge &r, int64_t &x0, int64_t &x1) const {
+[[gnu::always_inline]] inline bool AreaPath::pairSpan(const SweepEdge &l, const SweepEdge &r, int64_t &x0,
+                                                      int64_t &x1) const {
   // The interior of a pair with the two lines' boundary pels, when those
   // touch it: one span (x1 exclusive). False where they do not.
   if (l.yMajor() && r.yMajor()) {
@@ -733,15 +767,126 @@ bool AreaPath::stepAndEmitPairs(SpanList &out, int64_t y, const Rect &window) {
   return false;
 }
 
+namespace {
+
+// The crossing k rows on from s (as s.next() k times would give it).
+template <class S>
+void crossingAhead(const S &s, int64_t k, int64_t &q, int64_t &rem) {
+  __int128 n = static_cast<__int128>(s.q) * s.den + s.rem + (static_cast<__int128>(s.sq) * s.den + s.sr) * k;
+  q = floorDiv128(n, s.den);
+  rem = static_cast<int64_t>(n - static_cast<__int128>(q) * s.den);
+}
+
+template <class S>
+bool crossesStrictlyLeftAhead(const S &a, const S &b, int64_t k) {
+  int64_t qa, ra, qb, rb;
+  crossingAhead(a, k, qa, ra);
+  crossingAhead(b, k, qb, rb);
+  if (qa != qb) return qa < qb;
+  return static_cast<__int128>(ra) * b.den < static_cast<__int128>(rb) * a.den;
+}
+
+}  // namespace
+
+bool AreaPath::pairKeepsOrder(int64_t rows) const {
+  // Crossings move linearly with the row: strictly in order on the band's
+  // first and last rows, they are so on every row between.
+  const Steps &l = sweep_[0].cross, &r = sweep_[1].cross;
+  return crossesStrictlyLeftAhead(l, r, 1) && crossesStrictlyLeftAhead(l, r, rows);
+}
+
+template <int LeftKind, int RightKind>
+void AreaPath::sweepPair(SpanList &out, int64_t y, int64_t end, size_t &nextEvent, const Rect &window) {
+  const int64_t wx0 = window.x0, wx1 = window.x1;
+  Steps c[2] = {sweep_[0].cross, sweep_[1].cross};
+  XRun runs[2];
+  if constexpr (LeftKind != 0) runs[0] = xRuns_[sweep_[0].xRun];
+  if constexpr (RightKind != 0) runs[1] = xRuns_[sweep_[1].xRun];
+  auto store = [&] {
+    sweep_[0].cross = c[0];
+    sweep_[1].cross = c[1];
+    if constexpr (LeftKind != 0) xRuns_[sweep_[0].xRun] = runs[0];
+    if constexpr (RightKind != 0) xRuns_[sweep_[1].xRun] = runs[1];
+  };
+  // The edge's boundary pels in the row (x1 exclusive), as runOfRow.
+  auto boundary = [&]<int Kind>(int k, int64_t &b0, int64_t &b1) {
+    if constexpr (Kind == 0) {
+      b0 = c[k].q + (2 * c[k].rem >= c[k].den);
+      b1 = b0 + 1;
+    } else if constexpr (Kind == 1) {
+      b0 = runs[k].left + std::max<int64_t>(runs[k].here, 0);
+      b1 = runs[k].left + std::min<int64_t>(runs[k].run.q - 1, runs[k].dx) + 1;
+    } else {
+      b0 = runs[k].left + std::max<int64_t>(runs[k].run.q + 1, 0);
+      b1 = runs[k].left + std::min<int64_t>(runs[k].here, runs[k].dx) + 1;
+    }
+  };
+  // Rows are written in place a batch at a time; a row the loop cannot
+  // take ends the batch and goes through emitRow.
+  for (++y; y < end;) {
+    flushIfFull(out);
+    const size_t start = out.size();
+    const int64_t stop = std::min<int64_t>(end, y + static_cast<int64_t>(sink_ ? kBatch : 4096));
+    Span *w = out.extend(static_cast<size_t>(stop - y));
+    size_t n = 0;
+    bool general = false;
+    for (; y < stop; ++y) {
+      c[0].next();
+      c[1].next();
+      if constexpr (LeftKind != 0) runs[0].next();
+      if constexpr (RightKind != 0) runs[1].next();
+      int64_t x0, x1;
+      if constexpr (LeftKind == 0 && RightKind == 0) {  // pel to pel
+        x0 = c[0].q + (2 * c[0].rem >= c[0].den);
+        x1 = c[1].q + (2 * c[1].rem >= c[1].den) + 1;
+      } else {
+        // As pairSpan: the interior with both edges' boundary pels, when
+        // they touch it; the general row where they do not.
+        const int64_t i0 = c[0].q + (c[0].rem > 0), i1 = c[1].q + 1;
+        int64_t l0, l1, r0, r1;
+        boundary.template operator()<LeftKind>(0, l0, l1);
+        boundary.template operator()<RightKind>(1, r0, r1);
+        if (i0 >= i1 || l1 < i0 || l0 > i1 || r1 < i0 || r0 > i1) {
+          general = true;
+          break;
+        }
+        x0 = std::min({i0, l0, r0});
+        x1 = std::max({i1, l1, r1});
+      }
+      x0 = std::max(x0, wx0);
+      x1 = std::min(x1, wx1);
+      if (x0 < x1) w[n++] = Span{static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1)};
+    }
+    out.truncate(start + n);
+    if (general) {
+      store();
+      emitRow(out, y, nextEvent, window);
+      ++y;
+    }
+  }
+  store();
+}
+
 int64_t AreaPath::sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextEvent, const Rect &window) {
   // Rows y + 1 to end - 1: no edge enters or ends there and no horizontal
   // line lies there, so every edge crosses every row.
+  if (sweep_.size() == 2 && pairKeepsOrder(end - 1 - y)) {
+    auto kind = [&](const SweepEdge &s) { return s.yMajor() ? 0 : xRuns_[s.xRun].rising ? 1 : 2; };
+    using Loop = void (AreaPath::*)(SpanList &, int64_t, int64_t, size_t &, const Rect &);
+    static constexpr Loop kLoops[3][3] = {
+        {&AreaPath::sweepPair<0, 0>, &AreaPath::sweepPair<0, 1>, &AreaPath::sweepPair<0, 2>},
+        {&AreaPath::sweepPair<1, 0>, &AreaPath::sweepPair<1, 1>, &AreaPath::sweepPair<1, 2>},
+        {&AreaPath::sweepPair<2, 0>, &AreaPath::sweepPair<2, 1>, &AreaPath::sweepPair<2, 2>}};
+    (this->*kLoops[kind(sweep_[0])][kind(sweep_[1])])(out, y, end, nextEvent, window);
+    return end - 1;
+  }
   if (sweep_.size() == 2 && sweep_[0].yMajor() && sweep_[1].yMajor()) {
     // The most common band: one span per row, from pel to pel.
     const int64_t wx0 = window.x0, wx1 = window.x1;
     auto rounded = [](const Steps &c) { return c.q + (2 * c.rem >= c.den); };
     Steps a = sweep_[0].cross, b = sweep_[1].cross;
     for (++y; y < end; ++y) {
+      flushIfFull(out);
       a.next();
       b.next();
       int64_t x0 = rounded(a), x1 = rounded(b);
@@ -756,14 +901,53 @@ int64_t AreaPath::sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextE
     return end - 1;
   }
   if (sweep_.size() == 2) {  // one pair, with an x-major line
-    for (++y; y < end; ++y) {
-      for (SweepEdge &e : sweep_) {
-        e.cross.next();
-        if (!e.yMajor()) xRuns_[e.xRun].next();
+    // The two edges and their runs in locals while the band lasts; the
+    // table is brought up to date where a row needs the general path.
+    SweepEdge e[2] = {sweep_[0], sweep_[1]};
+    XRun runs[2];
+    for (int k = 0; k < 2; ++k)
+      if (!e[k].yMajor()) runs[k] = xRuns_[e[k].xRun];
+    auto store = [&] {
+      for (int k = 0; k < 2; ++k) {
+        sweep_[k] = e[k];
+        if (!e[k].yMajor()) xRuns_[e[k].xRun] = runs[k];
       }
-      if (CrossesBefore()(sweep_[1], sweep_[0])) std::swap(sweep_[0], sweep_[1]);
-      int64_t x0, x1;
-      if (!pairSpan(sweep_[0], sweep_[1], x0, x1)) {
+    };
+    // The edge's boundary pels in the row (x1 exclusive), as runOfRow.
+    auto boundary = [&](int k, int64_t &b0, int64_t &b1) {
+      if (e[k].yMajor()) {
+        b0 = e[k].cross.q + (2 * e[k].cross.rem >= e[k].cross.den);
+        b1 = b0 + 1;
+        return;
+      }
+      const XRun &r = runs[k];
+      b0 = r.left + std::max<int64_t>(r.rising ? r.here : r.run.q + 1, 0);
+      b1 = r.left + std::min<int64_t>(r.rising ? r.run.q - 1 : r.here, r.dx) + 1;
+    };
+    for (++y; y < end; ++y) {
+      flushIfFull(out);
+      for (int k = 0; k < 2; ++k) {
+        e[k].cross.next();
+        if (!e[k].yMajor()) runs[k].next();
+      }
+      if (CrossesBefore()(e[1], e[0])) {
+        std::swap(e[0], e[1]);
+        std::swap(runs[0], runs[1]);
+      }
+      // As pairSpan: the interior with both edges' boundary pels, when
+      // they touch it.
+      const int64_t i0 = e[0].cross.q + (e[0].cross.rem > 0), i1 = e[1].cross.q + 1;
+      int64_t x0 = i0, x1 = i1;
+      bool one = i0 < i1;
+      for (int k = 0; k < 2 && one; ++k) {
+        int64_t b0, b1;
+        boundary(k, b0, b1);
+        one = b1 >= i0 && b0 <= i1;
+        x0 = std::min(x0, b0);
+        x1 = std::max(x1, b1);
+      }
+      if (!one) {
+        store();
         emitRow(out, y, nextEvent, window);
         continue;
       }
@@ -771,11 +955,31 @@ int64_t AreaPath::sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextE
       x1 = std::min<int64_t>(x1, window.x1);
       if (x0 < x1) out.add(static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1));
     }
+    store();
     return end - 1;
   }
-  bool yMajorOnly = true;
-  for (const SweepEdge &s : sweep_) yMajorOnly = yMajorOnly && s.yMajor();
+  bool yMajorOnly = true, still = true;
+  for (const SweepEdge &s : sweep_) {
+    yMajorOnly = yMajorOnly && s.yMajor();
+    still = still && s.yMajor() && s.cross.sq == 0 && s.cross.sr == 0;
+  }
+  if (still) {
+    // Vertical edges only (a comb, a stair): every row of the band is its
+    // first row again.
+    size_t first = out.size();
+    ++y;
+    if (!stepAndEmitPairs(out, y, window) && !emitPairs(out, y, window)) emitRow(out, y, nextEvent, window);
+    size_t last = out.size();
+    if (!sink_) {
+      out.repeatRows(first, last, static_cast<int32_t>(y + 1), static_cast<int32_t>(end));
+      return end - 1;
+    }
+    row_.assign(out.spans().begin() + static_cast<ptrdiff_t>(first), out.spans().end());
+    sink_->paintRows(row_, static_cast<int32_t>(y + 1), static_cast<int32_t>(end));
+    return end - 1;
+  }
   for (++y; y < end; ++y) {
+    flushIfFull(out);
     if (!yMajorOnly)
       stepInPlace();
     else if (stepAndEmitPairs(out, y, window))
@@ -809,6 +1013,7 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
       if (next == INT64_MAX) break;
       y = std::max(y, next);
     }
+    flushIfFull(out);
     enterEdges(y);
     stepEdges(y);
     emitRow(out, y, nextEvent, window);
@@ -821,6 +1026,20 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
     if (end > y + 1) y = sweepBand(out, y, end, nextEvent, window);
   }
   reset();  // rows went out in order, each merged: out is normalized
+}
+
+void AreaPath::flush(SpanList &out) {
+  sink_->paint(out.spans());
+  out.clear();
+}
+
+void AreaPath::fill(SpanSink &sink, const Rect &window) {
+  batch_.clear();
+  sink_ = &sink;
+  fill(batch_, window);
+  sink_ = nullptr;
+  if (!batch_.empty()) sink.paint(batch_.spans());
+  batch_.clear();
 }
 
 }  // namespace qn::gfx

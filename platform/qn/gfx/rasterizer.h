@@ -93,6 +93,16 @@ class SpanList {
   [[nodiscard]] std::span<const Span> spans() const { return spans_; }
   [[nodiscard]] size_t size() const { return spans_.size(); }
   void truncate(size_t n) { spans_.resize(std::min(n, spans_.size())); }
+  // Room for n more spans at the end, to be written in place and cut back
+  // with truncate to those written.
+  Span *extend(size_t n) {
+    size_t at = spans_.size();
+    spans_.resize(at + n);
+    return spans_.data() + at;
+  }
+  // Appends the spans from index first to index last (exclusive) again, in
+  // each row of y0..y1 (exclusive).
+  void repeatRows(size_t first, size_t last, int32_t y0, int32_t y1);
   [[nodiscard]] bool empty() const { return spans_.empty(); }
 
  private:
@@ -101,8 +111,6 @@ class SpanList {
   std::vector<uint32_t> counts_;  // spans per key
 };
 
-// Calls run(y, x0, x1) for the runs of the line from a to b (x1 exclusive);
-// runs do not overlap.
 // Calls run(y, x0, x1) for the runs of the line from a to b (x1 exclusive)
 // whose major coordinate lies within window; runs do not overlap.
 template <class Run>
@@ -211,6 +219,20 @@ struct ArcEllipse {
 void addArc(SpanList &out, const ArcEllipse &e, double startDegrees, double sweepDegrees,
             const Rect &window = kEverywhere);
 
+// Takes the spans of a figure a batch at a time, every pel once, a batch in
+// order but batches not necessarily in row order (a painter: the spans go
+// to the surface while they are in the cache).
+class SpanSink {
+ public:
+  virtual void paint(std::span<const Span> spans) = 0;
+  // The spans of one row (their y aside) again in each row of y0..y1
+  // (exclusive): a band whose edges are all vertical.
+  virtual void paintRows(std::span<const Span> row, int32_t y0, int32_t y1) = 0;
+
+ protected:
+  ~SpanSink() = default;
+};
+
 // Boundary of an area under construction, and its fill by the area rule.
 // Keeps its memory between areas.
 class AreaPath {
@@ -227,9 +249,13 @@ class AreaPath {
   // only are swept row by row with a table of the edges on the row, kept in
   // x order from row to row (edges sorted once when they enter, moved only
   // where they cross), so a row costs what it crosses and its spans come
-  // out in order. fillReference is the general path (every row against
+  // out in order; where every edge on the rows is vertical the rows repeat
+  // the first one. fillReference is the general path (every row against
   // every edge, boundary pels drawn by the line rule, then sorted in).
   void fill(SpanList &out, const Rect &window = kEverywhere);
+  // The same spans handed to sink a few rows at a time (a batch that stays
+  // in the cache), a band of vertical edges as one row for all its rows.
+  void fill(SpanSink &sink, const Rect &window = kEverywhere);
   void fillReference(SpanList &out, const Rect &window = kEverywhere);
 
  private:
@@ -248,12 +274,13 @@ class AreaPath {
     int64_t q = 0, rem = 0, sq = 0, sr = 0, den = 1;
     void start(__int128 n, int64_t step, int64_t d);
     void next() {
+      // Without a branch: whether the remainder wraps is a guess on most
+      // slopes, every row.
       q += sq;
       rem += sr;
-      if (rem >= den) {
-        rem -= den;
-        ++q;
-      }
+      int64_t wrap = -static_cast<int64_t>(rem >= den);  // all ones when it wraps
+      rem -= den & wrap;
+      q -= wrap;
     }
   };
   // The run of an x-major boundary line in the row being swept: the pels
@@ -293,6 +320,13 @@ class AreaPath {
     double start, sweep;
   };
   void addEdge(PointD a, PointD b, Point pa, Point pb);
+  // Between rows: hands the spans so far to the sink when there are enough
+  // (a batch that stays in the first-level cache).
+  static constexpr size_t kBatch = 256;
+  void flushIfFull(SpanList &out) {
+    if (sink_ && out.size() >= kBatch) flush(out);
+  }
+  void flush(SpanList &out);
   void closeFigure();
   void addInterior(SpanList &out, int64_t y0, int64_t y1, const Rect &window);
   void boundsOfRows(int64_t &y0, int64_t &y1) const;
@@ -303,6 +337,13 @@ class AreaPath {
   void stepInPlace();
   void emitRow(SpanList &out, int64_t y, size_t &nextEvent, const Rect &window);
   int64_t sweepBand(SpanList &out, int64_t y, int64_t end, size_t &nextEvent, const Rect &window);
+  // A band of two edges that keep their order on every row of it (true
+  // for every band of a convex figure): whether that holds, and the band's
+  // loop for each kind of the two edges (0 y-major, 1 x-major rising, 2
+  // x-major falling), with nothing to keep in order.
+  [[nodiscard]] bool pairKeepsOrder(int64_t rows) const;
+  template <int LeftKind, int RightKind>
+  void sweepPair(SpanList &out, int64_t y, int64_t end, size_t &nextEvent, const Rect &window);
   bool emitPairs(SpanList &out, int64_t y, const Rect &window);
   bool pairSpan(const SweepEdge &l, const SweepEdge &r, int64_t &x0, int64_t &x1) const;
   bool stepAndEmitPairs(SpanList &out, int64_t y, const Rect &window);
@@ -321,6 +362,8 @@ class AreaPath {
   std::vector<SweepEdge> sweep_, entering_, merged_;
   std::vector<XRun> xRuns_;
   std::vector<Span> row_;
+  SpanSink *sink_ = nullptr;  // while filling into a sink
+  SpanList batch_;            // its spans not yet handed over
   PointD figureStart_{0, 0}, current_{0, 0};
   Point figureStartPel_{}, currentPel_{};
   bool figureOpen_ = false;

@@ -74,25 +74,17 @@ std::span<const uint32_t> Surface::palette() const {
   return palette_->entries();
 }
 
-uint32_t Surface::pixelFromRgb(uint32_t rgb) const {
-  rgb &= 0xFFFFFF;
-  switch (bitCount_) {
-    case 1: {
-      // The nearer of the two colours; a tie goes to 1.
-      auto dist = [rgb](uint32_t c) {
-        int dr = int((rgb >> 16) & 255) - int((c >> 16) & 255),
-            dg = int((rgb >> 8) & 255) - int((c >> 8) & 255), db = int(rgb & 255) - int(c & 255);
-        return dr * dr + dg * dg + db * db;
-      };
-      return dist(monoColors_[1]) <= dist(monoColors_[0]) ? 1u : 0u;
-    }
-    case 8:
-      return palette_->indexOf(rgb);
-    case 16:
-      return ((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x001F);
-    default:
-      return rgb;
+uint32_t Surface::indexFromRgb(uint32_t rgb) const {
+  if (bitCount_ == 1) {
+    // The nearer of the two colours; a tie goes to 1.
+    auto dist = [rgb](uint32_t c) {
+      int dr = int((rgb >> 16) & 255) - int((c >> 16) & 255),
+          dg = int((rgb >> 8) & 255) - int((c >> 8) & 255), db = int(rgb & 255) - int(c & 255);
+      return dr * dr + dg * dg + db * db;
+    };
+    return dist(monoColors_[1]) <= dist(monoColors_[0]) ? 1u : 0u;
   }
+  return palette_->indexOf(rgb);
 }
 
 uint32_t Surface::rgbFromPixel(uint32_t pixel) const {

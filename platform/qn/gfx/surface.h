@@ -80,7 +80,18 @@ class Surface {
 
   // 0x00RRGGBB <-> device pixel. In 8-bit mode the nearest palette entry
   // (exact entries map exactly); in 16-bit mode the top bits of each channel.
-  [[nodiscard]] uint32_t pixelFromRgb(uint32_t rgb) const;
+  [[nodiscard]] uint32_t pixelFromRgb(uint32_t rgb) const {
+    rgb &= 0xFFFFFF;
+    switch (bitCount_) {
+      case 1:
+      case 8:
+        return indexFromRgb(rgb);
+      case 16:
+        return ((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x001F);
+      default:
+        return rgb;
+    }
+  }
   [[nodiscard]] uint32_t rgbFromPixel(uint32_t pixel) const;
   // The mask of meaningful bits of a device pixel (0xFF, 0xFFFF, 0xFFFFFF).
   [[nodiscard]] uint32_t pixelMask() const { return pixelMask_; }
@@ -112,7 +123,11 @@ class Surface {
   int bytesPerPixel_;
   size_t stride_;
   uint32_t pixelMask_;
-  uint8_t *data_;                     // stride_ * height_ bytes, 16-byte aligned, zeroed at creation
+  uint8_t *data_;  // stride_ * height_ bytes, 16-byte aligned, zeroed at creation
+  // pixelFromRgb of the 1- and 8-bit surfaces: the nearer colour, the
+  // palette's nearest entry.
+  [[nodiscard]] uint32_t indexFromRgb(uint32_t rgb) const;
+
   const Palette *palette_ = nullptr;  // shared, immutable; 8-bit only
   uint32_t monoColors_[2] = {0x000000, 0xFFFFFF};
 };

@@ -8,6 +8,7 @@
 
 #include "oryn/oryn.h"
 #include "qn/qn.h"
+#include "velk/awt_control.h"
 #include "velk/awt_diag.h"
 #include "velk/awt_event.h"
 #include "velk/awt_memory.h"
@@ -180,8 +181,7 @@ MRESULT ButtonOwnerSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     unlockButtonList(buttonListLock);
   }
-  const PFNWP next = getPfn(OBJTYPE_BUTTON, liveRecordOf(hwnd));
-  const MRESULT result = next != nullptr ? next(hwnd, msg, mp1, mp2) : nullptr;
+  const MRESULT result = callOwnerPrevious(OBJTYPE_BUTTON, hwnd, msg, mp1, mp2);
   AWT_EXIT(1, "reply=%p", result);
   ExitServer(token);
   return result;

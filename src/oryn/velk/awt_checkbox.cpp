@@ -10,6 +10,7 @@
 #include "oryn/oryn.h"
 #include "qn/qn.h"
 #include "velk/awt_button.h"
+#include "velk/awt_control.h"
 #include "velk/awt_diag.h"
 #include "velk/awt_event.h"
 #include "velk/awt_memory.h"
@@ -96,8 +97,7 @@ MRESULT CheckboxOwnerSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
   if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == BN_CLICKED &&
       queryIDType(SHORT1FROMMP(mp1)) == OBJTYPE_CHECKBOX)
     clicked(HWNDFROMMP(mp2), awt_trace_.mask);
-  const PFNWP next = getPfn(OBJTYPE_CHECKBOX, liveRecordOf(hwnd));
-  const MRESULT result = next != nullptr ? next(hwnd, msg, mp1, mp2) : nullptr;
+  const MRESULT result = callOwnerPrevious(OBJTYPE_CHECKBOX, hwnd, msg, mp1, mp2);
   AWT_EXIT(1, "reply=%p", result);
   ExitServer(token);
   return result;

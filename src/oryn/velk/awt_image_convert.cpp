@@ -43,6 +43,28 @@ const CubeIndex &cubeIndex() {
   return c;
 }
 
+// DitherMap on a 16-bit display as three table reads: there each component
+// keeps bits of its own, so the pixel value is the OR of the values of its
+// components alone.
+struct Depth16Form {
+  ULONG r[256], g[256], b[256];
+  explicit Depth16Form(AwtImage *image) {
+    for (LONG i = 0; i < 256; ++i) {
+      r[i] = DitherMap(image, i, 0, 0);
+      g[i] = DitherMap(image, 0, i, 0);
+      b[i] = DitherMap(image, 0, 0, i);
+    }
+  }
+  ULONG operator()(uint32_t rgb) const { return r[rgb >> 16 & 0xFFu] | g[rgb >> 8 & 0xFFu] | b[rgb & 0xFFu]; }
+};
+
+// Null above 16 bits, where DitherMap is the colour itself.
+const Depth16Form *depth16Form(AwtImage *image) {
+  if (screenDepth != 16) return nullptr;
+  static const Depth16Form form(image);
+  return &form;
+}
+
 inline LONG clampByte(LONG v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 // One Floyd-Steinberg step for error e at the entry of column x (index i
@@ -280,10 +302,11 @@ struct Converter {
 
   // Whether fastRows gives the same result as rows: unscaled columns, no
   // error diffusion (so no alpha dithering either: both exist only for
-  // top-down images), a true-colour image and an index or direct model.
+  // top-down images), a true-colour image on a display of 16 bits or more
+  // and an index or direct model.
   bool fastPathApplies() const {
     return !sp.scaledX && dither == nullptr && alphaErr == nullptr && image->depth == 24 &&
-           screenDepth > 16 && rd.model != Model::General;
+           screenDepth >= 16 && rd.model != Model::General;
   }
 
   // The same as rows for those cases, with each index value's stored form
@@ -294,15 +317,18 @@ struct Converter {
                                     : fastRowsOf<Src, Model::Direct>(src);
   }
 
-  // Opaque 0x00RRGGBB ints: every pixel stored as it is.
+  // Opaque 0x00RRGGBB ints: every pixel stored as it is (in its 16-bit
+  // form on such a display).
   bool plainRgbRows(const int32_t *src) {
+    const Depth16Form *form = depth16Form(image);
     for (LONG dy = sp.dy1; dy < sp.dy2; ++dy) {
       const int32_t *row = src + srcOff + static_cast<int64_t>(sourceY(dy) - srcY) * srcScan;
       BYTE *out = image->dataBuf + static_cast<size_t>(image->dstH - 1 - dy) * image->scanBytes +
                   static_cast<size_t>(sp.dx1) * 3;
       const LONG n = sp.dx2 - sp.dx1;
       for (LONG i = 0; i < n; ++i, out += 3) {
-        const auto u = static_cast<uint32_t>(row[i]);
+        const uint32_t u =
+            form != nullptr ? (*form)(static_cast<uint32_t>(row[i])) : static_cast<uint32_t>(row[i]);
         out[0] = static_cast<BYTE>(u);
         out[1] = static_cast<BYTE>(u >> 8);
         out[2] = static_cast<BYTE>(u >> 16);
@@ -317,15 +343,17 @@ struct Converter {
   bool fastRowsOf(const Src *src) {
     if constexpr (M == Model::Direct && sizeof(Src) == 4)
       if (!rd.hasAlpha && rd.rs == 16 && rd.gs == 8 && rd.bs == 0) return plainRgbRows(src);
+    const Depth16Form *form = depth16Form(image);
+    auto stored = [form](uint32_t rgb) { return form != nullptr ? (*form)(rgb) : rgb; };
     uint32_t lut[256];  // bit 24: opaque
     if (M == Model::Index)
       for (LONG v = 0; v < rd.limit; ++v) {
         Pixel px{};
         (void)rd.read(v, px);
-        lut[v] = (px.a >= 128 ? 1u << 24 : 0u) |
-                 (px.a >= 128 ? static_cast<uint32_t>(px.r) << 16 | static_cast<uint32_t>(px.g) << 8 |
-                                    static_cast<uint32_t>(px.b)
-                              : blackValue);
+        lut[v] = px.a >= 128
+                     ? 1u << 24 | stored(static_cast<uint32_t>(px.r) << 16 |
+                                         static_cast<uint32_t>(px.g) << 8 | static_cast<uint32_t>(px.b))
+                     : blackValue;
       }
     for (LONG dy = sp.dy1; dy < sp.dy2; ++dy) {
       const Src *row = src + srcOff + static_cast<int64_t>(sourceY(dy) - srcY) * srcScan;
@@ -343,8 +371,8 @@ struct Converter {
         } else {
           const auto u = static_cast<uint32_t>(sizeof(Src) == 1 ? static_cast<uint8_t>(row[i]) : row[i]);
           const uint32_t a = rd.hasAlpha ? (u >> rd.as) & 0xFFu : 255u;
-          e = a >= 128 ? 1u << 24 | ((u >> rd.rs) & 0xFFu) << 16 | ((u >> rd.gs) & 0xFFu) << 8 |
-                             ((u >> rd.bs) & 0xFFu)
+          e = a >= 128 ? 1u << 24 | stored(((u >> rd.rs) & 0xFFu) << 16 | ((u >> rd.gs) & 0xFFu) << 8 |
+                                           ((u >> rd.bs) & 0xFFu))
                        : blackValue;
         }
         if (!(e >> 24)) {

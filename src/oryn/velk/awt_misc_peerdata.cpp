@@ -33,15 +33,15 @@ PFNWP ComponentData::*pfnSlotOf(ULONG type) {
   return nullptr;
 }
 
-// The record whose slots hold the owner procedures of xc's window: for a
-// frame, its canvas's record, since the canvas is what owns the controls. A
-// frame whose canvas or its record could not be made keeps them itself: a
-// procedure saved nowhere would cut the frame off from its own (the menus
-// subclass the frame window).
-ComponentData *ownerRecordOf(ComponentData *xc, ULONG mask) {
-  // No record (its window word could not be read): no slots.
-  if (xc == nullptr) return nullptr;
-  if (isFrameRecord(xc)) {
+// The record whose slot holds the saved owner procedure of a type: that of
+// the window the procedure subclassed. A frame's controls are its canvas's
+// children, so their owner is the canvas; its menu bar is the frame
+// window's own, so the menus' owner procedures sit on the frame window and
+// must outlive the canvas, which is destroyed first. A frame whose canvas or
+// its record could not be made keeps its controls' slots itself: a
+// procedure saved nowhere would cut its window off from its own.
+ComponentData *ownerRecordOf(ComponentData *xc, ULONG type, ULONG mask) {
+  if (xc != nullptr && isFrameRecord(xc) && type != OBJTYPE_MENU && type != OBJTYPE_MENUITEM) {
     AWT_TRACE_MASK(mask, "Component is type Frame");
     ComponentData *canvas = storedRecordOf(frameDataOf(xc)->hwndCanvas);
     return canvas != nullptr ? canvas : xc;
@@ -113,7 +113,7 @@ HWND getClient(ComponentData *xc) {
 void setPfn(ULONG type, ComponentData *xc, PFNWP pfn) {
   AWT_ENTRY(AWT_MASK_SERVICE, "type=%lu,xc=%p,pfn=%p", (unsigned long)type, static_cast<void *>(xc),
             asPointer(pfn));
-  ComponentData *owner = ownerRecordOf(xc, awt_trace_.mask);
+  ComponentData *owner = ownerRecordOf(xc, type, awt_trace_.mask);
   PFNWP ComponentData::*slot = pfnSlotOf(type);
   if (slot == nullptr) {
     AWT_TRACE("*** Unknown object type ***");
@@ -125,7 +125,7 @@ void setPfn(ULONG type, ComponentData *xc, PFNWP pfn) {
 
 PFNWP getPfn(ULONG type, ComponentData *xc) {
   AWT_ENTRY(AWT_MASK_SERVICE, "type=%lu,xc=%p", (unsigned long)type, static_cast<void *>(xc));
-  ComponentData *owner = ownerRecordOf(xc, awt_trace_.mask);
+  ComponentData *owner = ownerRecordOf(xc, type, awt_trace_.mask);
   PFNWP ComponentData::*slot = pfnSlotOf(type);
   PFNWP reply = nullptr;
   if (slot == nullptr)

@@ -7,7 +7,9 @@
 // and posts the semaphore again, so each thread has at most one request
 // outstanding.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "kovai/kovai.h"
 #include "oryn/oryn.h"
@@ -32,6 +34,40 @@ std::atomic<ThreadRecord *> threadRecords{nullptr};
 // How long one slice of a wait for the server lasts, so that the VM can
 // suspend a waiting thread.
 constexpr ULONG kWaitSliceMs = 51;
+
+// How long a caller polls for the answer before it sleeps. Most requests are
+// answered within this (a 640 x 480 image is drawn in about half of it),
+// while waking a sleeping thread costs tens of microseconds.
+constexpr auto kPollForAnswer = std::chrono::microseconds(120);
+
+// Polling only pays while the server has a core of its own to answer on.
+bool serverHasOwnCore() {
+  static const bool own = [] {
+    ULONG processors = 1;
+    return DosQuerySysInfo(QSV_NUMPROCESSORS, QSV_NUMPROCESSORS, &processors, sizeof processors) ==
+               NO_ERROR &&
+           processors >= 2;
+  }();
+  return own;
+}
+
+// Polls sem for up to kPollForAnswer: NO_ERROR once posted, ERROR_TIMEOUT
+// when still not, or the error of a failed poll. Between two looks it only
+// reads the clock, so that the server, which takes the semaphore's locks to
+// post it, seldom finds them taken and never has to sleep on them.
+APIRET pollForAnswer(HEV sem) {
+  constexpr auto kBetweenLooks = std::chrono::microseconds(1);
+  auto now = std::chrono::steady_clock::now();
+  const auto until = now + kPollForAnswer;
+  for (;;) {
+    const APIRET rc = DosWaitEventSem(sem, SEM_IMMEDIATE_RETURN);
+    if (rc != ERROR_TIMEOUT || now >= until) return rc;
+    const auto nextLook = now + kBetweenLooks;
+    // A thread waiting for this core (the server, perhaps) runs first.
+    std::this_thread::yield();
+    while ((now = std::chrono::steady_clock::now()) < nextLook) {}
+  }
+}
 
 }  // namespace
 
@@ -134,6 +170,14 @@ void ExitServer(ULONG token) {
 }
 
 APIRET WaitForServer(HEV sem) {
+  // Always, however long the last requests took: the window system keeps the
+  // server thread awake for its next message only while messages come in
+  // quick succession, so a caller that stopped polling after slow answers
+  // would leave both sides sleeping for good.
+  if (serverHasOwnCore()) {
+    const APIRET rc = pollForAnswer(sem);
+    if (rc != ERROR_TIMEOUT) return rc;
+  }
   sys_thread_t *self = nullptr;
   bool selfKnown = false;
   for (;;) {

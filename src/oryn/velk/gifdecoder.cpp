@@ -12,23 +12,22 @@
 //
 // The string table
 // ----------------
-// Each entry stores its string's length and, instead of one suffix pixel,
-// the last one to eight pixels of the string ("chunk") together with the
-// entry that holds the string before that chunk:
-//
-//   string of entry n:  | chunk of prefix[prefix[n]] | chunk of prefix[n] | chunk of n |
-//                         8 pixels                      8 pixels             1..8 pixels
-//
-// so a string of length L is written with (L + 7) / 8 eight-byte copies,
-// from its end towards its start, straight into the row. A chunk's bytes past
-// the string's end are zero. Code values below the clear code are the raw
-// pixels, one-pixel strings.
+// Every string the table holds has been written to the output before: the
+// entry made after code k is k's string followed by the first pixel of the
+// next code's string, and those are exactly the bytes that follow k's string
+// where it was just written. So an entry is only where its string lies in the
+// decoding buffer and its length (32 + 16 bits in one word, the table 32 KB),
+// and a code's string is copied forward from there in 8- and 16-byte pieces.
+// A string always ends at or before the point being written (the entry being
+// made right now, code == next free code, is the one exception, handled on
+// its own), so a forward copy never reads a byte it writes before the
+// string's end. The codes below the clear code point into a fixed area at the
+// buffer's start that holds the raw pixels.
 //
 // The table is built so that every entry refers only to lower entries: an
 // entry added at the next free code n takes the old code, which was below n
 // when it was decoded. Codes above the next free code are refused (below), so
-// no prefix chain can loop, and no string is longer than 4096 - clear code
-// pixels (4094 at most).
+// no string is longer than 4096 - clear code pixels (4094 at most).
 //
 // Codes are decoded into a native buffer of several rows, with room after
 // its last row for the longest string, so the decoding loop never asks
@@ -36,7 +35,12 @@
 // image's last row is), and the complete rows are then copied out and
 // delivered one by one. Rows are delivered before the next sub-block is
 // read, so Java sees the same calls in the same order as from a decoder
-// that delivers each row the moment it is complete.
+// that delivers each row the moment it is complete. When the buffer runs out
+// of room, what the table still refers to and the rows not yet delivered are
+// moved to its start (and the table's positions with them); the buffer grows
+// only when that is more than half of it, which a table made over a long
+// stretch without a clear code can need (its strings are at most the pixels
+// decoded since that code, and at most 4096 strings of 4094 pixels).
 //
 // Safe behaviour on damaged data, settled against the usual decoders and the
 // GIF decoder test suite in shared/testdata:
@@ -71,6 +75,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 
 #include "kovai/kovai.h"
 #include "velk/gifdecoder.h"
@@ -80,51 +85,42 @@ namespace {
 
 constexpr unsigned kTableEntries = 4096;  // 12-bit codes
 constexpr unsigned kMaxCodeWidth = 12;
-constexpr unsigned kChunk = 8;
+// Strings are copied in pieces of up to this many bytes; a copy may write
+// up to kPiece - 1 bytes past its string's end.
+constexpr unsigned kPiece = 16;
+// The raw pixels at the buffer's start, one byte per code below the largest
+// clear code, with room for a piece read past the last.
+constexpr size_t kRawArea = kTableEntries + kPiece;
 // Room after the buffer's rows for the longest string (4094 pixels, with a
-// clear code of 2) in whole chunks.
-constexpr unsigned kSlack = kTableEntries + kChunk;
-// About this many pixels of whole rows in the buffer.
+// clear code of 2) and a piece past it.
+constexpr size_t kSlack = kTableEntries + kPiece;
+// About this many pixels of whole rows are decoded between two deliveries.
 constexpr size_t kBufferPixels = 16384;
 // A data sub-block holds at most 255 bytes.
 constexpr long kMaxSubBlock = 255;
 
-// One table entry, 16 bytes, so that an entry is one memory access, in two
-// words that the decoding loop keeps in registers: the string's last 1..8
-// pixels (pixel i in bits 8i..8i+7, zeros after) and the rest packed in
-// one word: the entry holding the string before the chunk (bits 0..15), the
-// string's length less one (16..31) and its first pixel (32..39).
-struct Entry {
-  uint64_t chunk;
-  uint64_t meta;
-};
-static_assert(sizeof(Entry) == 16);
+// One table entry: where its string lies in the decoding buffer (bits
+// 0..31, from the buffer's start) and its length (32..47).
+using Entry = uint64_t;
+constexpr uint32_t positionOf(Entry e) { return static_cast<uint32_t>(e); }
+constexpr unsigned lengthOf(Entry e) { return static_cast<unsigned>(e >> 32); }
+constexpr Entry makeEntry(uint64_t position, unsigned length) { return position | uint64_t{length} << 32; }
+constexpr Entry kOneLonger = uint64_t{1} << 32;
 
-constexpr unsigned prefixOf(uint64_t meta) { return static_cast<unsigned>(meta & 0xFFFF); }
-constexpr unsigned lengthLess1Of(uint64_t meta) { return static_cast<unsigned>(meta >> 16) & 0xFFFF; }
-constexpr unsigned firstOf(uint64_t meta) { return static_cast<unsigned>(meta >> 32) & 0xFF; }
-constexpr uint64_t kFirstBits = uint64_t{0xFF} << 32;
-
-// Entry kTableEntries is a sink: once the table is full, entries keep being
-// "added" there, which spares the decoding loop a branch; no code reaches it.
-struct StringTable {
-  Entry e[kTableEntries + 1];
-};
-
-inline void storeChunk(uint8_t *p, uint64_t chunk) {
-  if constexpr (std::endian::native == std::endian::big) chunk = __builtin_bswap64(chunk);
-  std::memcpy(p, &chunk, kChunk);
+template <size_t N>
+inline void copyPiece(uint8_t *to, const uint8_t *from) {
+  uint8_t piece[N];
+  std::memcpy(piece, from, N);
+  std::memcpy(to, piece, N);
 }
 
-// Writes the string of entry (chunk, meta) to out[0 .. length); up to
-// seven zero bytes land after it, within out[0 .. ((length - 1) rounded
-// down to chunks) + 8).
-inline void writeString(const StringTable &t, uint64_t chunk, uint64_t meta, uint8_t *out) {
-  uint8_t *p = out + (lengthLess1Of(meta) & ~(kChunk - 1));
-  storeChunk(p, chunk);
-  for (unsigned code = prefixOf(meta); p != out; code = prefixOf(t.e[code].meta)) {
-    p -= kChunk;
-    storeChunk(p, t.e[code].chunk);
+// Copies length (>= 1) bytes from `from` to `to`, where from + length <= to,
+// so that no byte of the string is written before it is read; up to
+// kPiece - 1 bytes after to + length are overwritten.
+inline void copyString(uint8_t *to, const uint8_t *from, unsigned length) {
+  copyPiece<8>(to, from);
+  if (length > 8) [[unlikely]] {
+    for (unsigned i = 8; i < length; i += kPiece) copyPiece<kPiece>(to + i, from + i);
   }
 }
 
@@ -246,20 +242,26 @@ struct Decoder {
 
 // The decompressor's state between two calls of run().
 struct Lzw {
-  StringTable t;
+  // Entry kTableEntries is a sink: once the table is full, entries keep being
+  // "added" there, which spares the decoding loop a branch; no code reaches it.
+  Entry t[kTableEntries + 1];
   unsigned clear;
   unsigned minCodeSize;
   unsigned codeWidth;
   unsigned codeMask;
   unsigned nextFree;
-  unsigned old = 0;
+  // Where the previous code's string was written, and its length: one byte
+  // longer, that is the next entry.
+  Entry previous = 0;
   // The bit reader: bits not yet taken, least significant first, and the
   // unread part of the sub-block in the buffer.
   uint64_t acc = 0;
   unsigned bits = 0;
   const uint8_t *in;
   const uint8_t *inEnd;
-  // The buffer writer: decoding stops once out reaches limit.
+  // The buffer the positions count from, and its writer: decoding stops once
+  // out reaches limit.
+  uint8_t *buffer;
   uint8_t *out;
   uint8_t *limit;
   // The last code fetched, when run() stopped on it.
@@ -273,8 +275,11 @@ struct Lzw {
     codeWidth = minCodeSize + 1;
     codeMask = (1u << codeWidth) - 1;
     nextFree = clear + 1;
-    old = 0;
+    previous = makeEntry(0, 1);
   }
+
+  // The lowest entry that a code can reach, once the table has one.
+  unsigned firstMade() const { return clear + 2; }
 };
 
 // Why run() stopped.
@@ -287,17 +292,17 @@ enum class Stop {
 // Decodes codes until something needs the caller. No calls in here, so the
 // whole state stays in registers.
 [[gnu::hot, gnu::noinline]] Stop run(Lzw &z) {
-  StringTable &t = z.t;
+  Entry *const t = z.t;
   const unsigned clear = z.clear;
   unsigned codeWidth = z.codeWidth;
   unsigned codeMask = z.codeMask;
   unsigned nextFree = z.nextFree;
-  unsigned old = z.old;
-  uint64_t prevChunk = t.e[old].chunk, prevMeta = t.e[old].meta;
+  Entry previous = z.previous;
   uint64_t acc = z.acc;
   unsigned bits = z.bits;
   const uint8_t *in = z.in;
   const uint8_t *const inEnd = z.inEnd;
+  uint8_t *const buffer = z.buffer;
   uint8_t *out = z.out;
   uint8_t *const limit = z.limit;
   Stop why;
@@ -337,24 +342,20 @@ enum class Stop {
     }
 
     // A raw pixel or a table entry. code == nextFree is the entry being made
-    // right now, the old string followed by its own first pixel. The new
-    // entry extends the previous code's string (still in registers).
-    const bool known = code < nextFree;
-    uint64_t chunk = 0, meta = 0;
-    if (known) {
-      chunk = t.e[code].chunk;
-      meta = t.e[code].meta;
-    }
-    const uint64_t f = known ? firstOf(meta) : firstOf(prevMeta);
-    const unsigned lengthLess1 = lengthLess1Of(prevMeta) + 1u;
-    const unsigned at = lengthLess1 % kChunk;
-    const uint64_t madeChunk = at == 0 ? f : prevChunk | f << (8 * at);
-    const uint64_t madeMeta =
-        (at == 0 ? old : prefixOf(prevMeta)) | uint64_t{lengthLess1} << 16 | (prevMeta & kFirstBits);
-    t.e[nextFree] = Entry{madeChunk, madeMeta};
-    if (!known) {
-      chunk = madeChunk;
-      meta = madeMeta;
+    // right now: the previous string followed by its own first pixel, which
+    // lies where this string is written.
+    const Entry made = previous + kOneLonger;
+    t[nextFree] = made;
+    const uint8_t *const from = buffer + positionOf(previous);
+    if (code < nextFree) {
+      const Entry e = t[code];
+      copyString(out, buffer + positionOf(e), lengthOf(e));
+      previous = makeEntry(static_cast<uint64_t>(out - buffer), lengthOf(e));
+    } else {
+      const unsigned length = lengthOf(made);
+      copyString(out, from, length - 1);
+      out[length - 1] = *from;
+      previous = makeEntry(static_cast<uint64_t>(out - buffer), length);
     }
     nextFree += nextFree < kTableEntries;
     // Once the table is full this holds for every code, and the width stays.
@@ -362,16 +363,7 @@ enum class Stop {
       ++codeWidth;
       codeMask = codeMask * 2 + 1;
     }
-    old = code;
-    prevChunk = chunk;
-    prevMeta = meta;
-
-    const unsigned length1 = lengthLess1Of(meta);
-    if (length1 < kChunk)
-      storeChunk(out, chunk);
-    else
-      writeString(t, chunk, meta, out);
-    out += length1 + 1u;
+    out += lengthOf(previous);
     if (out >= limit) [[unlikely]] {
       why = Stop::Full;
       break;
@@ -381,7 +373,7 @@ enum class Stop {
   z.codeWidth = codeWidth;
   z.codeMask = codeMask;
   z.nextFree = nextFree;
-  z.old = old;
+  z.previous = previous;
   z.acc = acc;
   z.bits = bits;
   z.in = in;
@@ -390,56 +382,154 @@ enum class Stop {
   return why;
 }
 
+// The decoding buffer: the raw pixels, then what the table refers to and the
+// rows not yet delivered, then room for the next rows.
+class Window {
+ public:
+  Window(Lzw &z, size_t width, size_t rowsLeft)
+      : z_(z),
+        width_(width),
+        bufferRows_(width < kBufferPixels ? kBufferPixels / width : 1),
+        rowsLeft_(rowsLeft) {}
+
+  bool allocate() {
+    if (!grow(kRawArea + 4 * bufferRows_ * width_ + kSlack)) return false;
+    for (unsigned c = 0; c < kTableEntries; ++c) buffer_[c] = static_cast<uint8_t>(c);
+    std::memset(buffer_.get() + kTableEntries, 0, kRawArea - kTableEntries);
+    rowStart_ = kRawArea;
+    z_.out = buffer_.get() + rowStart_;
+    setLimit();
+    return true;
+  }
+
+  size_t rowsLeft() const { return rowsLeft_; }
+  // The pixels decoded past the last complete row.
+  std::span<const uint8_t> pending() const {
+    const uint8_t *start = buffer_.get() + rowStart_;
+    return {start, static_cast<size_t>(z_.out - start)};
+  }
+  bool hasCompleteRow() const { return rowsLeft_ > 0 && pending().size() >= width_; }
+  const uint8_t *takeRow() {
+    const uint8_t *row = buffer_.get() + rowStart_;
+    rowStart_ += width_;
+    --rowsLeft_;
+    return row;
+  }
+
+  // Makes room for the next rows once the complete ones are taken; false
+  // when memory runs out.
+  bool prepare() {
+    if (rowStart_ + bufferRows_ * width_ + kSlack > capacity_ && !compact()) return false;
+    setLimit();
+    return true;
+  }
+
+ private:
+  void setLimit() {
+    z_.limit = buffer_.get() + rowStart_ + (rowsLeft_ < bufferRows_ ? rowsLeft_ : bufferRows_) * width_;
+  }
+
+  bool grow(size_t capacity) {
+    // Positions are 32 bits.
+    if (capacity > UINT32_MAX) return false;
+    std::unique_ptr<uint8_t[]> larger(new (std::nothrow) uint8_t[capacity]);
+    if (!larger) return false;
+    buffer_ = std::move(larger);
+    capacity_ = capacity;
+    z_.buffer = buffer_.get();
+    return true;
+  }
+
+  // Moves what is still needed to just after the raw pixels: the strings of
+  // the table (one stretch, since each entry ends one byte into the next) and,
+  // from the previous string's start or the first undelivered row, whichever
+  // is lower, to the last pixel decoded. The two stretches are one when they
+  // meet, which they do until the table is full.
+  bool compact() {
+    uint8_t *const old = buffer_.get();
+    const size_t end = static_cast<size_t>(z_.out - old);
+    size_t keep = rowStart_;
+    if (positionOf(z_.previous) >= kRawArea && positionOf(z_.previous) < keep) keep = positionOf(z_.previous);
+    const unsigned first = z_.firstMade();
+    const unsigned made = z_.nextFree < kTableEntries ? z_.nextFree : kTableEntries;
+    size_t tableLo = keep, tableHi = keep;
+    if (made > first) {
+      tableLo = positionOf(z_.t[first]);
+      tableHi = positionOf(z_.t[made - 1]) + lengthOf(z_.t[made - 1]);
+    }
+    const bool apart = tableHi < keep;
+    if (!apart && tableLo < keep) keep = tableLo;
+    const size_t tableBytes = apart ? tableHi - tableLo : 0;
+    const size_t needed = kRawArea + tableBytes + (rowStart_ - keep) + bufferRows_ * width_ + kSlack;
+
+    // The old buffer, while its contents move to a larger one.
+    std::unique_ptr<uint8_t[]> held;
+    if (needed > capacity_ / 2) {
+      held = std::move(buffer_);
+      if (!grow(capacity_ * 2 > needed * 2 ? capacity_ * 2 : needed * 2)) {
+        buffer_ = std::move(held);
+        return false;
+      }
+      std::memcpy(buffer_.get(), old, kRawArea);
+    }
+    uint8_t *const to = buffer_.get();
+    if (apart) std::memmove(to + kRawArea, old + tableLo, tableBytes);
+    std::memmove(to + kRawArea + tableBytes, old + keep, end - keep);
+
+    const size_t tableShift = tableLo - kRawArea;
+    const size_t shift = keep - (kRawArea + tableBytes);
+    for (unsigned c = first; c < made; ++c) z_.t[c] -= apart ? tableShift : shift;
+    if (positionOf(z_.previous) >= keep) z_.previous -= shift;
+    rowStart_ -= shift;
+    z_.out = to + (end - shift);
+    return true;
+  }
+
+  Lzw &z_;
+  const size_t width_;
+  const size_t bufferRows_;
+  size_t rowsLeft_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t capacity_ = 0;
+  size_t rowStart_ = 0;  // the first row not yet delivered
+};
+
 long decode(Decoder &d, unsigned minCodeSize) {
   Lzw z;
   z.clear = 1u << minCodeSize;
   z.minCodeSize = minCodeSize;
-  for (unsigned c = 0; c < z.clear; ++c) {
-    z.t.e[c] = Entry{static_cast<uint8_t>(c), uint64_t{static_cast<uint8_t>(c)} << 32};
-  }
+  for (unsigned c = 0; c < z.clear; ++c) z.t[c] = makeEntry(c, 1);
   z.reset();
   z.in = z.inEnd = d.block;
 
-  const size_t width = d.width;
-  const size_t bufferRows = width < kBufferPixels ? kBufferPixels / width : 1;
-  std::unique_ptr<uint8_t[]> storage(new (std::nothrow) uint8_t[bufferRows * width + kSlack]);
-  if (!storage) {
+  Window window(z, d.width, d.height);
+  auto outOfMemory = [&] {
     d.setStatus(GIF_PARSE_STOPPED);
     SignalError(nullptr, "java/lang/OutOfMemoryError", nullptr);
     return 0;
-  }
-  uint8_t *const buffer = storage.get();
-  size_t rowsLeft = d.height;  // rows not yet delivered
-  z.out = buffer;
-  auto setLimit = [&] { z.limit = buffer + (rowsLeft < bufferRows ? rowsLeft : bufferRows) * width; };
-  setLimit();
-  // Delivers the complete rows in the buffer and keeps the rest of the
-  // pixels at its start. False when decoding is to stop (complete is then
-  // set when every row is out).
+  };
+  if (!window.allocate()) return outOfMemory();
+
+  // Delivers the complete rows in the buffer. False when decoding is to stop
+  // (complete is then set when every row is out).
   bool complete = false;
   auto deliver = [&]() -> bool {
-    const uint8_t *p = buffer;
-    for (; rowsLeft > 0 && static_cast<size_t>(z.out - p) >= width; p += width) {
-      std::memcpy(d.row, p, width);
+    while (window.hasCompleteRow()) {
+      std::memcpy(d.row, window.takeRow(), d.width);
       if (!d.send()) return false;
-      --rowsLeft;
       if (!d.advance()) {
         complete = true;
         return false;
       }
     }
-    const size_t rest = static_cast<size_t>(z.out - p);
-    std::memmove(buffer, p, rest);
-    z.out = buffer + rest;
-    setLimit();
     return true;
   };
   // Decoding ends before the last row: the partial row goes to the row
   // buffer for endEarly.
   auto partial = [&]() {
-    const size_t pos = static_cast<size_t>(z.out - buffer);
-    std::memcpy(d.row, buffer, pos);
-    return pos;
+    const std::span<const uint8_t> pixels = window.pending();
+    std::memcpy(d.row, pixels.data(), pixels.size());
+    return pixels.size();
   };
 
   for (;;) {
@@ -448,6 +538,7 @@ long decode(Decoder &d, unsigned minCodeSize) {
       if (complete) break;
       return d.stopped(0);
     }
+    if (!window.prepare()) return outOfMemory();
     switch (why) {
       case Stop::Full:
         continue;

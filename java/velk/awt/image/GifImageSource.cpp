@@ -13,6 +13,11 @@
 // animation then starts again from the file, as long as there are
 // consumers. A still image ends with STATICIMAGEDONE, a file that cannot
 // be decoded with IMAGEERROR.
+//
+// The delays are waited out on the window system's clock, with a timer of
+// the fetcher's own message queue: a program that moves the clock by hand
+// steps the animation, and a wait for idle queues sees a fetcher between
+// frames as idle and one that is composing a frame as busy.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -24,6 +29,7 @@
 #include "java/awt/image/ImageModels.hpp"
 #include "java/io/InputStream.hpp"
 #include "kovai/vm.hpp"
+#include "qn/qn.h"
 #include "velk/awt/image/GifImageDecoder.hpp"
 #include "velk/awt/image/ImageRepresentation.hpp"
 
@@ -72,6 +78,62 @@ bool registered(HObject *source, HObject *ic) {
   std::lock_guard lock(c.mu);
   return std::find(c.list.begin(), c.list.end(), std::make_pair(source, ic)) != c.list.end();
 }
+
+// The fetcher thread's waits on the window system's clock. The thread's
+// message queue is usually there already (its first marshalled native made
+// it); otherwise one is made for the waits and ended with the fetcher.
+class FrameClock {
+ public:
+  FrameClock() = default;
+  FrameClock(const FrameClock &) = delete;
+  FrameClock &operator=(const FrameClock &) = delete;
+  ~FrameClock() {
+    if (ownQueue_) WinDestroyMsgQueue(ownQueue_);
+    if (hab_) WinTerminate(hab_);
+  }
+
+  // Starts the wait for ms from now. From here on the thread's queue counts
+  // in waits for idle queues: busy until the thread waits in finish().
+  void start(uint32_t ms) {
+    ms_ = ms;
+    timer_ = ready() ? WinStartTimer(hab_, NULLHANDLE, 0, ms) : 0;
+    QMSG msg{};
+    if (timer_ != 0) WinPeekMsg(hab_, &msg, NULLHANDLE, WM_TIMER, WM_TIMER, PM_NOREMOVE);
+  }
+
+  // Returns once the clock has moved on by the time given to start(); in
+  // real time when the thread can have no queue or timer.
+  void finish() {
+    if (timer_ == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms_));
+      return;
+    }
+    QMSG msg{};
+    while (WinGetMsg(hab_, &msg, NULLHANDLE, WM_TIMER, WM_TIMER))
+      if (msg.hwnd == NULLHANDLE && SHORT1FROMMP(msg.mp1) == timer_) break;
+    WinStopTimer(hab_, NULLHANDLE, timer_);
+    timer_ = 0;
+  }
+
+ private:
+  bool ready() {
+    if (hab_ == NULLHANDLE && !failed_) {
+      hab_ = WinInitialize(0);
+      if (hab_ != NULLHANDLE) {
+        ownQueue_ = WinCreateMsgQueue(hab_, 0);
+        failed_ = ownQueue_ == NULLHANDLE && WinGetLastError(hab_) != QNERR_QUEUE_EXISTS;
+      }
+      failed_ = failed_ || hab_ == NULLHANDLE;
+    }
+    return !failed_;
+  }
+
+  HAB hab_ = NULLHANDLE;
+  HMQ ownQueue_ = NULLHANDLE;
+  bool failed_ = false;
+  ULONG timer_ = 0;
+  uint32_t ms_ = 0;
+};
 
 class Feeder : public velk_gif::GifConsumer {
  public:
@@ -149,8 +211,10 @@ class Feeder : public velk_gif::GifConsumer {
   // which was streamed), ended, shown for its delay, then disposed of.
   void endFrame() {
     if (frames_ > 1 || pass_ > 0) sendCanvas();
+    // The delay runs from the moment the frame is complete.
+    clock_.start(static_cast<uint32_t>(std::max(current_.delay * 10, kMinDelay)));
     each([&](HObject *ic) { vm::call(ic, "imageComplete", "(I)V", kSingleFrameDone); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(current_.delay * 10, kMinDelay)));
+    clock_.finish();
     if (canvas_.empty()) return;
     if (current_.disposal == 2) {
       for (int y = std::max(current_.top, 0); y < std::min(current_.top + current_.height, height_); ++y)
@@ -198,6 +262,7 @@ class Feeder : public velk_gif::GifConsumer {
   velk_gif::GifImage current_;
   std::vector<uint32_t> canvas_, saved_;
   HObject *row_ = nullptr, *argb_ = nullptr, *ints_ = nullptr;
+  FrameClock clock_;
 };
 
 // Decodes the file for one consumer, as often as an animation goes on.

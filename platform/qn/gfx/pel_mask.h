@@ -1,0 +1,51 @@
+// One bit per pel of a rectangle, so that a figure made of pieces that may
+// overlap (the segments of a polyline) paints each pel once without sorting
+// its pieces. Every bit is clear between figures; clearing costs at most
+// what the figure touched. Keeps its memory between figures.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "rect.h"
+
+namespace qn::gfx {
+
+class PelMask {
+ public:
+  // The largest rectangle a mask is made for, in pels.
+  static constexpr uint64_t kMaxPels = uint64_t{1} << 27;
+
+  // Starts a figure over r (not empty, at most kMaxPels): every bit is clear.
+  void begin(const Rect &r);
+  [[nodiscard]] const Rect &rect() const { return rect_; }
+  // Bit x - rect().x0 of a row is bit (x & 63) of its word x >> 6.
+  [[nodiscard]] size_t wordsPerRow() const { return words_; }
+  [[nodiscard]] size_t wordCount() const { return words_ * static_cast<size_t>(rect_.height()); }
+  [[nodiscard]] uint64_t *row(int32_t y) { return bits_.data() + static_cast<size_t>(y - rect_.y0) * words_; }
+
+  // Marks the pel (x, y) of rect(); true when it was not marked before.
+  bool mark(int32_t x, int32_t y) {
+    auto rx = static_cast<uint32_t>(x - rect_.x0);
+    uint64_t &w = row(y)[rx >> 6];
+    uint64_t bit = uint64_t{1} << (rx & 63);
+    if (w & bit) return false;
+    w |= bit;
+    return true;
+  }
+  // Clears the words holding the pels x0..x1 (exclusive) of row y.
+  void clearRun(int32_t y, int32_t x0, int32_t x1);
+  // Ends a figure whose every mark has been cleared by clearRun.
+  void endCleared();
+  // Ends a figure by clearing every bit.
+  void endClearingAll();
+
+ private:
+  void release();
+  std::vector<uint64_t> bits_;
+  Rect rect_{};
+  size_t words_ = 0;
+};
+
+}  // namespace qn::gfx
