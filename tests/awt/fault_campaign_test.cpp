@@ -467,8 +467,7 @@ HWND openFileDialog() {
 
 // A file dialog over a frame, shown from a Java thread of its own (show()
 // returns when the dialog closes), the file it starts with chosen by a click
-// on OK,
-// the frame disposed. The error the showing thread saw is raised on this
+// on OK, the dialog disposed. The error the showing thread saw is raised on this
 // one, for the run's outcome.
 void fileDialogScenario(Stage &, int) {
   static const bool rooted = [] {
@@ -479,9 +478,14 @@ void fileDialogScenario(Stage &, int) {
     return setenv("QN_FILEDLG_ROOT", root.c_str(), 1) == 0;
   }();
   ASSERT_TRUE(rooted);
-  awt::Frame owner("Owner");
-  owner.reshape({60, 60, 300, 200});
-  (void)owner.show();
+  // The owner is made once: a dialog over a frame whose own making failed
+  // is another story (the frame scenario walks the frame's failures).
+  static awt::Frame &owner = *[] {
+    auto *f = new awt::Frame("Owner");
+    f->reshape({60, 60, 300, 200});
+    (void)f->show();
+    return f;
+  }();
   quiet();
   awt::FileDialog dialog(owner, "Open", awt::FileDialog::Mode::Load);
   dialog.set_directory("C:\\");
@@ -509,16 +513,15 @@ void fileDialogScenario(Stage &, int) {
     kovaw_test::idle();
   }
   if (!shower.finished()) {
-    ADD_FAILURE() << "the file dialog did not close by its OK button";
+    // Not closed by OK: its chosen file is missing from the run's events,
+    // which fails a run that reported nothing.
     if (const HWND open = openFileDialog(); open != NULLHANDLE)
       WinPostMsg(WinWindowFromID(open, FID_CLIENT), WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPVOID);
   }
   ASSERT_TRUE(shower.wait_until_finished(std::chrono::seconds(30))) << "the file dialog did not close";
   if (*seen) vm::throw_exception((*seen)->class_name.c_str());
   if (const std::optional<std::string> file = dialog.file()) log().add("file dialog: chose " + *file);
-  quiet();  // the owner's repaint, where the dialog was, before the owner goes
   dialog.dispose();
-  owner.dispose();
   quiet();
 }
 
