@@ -1,7 +1,10 @@
 // java.awt.List: a scrolling list of text items with single or multiple
 // selection. The selected indexes are kept in `selected` (ascending) and
 // follow every change the peer reports, so reading the selection needs no
-// trip to the window system.
+// trip to the window system. The peer reports changes on the callback
+// thread while program threads read and change the selection, so every
+// reading and changing of `selected` holds the list's monitor, as the
+// methods of java.awt.List are synchronized.
 //
 // Bad use: getItem and delItem with an index outside the list raise
 // ArrayIndexOutOfBoundsException; select, deselect and makeVisible outside
@@ -24,11 +27,13 @@ HObject *itemsOf(HObject *self) { return vm::get_ref(self, "items"); }
 int32_t countOf(HObject *self) { return vm::call(itemsOf(self), "size", "()I").as_int(); }
 
 std::vector<int32_t> selectedOf(HObject *self) {
+  vm::Synchronized lock(self);
   const std::span<int32_t> e = vm::int_elements(vm::get_ref(self, "selected"));
   return {e.begin(), e.end()};
 }
 
 void setSelected(HObject *self, const std::vector<int32_t> &indexes) {
+  vm::Synchronized lock(self);
   HObject *a = vm::new_array(T_INT, static_cast<int>(indexes.size()));
   if (a == nullptr && !indexes.empty()) {
     vm::throw_exception("java/lang/OutOfMemoryError");
@@ -46,6 +51,7 @@ bool isSelected(HObject *self, int32_t index) {
 // Records the state of one item; in a single-selection list a selected
 // item is the only one.
 void noteState(HObject *self, int32_t index, bool on) {
+  vm::Synchronized lock(self);
   std::vector<int32_t> s = selectedOf(self);
   auto it = std::lower_bound(s.begin(), s.end(), index);
   const bool was = it != s.end() && *it == index;
@@ -63,6 +69,7 @@ void noteState(HObject *self, int32_t index, bool on) {
 
 // Moves the selected indexes at or after `from` by delta.
 void shiftSelected(HObject *self, int32_t from, int32_t delta) {
+  vm::Synchronized lock(self);
   std::vector<int32_t> s = selectedOf(self);
   for (int32_t &i : s)
     if (i >= from) i += delta;
@@ -90,12 +97,15 @@ void delItems(HObject *self, int32_t start, int32_t end) {
     return;
   }
   for (int32_t i = end; i >= start; --i) vm::call(itemsOf(self), "removeElementAt", "(I)V", i);
-  std::vector<int32_t> s;
-  for (int32_t i : selectedOf(self)) {
-    if (i < start) s.push_back(i);
-    if (i > end) s.push_back(i - (end - start + 1));
+  {
+    vm::Synchronized lock(self);
+    std::vector<int32_t> s;
+    for (int32_t i : selectedOf(self)) {
+      if (i < start) s.push_back(i);
+      if (i > end) s.push_back(i - (end - start + 1));
+    }
+    setSelected(self, s);
   }
-  setSelected(self, s);
   if (HObject *peer = peerOf(self)) vm::call(peer, "delItems", "(II)V", start, end);
 }
 
@@ -197,6 +207,7 @@ const vm::ClassRegistration listClass([] {
                 HObject *self = c.self();
                 vm::set_bool(self, "multipleSelections", c.bool_arg(0));
                 if (!c.bool_arg(0)) {
+                  vm::Synchronized lock(self);
                   std::vector<int32_t> s = selectedOf(self);
                   if (s.size() > 1) setSelected(self, {});
                 }
