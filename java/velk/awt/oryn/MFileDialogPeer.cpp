@@ -11,6 +11,7 @@
 
 #include "kovai/vm.hpp"
 #include "velk/awt/oryn/MComponentPeerCallbacks.hpp"
+#include "velk/awt/oryn/MFramePeer.hpp"
 
 namespace {
 
@@ -18,17 +19,8 @@ constexpr const char *kStringSig = "(Ljava/lang/String;)V";
 
 void construct(vm::Call &c) {
   HObject *self = c.self();
-  HObject *target = c.ref_arg(0);
-  c.call_super("<init>", "(Ljava/awt/Component;)V", target);
-  if (vm::exception_pending()) return;
-  HObject *insets = vm::construct("java/awt/Insets", "(IIII)V", 0, 0, 0, 0);
-  if (insets == nullptr) return;
-  vm::set_ref(self, "insets", insets);
-  if (target == nullptr) {
-    vm::throw_exception("java/lang/NullPointerException");
-    return;
-  }
-  vm::set_ref(target, "peer", self);
+  HObject *target = velk::awt::oryn::beginTopLevelPeer(c);
+  if (target == nullptr) return;
   HObject *parent = vm::get_ref(target, "parent");
   HObject *parentPeer = parent != nullptr ? vm::get_ref(parent, "peer") : nullptr;
   vm::call(self, "pCreate", "(Ljava/lang/Object;ILjava/lang/String;Ljava/lang/String;)V", parentPeer,

@@ -75,21 +75,29 @@ void configureFrame(HObject *self, HObject *target) {
 
 namespace velk::awt::oryn {
 
-void constructTopLevelPeer(vm::Call &c, void (*configure)(HObject *self, HObject *target)) {
+HObject *beginTopLevelPeer(vm::Call &c) {
   HObject *self = c.self();
   HObject *target = c.ref_arg(0);
   c.call_super("<init>", "(Ljava/awt/Component;)V", target);
-  if (vm::exception_pending()) return;
+  if (vm::exception_pending()) return nullptr;
   HObject *insets = vm::construct("java/awt/Insets", "(IIII)V", 0, 0, 0, 0);
-  if (insets == nullptr) return;
+  if (insets == nullptr) return nullptr;
   vm::set_ref(self, "insets", insets);
   if (target == nullptr) {
     vm::throw_exception("java/lang/NullPointerException");
-    return;
+    return nullptr;
   }
   // The callbacks find the peer through the target, so it is set before
   // the window exists.
   vm::set_ref(target, "peer", self);
+  return target;
+}
+
+void constructTopLevelPeer(vm::Call &c, void (*configure)(HObject *self, HObject *target)) {
+  HObject *self = c.self();
+  HObject *target = beginTopLevelPeer(c);
+  if (target == nullptr) return;
+  HObject *insets = vm::get_ref(self, "insets");
   vm::call(self, "initialize", "()V");
   if (!vm::exception_pending()) vm::call(self, "setInsets", "(Ljava/awt/Insets;)V", insets);
   if (configure != nullptr && !vm::exception_pending()) configure(self, target);
