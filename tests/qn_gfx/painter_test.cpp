@@ -155,6 +155,45 @@ TEST(Painter, PolylinesPaintedOnceMatchTheMergedRuns) {
       }
 }
 
+TEST(Painter, SparseAndDensePolylinesPaintedOnceMatchTheMergedRuns) {
+  // A few long segments across a large box (their pels sparse in it) and
+  // many short ones in a small box (dense, crossing everywhere), inside
+  // one clip rectangle, with a pixel value on every pel beforehand.
+  struct Case {
+    int width, height, minPoints, maxPoints, rounds;
+  };
+  const Case cases[] = {{400, 300, 1, 3, 12}, {400, 300, 4, 8, 6}, {90, 70, 40, 120, 12}};
+  std::mt19937 rng(31);
+  PelMask mask;
+  SpanList scratch;
+  for (const Case &c : cases)
+    for (int bits : {8, 16, 24})
+      for (Mix mix : {Mix::Xor, Mix::Invert})
+        for (int round = 0; round < c.rounds; ++round) {
+          auto a = Surface::create(c.width, c.height, bits), b = Surface::create(c.width, c.height, bits);
+          for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+              uint32_t v = rng() & a->pixelMask();
+              a->setPixel(x, y, v);
+              b->setPixel(x, y, v);
+            }
+          Rect all{0, 0, c.width, c.height};
+          std::vector<Point> pts;
+          for (int k = c.minPoints + int(rng() % unsigned(c.maxPoints - c.minPoints + 1)); k > 0; --k)
+            pts.push_back({int(rng() % unsigned(c.width)), int(rng() % unsigned(c.height))});
+          uint32_t pixel = rng();
+          Painter fast(*a, std::span<const Rect>(&all, 1), Point{}, pixel, mix),
+              ref(*b, std::span<const Rect>(&all, 1), Point{}, pixel, mix);
+          fast.polylineOnce(pts, mask);
+          ref.polylineOnceReference(pts, scratch);
+          for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+              ASSERT_EQ(a->pixel(x, y), b->pixel(x, y))
+                  << c.width << "x" << c.height << " " << bits << " " << int(mix) << " " << round << " at "
+                  << x << "," << y;
+        }
+}
+
 TEST(AreaFill, RowByRowPathMatchesTheReference) {
   std::mt19937 rng(21);
   for (int iter = 0; iter < 400; ++iter) {

@@ -296,11 +296,32 @@ void Painter::lineOnceUnclipped(Point a, Point b, PelMask &mask, Op op) {
 }
 
 template <class T>
-void Painter::polylineOnceUnclipped(std::span<const Point> points, PelMask &mask) {
+void Painter::polylineOnceUnclipped(std::span<const Point> points, PelMask &mask, Once how) {
   auto value = static_cast<T>(pixel_);
   auto bits = static_cast<T>(surface_.pixelMask());
   Point o = origin_;
   auto each = [&](auto op) {
+    if (how == Once::MarkedFirst) {
+      // Marking touches the mask alone, and the surface is then read and
+      // written once per pel, row by row, rather than wherever the segments
+      // wander.
+      Point from{points[0].x + o.x, points[0].y + o.y};
+      if (points.size() == 1) mask.markLine(from, from);
+      for (size_t i = 1; i < points.size(); ++i) {
+        Point to{points[i].x + o.x, points[i].y + o.y};
+        mask.markLine(from, to);
+        from = to;
+      }
+      mask.takeMarked([this, op](int32_t y, int32_t x, uint64_t marked) {
+        T *p = reinterpret_cast<T *>(surface_.row(y)) + x;
+        do {
+          T &d = p[__builtin_ctzll(marked)];
+          d = op(d);
+          marked &= marked - 1;
+        } while (marked != 0);
+      });
+      return;
+    }
     Point from{points[0].x + o.x, points[0].y + o.y};
     if (points.size() == 1) lineOnceUnclipped<T>(from, from, mask, op);
     for (size_t i = 1; i < points.size(); ++i) {
@@ -349,16 +370,23 @@ void Painter::polylineOnce(std::span<const Point> points, PelMask &mask) {
   bool inside = lx >= w.x0 && hx < w.x1 && ly >= w.y0 && hy < w.y1;
   if (inside && clip_.size() == 1 && (mix_ == Mix::Xor || mix_ == Mix::Invert || mix_ == Mix::Overpaint)) {
     mask.begin(box.translated(origin_.x, origin_.y));
+    // Marking first pays where the pels are dense in the box: taking the
+    // marks reads every word of the box, here at most 4 words a pel.
+    Once how = area / 256 <= pels ? Once::MarkedFirst : Once::Tested;
     switch (surface_.bytesPerPixel()) {
       case 1:
-        polylineOnceUnclipped<uint8_t>(points, mask);
+        polylineOnceUnclipped<uint8_t>(points, mask, how);
         break;
       case 2:
-        polylineOnceUnclipped<uint16_t>(points, mask);
+        polylineOnceUnclipped<uint16_t>(points, mask, how);
         break;
       default:
-        polylineOnceUnclipped<uint32_t>(points, mask);
+        polylineOnceUnclipped<uint32_t>(points, mask, how);
         break;
+    }
+    if (how == Once::MarkedFirst) {  // the marks were cleared as they were taken
+      mask.endCleared();
+      return;
     }
     if (clearAll) {
       mask.endClearingAll();

@@ -83,8 +83,12 @@ class Painter {
   void lineUnclipped(Point a, Point b);
   template <class T, class Op>
   void lineOnceUnclipped(Point a, Point b, PelMask &mask, Op op);
+  // How an unclipped polyline paints each pel once: segment by segment,
+  // each pel tested against the mask; or all its pels marked first and
+  // then painted in memory order, where they are dense in their box.
+  enum class Once : uint8_t { Tested, MarkedFirst };
   template <class T>
-  void polylineOnceUnclipped(std::span<const Point> points, PelMask &mask);
+  void polylineOnceUnclipped(std::span<const Point> points, PelMask &mask, Once how);
   template <class T>
   void bitmap1Unclipped(const uint8_t *bits, int32_t pitch, int32_t width, int32_t rows, int32_t left,
                         int32_t top);

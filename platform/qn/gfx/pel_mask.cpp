@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace qn::gfx {
 
@@ -16,6 +17,69 @@ void PelMask::begin(const Rect &r) {
   rect_ = r;
   words_ = (static_cast<size_t>(r.width()) + 63) / 64;
   if (bits_.size() < wordCount()) bits_.resize(wordCount(), 0);  // the words beyond the old size come zeroed
+}
+
+void PelMask::markLine(Point a, Point b) {
+  // The steps of Painter::line: from the end with the smaller major
+  // coordinate, minor offset floor((2 t dminor + dmajor) / (2 dmajor)),
+  // kept as a remainder in [0, 2 dmajor).
+  int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+  bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  if ((xMajor && dx < 0) || (!xMajor && dy < 0)) {
+    std::swap(a, b);
+    dx = -dx;
+    dy = -dy;
+  }
+  uint64_t *words = row(a.y);
+  int64_t bit = a.x - rect_.x0;
+  const auto stride = static_cast<ptrdiff_t>(words_);
+  if (!xMajor) {
+    // Each pel in another row. For a negative dx the offset is
+    // -floor((2 t |dx| + dy - 1) / 2 dy): either way the column moves where
+    // a remainder reaches 2 dy, taken with a mask rather than a branch (on
+    // most slopes a guess).
+    const int64_t twoMajor = 2 * dy, twoMinor = 2 * (dx < 0 ? -dx : dx), sign = dx < 0 ? -1 : 1;
+    int64_t r = dx < 0 ? dy - 1 : dy;
+    for (int64_t t = 0;; ++t) {
+      words[bit >> 6] |= uint64_t{1} << (bit & 63);
+      if (t == dy) break;
+      words += stride;
+      r += twoMinor;
+      int64_t step = -static_cast<int64_t>(r >= twoMajor);  // all ones on a step
+      r -= twoMajor & step;
+      bit += sign & step;
+    }
+    return;
+  }
+  // Row by row: the pels of row k from the left end's row are steps
+  // s_k <= t < s_(k+1), with s_k = ceil(((2k - 1) dx + e) / 2a) for k > 0
+  // (a = |dy|, e = 0 rising, 1 falling: the rounding above), kept as a
+  // quotient and remainder of 2a. So a row costs one run, however long.
+  const int64_t a2 = 2 * (dy < 0 ? -dy : dy);
+  if (a2 == 0) {
+    setRun(words, bit, bit + dx + 1);
+    return;
+  }
+  // s_1 = floor((dx + e + 2a - 1) / 2a); the numerator grows by 2 dx a row.
+  const int64_t n1 = dx + (dy < 0 ? 1 : 0) + a2 - 1;
+  int64_t next = n1 / a2, rem = n1 % a2;
+  const int64_t stepQ = (2 * dx) / a2, stepR = (2 * dx) % a2;
+  const ptrdiff_t rowStep = dy < 0 ? -stride : stride;
+  int64_t from = 0;
+  for (int64_t k = 0;; ++k) {
+    if (next > dx) {  // the last row
+      setRun(words, bit + from, bit + dx + 1);
+      return;
+    }
+    setRun(words, bit + from, bit + next);
+    words += rowStep;
+    from = next;
+    next += stepQ;
+    rem += stepR;
+    int64_t wrap = -static_cast<int64_t>(rem >= a2);  // all ones when it wraps
+    rem -= a2 & wrap;
+    next -= wrap;
+  }
 }
 
 void PelMask::clearRun(int32_t y, int32_t x0, int32_t x1) {

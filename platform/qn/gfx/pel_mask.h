@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "rasterizer.h"
 #include "rect.h"
 
 namespace qn::gfx {
@@ -34,6 +35,23 @@ class PelMask {
     w |= bit;
     return true;
   }
+  // Marks the pels of the line from a to b by the line rule; the line lies
+  // within rect().
+  void markLine(Point a, Point b);
+  // Calls each(y, x, bits) for the words of the marked pels, row by row and
+  // in x order: bit k of bits stands for pel x + k of row y. Clears every
+  // bit on the way, so the figure ends with endCleared.
+  template <class Each>
+  void takeMarked(Each &&each) {
+    for (int32_t y = rect_.y0; y < rect_.y1; ++y) {
+      uint64_t *words = row(y);
+      for (size_t i = 0; i < words_; ++i) {
+        if (words[i] == 0) continue;
+        each(y, rect_.x0 + static_cast<int32_t>(i * 64), words[i]);
+        words[i] = 0;
+      }
+    }
+  }
   // Clears the words holding the pels x0..x1 (exclusive) of row y.
   void clearRun(int32_t y, int32_t x0, int32_t x1);
   // Ends a figure whose every mark has been cleared by clearRun.
@@ -43,6 +61,18 @@ class PelMask {
 
  private:
   void release();
+  // Sets bits b0..b1 (exclusive, not empty) of the row at words.
+  static void setRun(uint64_t *words, int64_t b0, int64_t b1) {
+    auto lo = static_cast<uint64_t>(b0), hi = static_cast<uint64_t>(b1 - 1);
+    uint64_t first = ~uint64_t{0} << (lo & 63), last = ~uint64_t{0} >> (63 - (hi & 63));
+    if ((lo >> 6) == (hi >> 6)) {
+      words[lo >> 6] |= first & last;
+      return;
+    }
+    words[lo >> 6] |= first;
+    for (uint64_t w = (lo >> 6) + 1; w < (hi >> 6); ++w) words[w] = ~uint64_t{0};
+    words[hi >> 6] |= last;
+  }
   std::vector<uint64_t> bits_;
   Rect rect_{};
   size_t words_ = 0;
