@@ -57,29 +57,36 @@ void PelMask::markLine(Point a, Point b) {
   // quotient and remainder of 2a. So a row costs one run, however long.
   const int64_t a2 = 2 * (dy < 0 ? -dy : dy);
   if (a2 == 0) {
-    setRun(words, bit, bit + dx + 1);
+    setRun(words, static_cast<uint64_t>(bit), static_cast<uint64_t>(bit + dx + 1));
     return;
   }
   // s_1 = floor((dx + e + 2a - 1) / 2a); the numerator grows by 2 dx a row.
+  // Runs in bits of the row from here on: [from, next), the last ending at
+  // end.
   const int64_t n1 = dx + (dy < 0 ? 1 : 0) + a2 - 1;
-  int64_t next = n1 / a2, rem = n1 % a2;
-  const int64_t stepQ = (2 * dx) / a2, stepR = (2 * dx) % a2;
+  const auto base = static_cast<uint64_t>(bit), end = base + static_cast<uint64_t>(dx) + 1;
+  uint64_t from = base, next = base + static_cast<uint64_t>(n1 / a2);
+  int64_t rem = n1 % a2;
+  const auto stepQ = static_cast<uint64_t>((2 * dx) / a2);
+  const int64_t stepR = (2 * dx) % a2;
   const ptrdiff_t rowStep = dy < 0 ? -stride : stride;
-  int64_t from = 0;
-  for (int64_t k = 0;; ++k) {
-    if (next > dx) {  // the last row
-      setRun(words, bit + from, bit + dx + 1);
-      return;
-    }
-    setRun(words, bit + from, bit + next);
+  for (;;) {
+    setRun(words, from, std::min(next, end));
+    if (next >= end) return;
     words += rowStep;
     from = next;
     next += stepQ;
     rem += stepR;
     int64_t wrap = -static_cast<int64_t>(rem >= a2);  // all ones when it wraps
     rem -= a2 & wrap;
-    next -= wrap;
+    next -= static_cast<uint64_t>(wrap);
   }
+}
+
+void PelMask::setWords(uint64_t *words, uint64_t lo, uint64_t hi) {
+  words[lo >> 6] |= ~uint64_t{0} << (lo & 63);
+  std::fill(words + (lo >> 6) + 1, words + (hi >> 6), ~uint64_t{0});
+  words[hi >> 6] |= ~uint64_t{0} >> (63 - (hi & 63));
 }
 
 void PelMask::clearRun(int32_t y, int32_t x0, int32_t x1) {

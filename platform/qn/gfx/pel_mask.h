@@ -61,18 +61,17 @@ class PelMask {
 
  private:
   void release();
-  // Sets bits b0..b1 (exclusive, not empty) of the row at words.
-  static void setRun(uint64_t *words, int64_t b0, int64_t b1) {
-    auto lo = static_cast<uint64_t>(b0), hi = static_cast<uint64_t>(b1 - 1);
-    uint64_t first = ~uint64_t{0} << (lo & 63), last = ~uint64_t{0} >> (63 - (hi & 63));
-    if ((lo >> 6) == (hi >> 6)) {
-      words[lo >> 6] |= first & last;
-      return;
-    }
-    words[lo >> 6] |= first;
-    for (uint64_t w = (lo >> 6) + 1; w < (hi >> 6); ++w) words[w] = ~uint64_t{0};
-    words[hi >> 6] |= last;
+  // Sets bits b0..b1 (exclusive, not empty) of the row at words; a run
+  // past one word (rare) out of line, so the loops calling this keep their
+  // registers.
+  static void setRun(uint64_t *words, uint64_t b0, uint64_t b1) {
+    uint64_t last = b1 - 1;
+    if ((b0 >> 6) == (last >> 6))  // bits b0 & 63 to last & 63 (2 << 63 wraps to 0)
+      words[b0 >> 6] |= (uint64_t{2} << (last & 63)) - (uint64_t{1} << (b0 & 63));
+    else
+      setWords(words, b0, last);
   }
+  [[gnu::noinline]] static void setWords(uint64_t *words, uint64_t lo, uint64_t hi);
   std::vector<uint64_t> bits_;
   Rect rect_{};
   size_t words_ = 0;
