@@ -107,7 +107,7 @@ void SpanList::normalize() {
     } else {
       // Figures of one drawing span few rows and columns: counting sorts by
       // x, then (stably) by row, cost what the spans and the extent cost.
-      auto countingSort = [this](std::vector<Span> &from, std::vector<Span> &to, uint64_t keys, auto key) {
+      auto countingSort = [this](Spans &from, Spans &to, uint64_t keys, auto key) {
         counts_.assign(keys + 1, 0);
         for (const Span &s : from) ++counts_[key(s) + 1];
         for (size_t k = 1; k <= keys; ++k) counts_[k] += counts_[k - 1];

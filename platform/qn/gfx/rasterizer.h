@@ -53,6 +53,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
 #include <utility>
 #include <vector>
@@ -78,6 +80,27 @@ struct Span {
   int32_t y;
   int32_t x0;
   int32_t x1;
+};
+
+// An allocator that leaves the elements a vector grows by uninitialised
+// (rather than zeroed): room made for spans is written before it is read.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  explicit UninitialisedAllocator(const UninitialisedAllocator<U> &) noexcept {}
+  template <class U>
+  void construct(U *p) noexcept {
+    ::new (static_cast<void *>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U *p, Args &&...args) {
+    ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+  }
 };
 
 // A set of pels built from spans that may overlap; normalize() sorts by row
@@ -106,8 +129,9 @@ class SpanList {
   [[nodiscard]] bool empty() const { return spans_.empty(); }
 
  private:
-  std::vector<Span> spans_;
-  std::vector<Span> scratch_;     // for the counting sorts
+  using Spans = std::vector<Span, UninitialisedAllocator<Span>>;
+  Spans spans_;
+  Spans scratch_;                 // for the counting sorts
   std::vector<uint32_t> counts_;  // spans per key
 };
 
