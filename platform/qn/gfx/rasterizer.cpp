@@ -795,9 +795,80 @@ bool AreaPath::pairKeepsOrder(int64_t rows) const {
   return crossesStrictlyLeftAhead(l, r, 1) && crossesStrictlyLeftAhead(l, r, rows);
 }
 
+namespace {
+
+// The crossing x = q + rem / den rounded, halves up, as steps of their own:
+// floor((2 x den + den) / 2 den), whose quotient per row is the crossing's.
+template <class S>
+S roundedOf(const S &c) {
+  S p = c;
+  int64_t up = 2 * c.rem >= c.den;
+  p.q = c.q + up;
+  p.rem = 2 * c.rem + c.den - 2 * c.den * up;
+  p.den = 2 * c.den;
+  p.sr = 2 * c.sr;
+  return p;
+}
+
+// The crossing back from its rounded steps (2 rem - den = rem' - den / 2).
+template <class S>
+S crossingOf(const S &p) {
+  S c = p;
+  c.den = p.den / 2;
+  c.sr = p.sr / 2;
+  int64_t half = (p.rem - c.den) / 2;  // in [-den / 2, den / 2): exact, as p.rem - den is even
+  int64_t down = half < 0;
+  c.q = p.q - down;
+  c.rem = half + c.den * down;
+  return c;
+}
+
+}  // namespace
+
 template <int LeftKind, int RightKind>
 void AreaPath::sweepPair(SpanList &out, int64_t y, int64_t end, size_t &nextEvent, const Rect &window) {
   const int64_t wx0 = window.x0, wx1 = window.x1;
+  if constexpr (LeftKind == 0 && RightKind == 0) {
+    // Pel to pel: the rounded crossings stepped as they are, no rounding
+    // per row.
+    // The pels move linearly with the row, so where both edges are within
+    // the window on the band's first and last rows they are on every row
+    // of it, and those rows need no cutting (and, the edges in order,
+    // each has its span).
+    Steps l = roundedOf(sweep_[0].cross), r = roundedOf(sweep_[1].cross);
+    int64_t l1, r1, lLast, rLast, unused;
+    crossingAhead(l, 1, l1, unused);
+    crossingAhead(r, 1, r1, unused);
+    crossingAhead(l, end - 1 - y, lLast, unused);
+    crossingAhead(r, end - 1 - y, rLast, unused);
+    const bool inside = std::min(l1, lLast) >= wx0 && std::max(r1, rLast) < wx1;
+    for (++y; y < end;) {
+      flushIfFull(out);
+      const size_t start = out.size();
+      const int64_t stop = std::min<int64_t>(end, y + static_cast<int64_t>(sink_ ? kBatch : 4096));
+      Span *const first = out.extend(static_cast<size_t>(stop - y));
+      Span *w = first;
+      if (inside) {
+        for (; y < stop; ++y, ++w) {
+          l.next();
+          r.next();
+          *w = Span{static_cast<int32_t>(y), static_cast<int32_t>(l.q), static_cast<int32_t>(r.q + 1)};
+        }
+      } else {
+        for (; y < stop; ++y) {
+          l.next();
+          r.next();
+          const int64_t x0 = std::max(l.q, wx0), x1 = std::min(r.q + 1, wx1);
+          *w = Span{static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1)};
+          w += x0 < x1;
+        }
+      }
+      out.truncate(start + static_cast<size_t>(w - first));
+    }
+    sweep_[0].cross = crossingOf(l);
+    sweep_[1].cross = crossingOf(r);
+    return;
+  }
   Steps c[2] = {sweep_[0].cross, sweep_[1].cross};
   XRun runs[2];
   if constexpr (LeftKind != 0) runs[0] = xRuns_[sweep_[0].xRun];
