@@ -1088,6 +1088,10 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
     enterEdges(y);
     stepEdges(y);
     emitRow(out, y, nextEvent, window);
+    // Edges on their highest row are done (the next row's step would drop
+    // them): without them a band may start at once, where a polygon's side
+    // changes from one edge to the next.
+    std::erase_if(sweep_, [y](const SweepEdge &s) { return s.lastRow <= y; });
     // The rows after this one where no edge enters or ends and no
     // horizontal line lies take a leaner loop.
     int64_t end = y1 + 1;
