@@ -728,6 +728,49 @@ bool AreaPath::emitPairs(SpanList &out, int64_t y, const Rect &window) {
   return true;
 }
 
+bool AreaPath::emitFewRow(SpanList &out, int64_t y, size_t nextEvent, const Rect &window) {
+  // The pieces emitRow would put: each pair's span (pairSpan) and the
+  // boundary pels of the edges on their highest row. Where they join into
+  // one run, that run is the row, with no sorting and merging of pieces.
+  constexpr size_t kMost = 4;
+  if (sweep_.size() > kMost || (nextEvent < events_.size() && events_[nextEvent].y == y)) return false;
+  std::pair<int64_t, int64_t> pieces[kMost];
+  size_t n = 0;
+  const SweepEdge *open = nullptr;
+  for (const SweepEdge &s : sweep_) {
+    int64_t x0, x1;
+    if (s.lastRow == y) {
+      if (s.yMajor()) {
+        x0 = s.cross.q + (2 * s.cross.rem >= s.cross.den);
+        x1 = x0 + 1;
+      } else {
+        runOfRow(s, x0, x1);
+      }
+    } else if (!open) {
+      open = &s;
+      continue;
+    } else {
+      if (!pairSpan(*open, s, x0, x1)) return false;
+      open = nullptr;
+    }
+    if (x0 < x1) pieces[n++] = {x0, x1};
+  }
+  if (open) return false;
+  for (size_t i = 1; i < n; ++i)  // by where they start
+    for (size_t j = i; j > 0 && pieces[j].first < pieces[j - 1].first; --j)
+      std::swap(pieces[j], pieces[j - 1]);
+  for (size_t i = 1; i < n; ++i) {
+    if (pieces[i].first > pieces[0].second) return false;  // a gap: more than one run
+    pieces[0].second = std::max(pieces[0].second, pieces[i].second);
+  }
+  if (n > 0) {
+    int64_t x0 = std::max<int64_t>(pieces[0].first, window.x0),
+            x1 = std::min<int64_t>(pieces[0].second, window.x1);
+    if (x0 < x1) out.add(static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1));
+  }
+  return true;
+}
+
 bool AreaPath::stepAndEmitPairs(SpanList &out, int64_t y, const Rect &window) {
   // Every edge y-major and crossing the row: steps each and puts out each
   // pair's span (pel to pel) in one pass. False when two edges swapped
@@ -1087,7 +1130,7 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
     flushIfFull(out);
     enterEdges(y);
     stepEdges(y);
-    emitRow(out, y, nextEvent, window);
+    if (!emitFewRow(out, y, nextEvent, window)) emitRow(out, y, nextEvent, window);
     // Edges on their highest row are done (the next row's step would drop
     // them): without them a band may start at once, where a polygon's side
     // changes from one edge to the next.

@@ -369,6 +369,9 @@ class AreaPath {
   template <int LeftKind, int RightKind>
   void sweepPair(SpanList &out, int64_t y, int64_t end, size_t &nextEvent, const Rect &window);
   bool emitPairs(SpanList &out, int64_t y, const Rect &window);
+  // A row of a few edges (the vertex rows of a convex figure) whose pieces
+  // make one run, put out as that run; false (nothing put out) otherwise.
+  bool emitFewRow(SpanList &out, int64_t y, size_t nextEvent, const Rect &window);
   bool pairSpan(const SweepEdge &l, const SweepEdge &r, int64_t &x0, int64_t &x1) const;
   bool stepAndEmitPairs(SpanList &out, int64_t y, const Rect &window);
   // The x-major line's pels in the row (x1 exclusive).
