@@ -853,7 +853,8 @@ S roundedOf(const S &c) {
   return p;
 }
 
-// The crossing back from its rounded steps (2 rem - den = rem' - den / 2).
+// The crossing back from its rounded steps: rem' = 2 rem + den, less 2 den
+// where the crossing was rounded up.
 template <class S>
 S crossingOf(const S &p) {
   S c = p;
@@ -872,12 +873,11 @@ template <int LeftKind, int RightKind>
 void AreaPath::sweepPair(SpanList &out, int64_t y, int64_t end, size_t &nextEvent, const Rect &window) {
   const int64_t wx0 = window.x0, wx1 = window.x1;
   if constexpr (LeftKind == 0 && RightKind == 0) {
-    // Pel to pel: the rounded crossings stepped as they are, no rounding
-    // per row.
-    // The pels move linearly with the row, so where both edges are within
-    // the window on the band's first and last rows they are on every row
-    // of it, and those rows need no cutting (and, the edges in order,
-    // each has its span).
+    // Pel to pel: the rounded crossings stepped as they are, with no
+    // rounding per row. They move linearly with the row, so where both lie
+    // within the window on the band's first and last rows they do on every
+    // row of it, and those rows need no cutting (and, the edges keeping
+    // their order, each row has its span).
     Steps l = roundedOf(sweep_[0].cross), r = roundedOf(sweep_[1].cross);
     int64_t l1, r1, lLast, rLast, unused;
     crossingAhead(l, 1, l1, unused);
