@@ -620,7 +620,7 @@ void AreaPath::emitRow(SpanList &out, int64_t y, size_t &nextEvent, const Rect &
   const int64_t wx0 = window.x0, wx1 = window.x1;
   row_.clear();
   bool sorted = true;
-  auto put = [&](int64_t x0, int64_t x1) {  // x1 exclusive
+  auto put = [&](int64_t x0, int64_t x1) __attribute__((always_inline)) {  // x1 exclusive
     x0 = std::max(x0, wx0);
     x1 = std::min(x1, wx1);
     if (x0 >= x1) return;
@@ -1131,16 +1131,26 @@ void AreaPath::fill(SpanList &out, const Rect &window) {
     enterEdges(y);
     stepEdges(y);
     if (!emitFewRow(out, y, nextEvent, window)) emitRow(out, y, nextEvent, window);
-    // Edges on their highest row are done (the next row's step would drop
-    // them): without them a band may start at once, where a polygon's side
-    // changes from one edge to the next.
-    std::erase_if(sweep_, [y](const SweepEdge &s) { return s.lastRow <= y; });
     // The rows after this one where no edge enters or ends and no
     // horizontal line lies take a leaner loop.
     int64_t end = y1 + 1;
     if (nextEntry_ < entries_.size()) end = std::min(end, entries_[nextEntry_].first);
     if (nextEvent < events_.size()) end = std::min<int64_t>(end, events_[nextEvent].y);
-    for (const SweepEdge &s : sweep_) end = std::min(end, s.lastRow);
+    auto lowestLastRow = [this] {
+      int64_t lowest = INT64_MAX;
+      for (const SweepEdge &s : sweep_) lowest = std::min(lowest, s.lastRow);
+      return lowest;
+    };
+    int64_t lowest = lowestLastRow();
+    // Edges on their highest row are done (the next row's step drops them).
+    // Where that lets a band start at once (a polygon's side changing from
+    // one edge to the next), they leave the table now; elsewhere (an edge
+    // enters on the next row anyway) that pass would be wasted.
+    if (lowest <= y && end > y + 1) {
+      std::erase_if(sweep_, [y](const SweepEdge &s) { return s.lastRow <= y; });
+      lowest = lowestLastRow();
+    }
+    end = std::min(end, lowest);
     if (end > y + 1) y = sweepBand(out, y, end, nextEvent, window);
   }
   reset();  // rows went out in order, each merged: out is normalized
