@@ -457,6 +457,9 @@ BOOL WinQueryWindowRect(HWND hwnd, PRECTL prcl);  // (0, 0, cx, cy)
 BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL pptl, LONG cwpt);
 BOOL WinShowWindow(HWND hwnd, BOOL fShow);
 BOOL WinIsWindowVisible(HWND hwnd);  // it and all its ancestors are shown
+// Disabling a window takes the capture from it and from its descendants:
+// a disabled window takes no input, and a modal window over it must get
+// the clicks meant for it.
 BOOL WinEnableWindow(HWND hwnd, BOOL fEnable);
 BOOL WinIsWindowEnabled(HWND hwnd);
 
@@ -610,7 +613,8 @@ HWND WinQueryFocus(HWND hwndDesktop);
 // inside it.
 BOOL WinSetActiveWindow(HWND hwndDesktop, HWND hwnd);
 HWND WinQueryActiveWindow(HWND hwndDesktop);
-// While a window holds the capture, all mouse input goes to it. 0 releases.
+// While a window holds the capture, all mouse input goes to it. 0 releases;
+// so does disabling the window or one of its ancestors.
 BOOL WinSetCapture(HWND hwndDesktop, HWND hwnd);
 HWND WinQueryCapture(HWND hwndDesktop);
 

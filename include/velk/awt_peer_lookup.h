@@ -31,10 +31,11 @@ inline ComponentData *recordOf(HWND hwnd) {
   return hwnd == NULLHANDLE ? nullptr : static_cast<ComponentData *>(WinQueryWindowPtr(hwnd, 0));
 }
 
-// recordOf for a window that keeps a record while it lives (a control, or
-// the owner of controls), in its procedures: a failed read of the window
-// word is reported and tried once more, as the message would otherwise go
-// without the peer's handling. Null also for a window whose record went.
+// recordOf for a window that keeps a record while it lives (a control, a
+// canvas, a frame), in its procedures: a failed read of the window word is
+// reported and tried once more, as the message would otherwise go without
+// the peer's handling (or, for a frame, to the default procedure instead of
+// its own). Null, unreported, for a window whose record or itself went.
 ComponentData *liveRecordOf(HWND hwnd);
 
 inline Classvelk_awt_oryn_MComponentPeer *peerFields(HObject *peer) {

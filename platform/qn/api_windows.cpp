@@ -706,6 +706,9 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
     w->style &= ~WS_DISABLED;
   } else {
     w->style |= WS_DISABLED;
+    if (const Window *captured = d.tree.find(d.input.capture);
+        captured && d.tree.isAncestorOrSelf(*w, *captured))
+      d.input.capture = 0;
   }
   if (wasEnabled != (fEnable != 0)) d.send(lk, hwnd, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), nullptr);
   return TRUE;

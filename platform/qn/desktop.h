@@ -203,6 +203,7 @@ class Desktop {
   bool takePaintMessage(MessageQueue &q, QMSG *out, const MessageFilter &f);
   bool filterTakesWindow(const MessageFilter &f, HWND hwnd);
   [[nodiscard]] bool hasWork(const MessageQueue &q, const MessageFilter &f) const;
+  void sleepOn(Lock &lk, MessageQueue &q, const MessageFilter &f);
 };
 
 // The entry of a Win call on one window: the fault check under the call's

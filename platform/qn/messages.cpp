@@ -307,10 +307,10 @@ bool Desktop::isIdle(const MessageQueue &q) const {
 
 // ---- taking messages -------------------------------------------------------
 
-static void sleepOn(Desktop &d, Lock &lk, MessageQueue &q, const MessageFilter &f) {
+void Desktop::sleepOn(Lock &lk, MessageQueue &q, const MessageFilter &f) {
   q.waiting = true;
   q.waitFilter = f;
-  d.idleChanged.notify_all();
+  idleChanged.notify_all();
   // Once per message taken, so an idle thread woken for nothing sleeps again;
   // and only while the messages come in quick succession.
   const bool lingering = q.tookMessage && spareCore() &&
@@ -326,9 +326,16 @@ static void sleepOn(Desktop &d, Lock &lk, MessageQueue &q, const MessageFilter &
   }
   bool timed = false;
   uint32_t due = 0;
-  if (!d.clock.isManual()) {
+  if (!clock.isManual()) {
+    const uint32_t now = clock.now();
+    // A timer that fell due since the queue was looked at (while the thread
+    // lingered, or was preempted) is taken, not slept over: no other wake-up
+    // may come for it.
+    if (QMSG m{}; takeTimerMessage(q, &m, f, Remove::No)) {
+      q.waiting = false;
+      return;
+    }
     // Timers already due that the filter keeps out must not wake us at once.
-    const uint32_t now = d.clock.now();
     for (const Timer &t : q.timers) {
       if (timeReached(now, t.due)) continue;
       if (!timed || timeReached(due, t.due + 1)) due = t.due;
@@ -337,7 +344,7 @@ static void sleepOn(Desktop &d, Lock &lk, MessageQueue &q, const MessageFilter &
   }
   q.sleeping = true;
   if (timed) {
-    q.wake.wait_until(lk, d.clock.realTimeAt(due));
+    q.wake.wait_until(lk, clock.realTimeAt(due));
   } else {
     q.wake.wait(lk);
   }
@@ -401,7 +408,7 @@ bool Desktop::takeMessage(Lock &lk, MessageQueue &q, QMSG *out, const MessageFil
     if (takeTimerMessage(q, out, f, remove)) return tookOne(q);
     if (takePaintMessage(q, out, f)) return tookOne(q);
     if (wait == Wait::No) return false;
-    sleepOn(*this, lk, q, f);
+    sleepOn(lk, q, f);
   }
 }
 
@@ -410,7 +417,7 @@ void Desktop::waitForMessage(Lock &lk, MessageQueue &q, const MessageFilter &f) 
   for (;;) {
     if (serveSendOrFinishInput(lk, q)) continue;
     if (hasWork(q, f)) return;
-    sleepOn(*this, lk, q, f);
+    sleepOn(lk, q, f);
   }
 }
 

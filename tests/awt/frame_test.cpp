@@ -10,6 +10,9 @@
 
 #include "awt_support.hpp"
 #include "kovai/vm.hpp"
+#include "kovaz/kovaz_test.h"
+#include "oryn/fault.h"
+#include "oryn/oryn.h"
 #include "qn/qn.h"
 #include "qn/qn_test.h"
 #include "velk/awt_records.h"
@@ -107,6 +110,41 @@ TEST_F(FrameTest, AFramePaintsAndIsClickedInFrameCoordinates) {
   EXPECT_THAT(log().matching("mouseDown: "),
               ElementsAre("mouseDown: MOUSE_DOWN x=" + std::to_string(insets.left + 20) +
                           " y=" + std::to_string(insets.top + 30) + " clicks=1 mods=0"));
+}
+
+// Placing a component directly in a frame reads the records of its window,
+// the frame's canvas and the frame. Each read failing in turn is reported,
+// is made again, and the button still lands, and is clicked, where Java
+// put it.
+TEST_F(FrameTest, AComponentLandsWhereJavaPutItThoughAReadOfARecordFailed) {
+  vm::call(frame->handle(), "setLayout", "(Ljava/awt/LayoutManager;)V", static_cast<HObject *>(nullptr));
+  awt::Button button("Go");
+  button.on_event(logging("button"));
+  frame->add(button);
+  show();
+  kovaz::test::Capture errors{1u << 30};  // errors and exceptions only
+  unsigned k = 0;
+  for (;; ++k) {
+    const int x = insets.left + 20 + static_cast<int>(k % 2) * 40;
+    const int y = insets.top + 30;
+    oryn::fault::only_calls_from("libKOVAW_G");
+    oryn::fault::fail_after("WinQueryWindowPtr", k, ERROR_NOT_ENOUGH_MEMORY);
+    button.reshape({x, y, 60, 24});
+    settle();
+    const bool failed = oryn::fault::triggered("WinQueryWindowPtr") > 0;
+    oryn::fault::clear();
+    oryn::fault::only_calls_from("");
+    if (!failed) break;
+    log().clear();
+    moveTo(*frame, x + 30, y + 12);
+    click();
+    settle();
+    EXPECT_THAT(log().matching("button: "), Contains(HasSubstr("ACTION_EVENT")))
+        << "read " << k + 1 << " failing";
+    ASSERT_LT(k, 100u) << "the reshape never stops reading";
+  }
+  EXPECT_GE(k, 3u) << "the component's, the canvas's and the frame's records";
+  EXPECT_TRUE(errors.contains("*Error*")) << "the failed reads were not reported";
 }
 
 TEST_F(FrameTest, DraggingTheTitleBarMovesTheFrameAndTellsJava) {

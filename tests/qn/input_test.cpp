@@ -53,6 +53,29 @@ TEST_F(InputTest, CaptureTakesAllMouseInputWithNegativeCoordinates) {
   EXPECT_EQ(Journal::instance().of(b, WM_MOUSEMOVE).size(), 1u);
 }
 
+// A window that held the pointer when its top-level window was disabled
+// (a modal window opening over it) must not keep the clicks meant for the
+// window on top.
+TEST_F(InputTest, DisablingAnAncestorTakesTheCaptureAway) {
+  UiThread ui;
+  const HWND owner = ui.createWindow(HWND_DESKTOP, 100, 100, 300, 200);
+  const HWND inner = ui.createWindow(owner, 10, 10, 100, 100);
+  const HWND modal = ui.createWindow(HWND_DESKTOP, 500, 100, 100, 100);
+  const HWND other = ui.createWindow(HWND_DESKTOP, 100, 400, 100, 100);
+  ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, other));
+  ASSERT_TRUE(WinEnableWindow(owner, FALSE));
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), other) << "the capture of a window outside stays";
+  ASSERT_TRUE(WinEnableWindow(owner, TRUE));
+  ASSERT_TRUE(WinSetCapture(HWND_DESKTOP, inner));
+  ASSERT_TRUE(WinEnableWindow(owner, FALSE));
+  EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+  qn::input::mouse_move(550, 150);
+  qn::input::click(1);
+  ASSERT_TRUE(ui.waitIdle());
+  EXPECT_TRUE(Journal::instance().of(inner, WM_BUTTON1DOWN).empty());
+  EXPECT_EQ(Journal::instance().of(modal, WM_BUTTON1DOWN).size(), 1u);
+}
+
 TEST_F(InputTest, DoubleClicksFollowTheDoubleClickTime) {
   UiThread ui;
   const HWND w = ui.createWindow(HWND_DESKTOP, 0, 0, 200, 200);

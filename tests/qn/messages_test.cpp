@@ -2,6 +2,8 @@
 // nested loops and timers.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -356,6 +358,40 @@ TEST_F(MessagesTest, WindowTimerTicksByTheClockAndNeverFloods) {
   EXPECT_EQ(Journal::instance().of(w, WM_TIMER).size(), 2u);
   EXPECT_FALSE(WinStopTimer(ui.hab(), w, 12));
   EXPECT_EQ(WinGetLastError(0), QNERR_TIMER_NOT_FOUND);
+}
+
+// A thread that has served a message and waits for the next one must not
+// sleep past a timer that fell due meanwhile (while it stayed awake for a
+// quick next message, or was preempted): nothing else would wake it. On the
+// real clock, each round posts a message and waits for the next tick.
+TEST_F(MessagesTest, ATimerThatFallsDueAsTheThreadGoesToSleepStillArrives) {
+  qn::clock::set_real();
+  UiThread ui;
+  const HWND w = ui.createWindow(HWND_OBJECT, 0, 0, 0, 0, 0);
+  std::mutex m;
+  std::condition_variable ticked;
+  unsigned ticks = 0;
+  Hook hook = [&](const Received &r) -> MRESULT {
+    if (r.msg == WM_TIMER) {
+      std::lock_guard lk(m);
+      ++ticks;
+      ticked.notify_all();
+    }
+    return nullptr;
+  };
+  HookReset reset(ui, w);
+  ui.setHook(w, &hook);
+  ASSERT_NE(ui.run([&] { return WinStartTimer(ui.hab(), w, 1, 1); }), 0u);
+  for (int round = 0; round < 2000; ++round) {
+    std::unique_lock lk(m);
+    const unsigned seen = ticks;
+    lk.unlock();
+    ASSERT_TRUE(WinPostMsg(w, WM_USER, nullptr, nullptr));
+    lk.lock();
+    ASSERT_TRUE(ticked.wait_for(lk, std::chrono::seconds(10), [&] { return ticks > seen; }))
+        << "no tick after round " << round;
+  }
+  ui.run([&] { WinStopTimer(ui.hab(), w, 1); });
 }
 
 TEST_F(MessagesTest, QueueTimerArrivesWithoutAWindowAndGetsItsOwnId) {

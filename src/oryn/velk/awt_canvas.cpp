@@ -49,7 +49,7 @@ void setCapture(HWND hwnd) {
 
 void buttonDown(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG mask) {
   AWT_TRACE_MASK(mask, "WM_BUTTONxDOWN/WM_BUTTONxDBLCLK");
-  ComponentData *cd = recordOf(hwnd);
+  ComponentData *cd = liveRecordOf(hwnd);
   if (cd == nullptr) return;
   CanvasData *canvas = canvasDataOf(cd);
   // A press over a child, or outside while nothing is held, is not ours.
@@ -65,7 +65,7 @@ void buttonDown(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG mask) {
 
 void buttonUp(HWND hwnd, MPARAM mp1, MPARAM mp2, ULONG mask) {
   AWT_TRACE_MASK(mask, "WM_BUTTONxUP");
-  ComponentData *cd = recordOf(hwnd);
+  ComponentData *cd = liveRecordOf(hwnd);
   if (cd == nullptr) return;
   CanvasData *canvas = canvasDataOf(cd);
   if (canvas->buttonsDown == 0) return;
@@ -77,7 +77,7 @@ void buttonUp(HWND hwnd, MPARAM mp1, MPARAM mp2, ULONG mask) {
 
 void mouseMove(HWND hwnd, MPARAM mp1, MPARAM mp2, ULONG mask) {
   AWT_TRACE_MASK(mask, "WM_MOUSEMOVE");
-  ComponentData *cd = recordOf(hwnd);
+  ComponentData *cd = liveRecordOf(hwnd);
   if (cd == nullptr) return;
   setFrameCursor(cd);
   CanvasData *canvas = canvasDataOf(cd);
@@ -124,14 +124,14 @@ void paint(HWND hwnd, ULONG mask) {
     if (!WinFillRect(hps, &rcl, static_cast<LONG>(rgbOf(bgr)))) QN_ERROR();
     if (!WinEndPaint(hps)) QN_ERROR();
   }
-  ComponentData *cd = recordOf(hwnd);
+  ComponentData *cd = liveRecordOf(hwnd);
   if (cd == nullptr) return;
   report(cd, "handleExpose", "(IIII)V",
          {rcl.xLeft, grpY(hwnd, rcl.yTop) + 1, rcl.xRight - rcl.xLeft, rcl.yTop - rcl.yBottom});
 }
 
 void positionChanged(HWND hwnd, MPARAM mp1, ULONG mask) {
-  ComponentData *cd = recordOf(hwnd);
+  ComponentData *cd = liveRecordOf(hwnd);
   if (cd == nullptr) return;
   const ComponentData *parent = recordOf(WinQueryWindow(hwnd, QW_PARENT));
   if (parent != nullptr && parent->objectType == OBJTYPE_FRAME) {
@@ -263,7 +263,7 @@ MRESULT CanvasWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       mouseMove(hwnd, mp1, mp2, mask);
       break;
     case WM_SETFOCUS:
-      if (ComponentData *cd = recordOf(hwnd))
+      if (ComponentData *cd = liveRecordOf(hwnd))
         report(cd, SHORT1FROMMP(mp2) ? "gotFocus" : "lostFocus", "(I)V", {0});
       break;
     case WM_PAINT:
@@ -294,7 +294,7 @@ MRESULT CanvasWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_CLOSE:
       // Java decides whether the window goes.
-      if (ComponentData *cd = recordOf(hwnd)) report(cd, "handleQuit", "()V", {});
+      if (ComponentData *cd = liveRecordOf(hwnd)) report(cd, "handleQuit", "()V", {});
       break;
     case WM_PRESPARAMCHANGED:
       break;

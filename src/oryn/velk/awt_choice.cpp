@@ -57,7 +57,7 @@ void TidyCombo() {
     AWT_EXIT_VOID(2);
     return;
   }
-  if (ChoiceData *ch = choiceOf(recordOf(activeCombo))) {
+  if (ChoiceData *ch = choiceOf(liveRecordOf(activeCombo))) {
     WinSendMsg(activeCombo, CBM_SHOWLIST, MPFROMLONG(FALSE), MPVOID);
     resizeKeepingTop(activeCombo, ch->closedHeight);
   }
@@ -69,7 +69,7 @@ void TidyCombo() {
 
 void listOpening(HWND parent, HWND combo) {
   if (activeCombo != NULLHANDLE) TidyCombo();
-  if (ChoiceData *ch = choiceOf(recordOf(combo))) {
+  if (ChoiceData *ch = choiceOf(liveRecordOf(combo))) {
     const LONG n = LONGFROMMR(WinSendMsg(combo, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
     SWP list{}, desktop{};
     if (!WinQueryWindowPos(WinWindowFromID(combo, CBID_LIST), &list)) QN_ERROR();
@@ -82,7 +82,7 @@ void listOpening(HWND parent, HWND combo) {
 }
 
 void selectionChanged(HWND combo, ULONG mask) {
-  ChoiceData *ch = choiceOf(recordOf(combo));
+  ChoiceData *ch = choiceOf(liveRecordOf(combo));
   if (ch == nullptr) return;
   const LONG s = LONGFROMMR(WinSendMsg(combo, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
   const intptr_t mark =

@@ -201,7 +201,7 @@ BOOL reportKey(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const JavaKey &jk, 
   InputEventData *saved = static_cast<InputEventData *>(awtAlloc(sizeof(InputEventData)));
   CallBackData *cb = static_cast<CallBackData *>(awtAlloc(sizeof(CallBackData)));
   if (saved != nullptr) *saved = {hwnd, msg, mp1, mp2, 0, nullptr};
-  ComponentData *cd = recordOf(hwnd);
+  ComponentData *cd = liveRecordOf(hwnd);
   if (cd == nullptr) {
     // Not a peer's window: nobody in Java to tell.
     awtFree(saved);
@@ -259,7 +259,7 @@ ULONG HandleInputEvent(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
   }
 
-  ComponentData *cd = keyMsg == WM_CHAR ? recordOf(keyHwnd) : nullptr;
+  ComponentData *cd = keyMsg == WM_CHAR ? liveRecordOf(keyHwnd) : nullptr;
   if (cd != nullptr && !isMenuRecord(cd)) {
     const BOOL taken = (SHORT1FROMMP(keyMp1) & KC_KEYUP) ? PreKeyUp(keyHwnd, WM_CHAR, keyMp1, keyMp2)
                                                          : PreKeyDown(keyHwnd, WM_CHAR, keyMp1, keyMp2);

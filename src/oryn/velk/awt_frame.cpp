@@ -293,7 +293,7 @@ void fixTrackingSize(HWND hwnd, const ComponentData *cd, MPARAM mp2) {
 
 void clientSized(HWND hwnd, MPARAM mp1, ULONG mask) {
   const SWP *swp = static_cast<const SWP *>(PVOIDFROMMP(mp1));
-  ComponentData *cd = recordOf(hwnd);
+  ComponentData *cd = liveRecordOf(hwnd);
   if (swp == nullptr || !(swp->fl & SWP_SIZE) || cd == nullptr || !isFrameRecord(cd)) return;
   const FrameData *fd = frameDataOf(cd);
   SWP client{};
@@ -460,7 +460,7 @@ MRESULT FrameSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg, mp1, mp2);
   const ULONG mask = awt_trace_.mask;
   msg = HandleInputEvent(hwnd, msg, mp1, mp2);
-  ComponentData *cd = recordOf(hwnd);
+  ComponentData *cd = liveRecordOf(hwnd);
   if (cd != nullptr && !isFrameRecord(cd)) cd = nullptr;
   const PFNWP pfn = cd != nullptr ? frameDataOf(cd)->pfn : nullptr;
 
@@ -478,7 +478,7 @@ MRESULT FrameSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const MRESULT result = pfn != nullptr ? pfn(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
 
   // The frame may have been destroyed meanwhile: its record is read again.
-  cd = msg == WM_DESTROY ? nullptr : recordOf(hwnd);
+  cd = msg == WM_DESTROY ? nullptr : liveRecordOf(hwnd);
   if (cd != nullptr && !isFrameRecord(cd)) cd = nullptr;
   switch (msg) {
     case WM_SYSCOMMAND:
@@ -513,7 +513,7 @@ MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_CLOSE: {
       // The canvas reports it; Java decides whether the window goes.
-      ComponentData *cd = recordOf(hwnd);
+      ComponentData *cd = liveRecordOf(hwnd);
       if (cd != nullptr && isFrameRecord(cd) && frameDataOf(cd)->hwndCanvas != NULLHANDLE)
         WinSendMsg(frameDataOf(cd)->hwndCanvas, WM_CLOSE, MPVOID, MPVOID);
       break;

@@ -73,12 +73,13 @@ LONG backgroundOf(HWND hwnd) {
 }
 
 // The FrameData of the top-level window whose canvas a window graphics
-// draws into, null for any other window and for image graphics.
+// draws into, null for any other window and for image graphics. A failed
+// read is reported: the drawing would be off by the frame's insets.
 const FrameData *frameAround(const GraphicRecord *rec) {
   if (rec == nullptr || rec->gd.hwndParent == NULLHANDLE) return nullptr;
   const HWND parent = WinQueryWindow(rec->gd.hwndParent, QW_PARENT);
   if (parent == NULLHANDLE) return nullptr;
-  auto *xc = static_cast<ComponentData *>(WinQueryWindowPtr(parent, 0));
+  ComponentData *xc = liveRecordOf(parent);
   if (xc == nullptr || !isFrameRecord(xc)) return nullptr;
   return frameDataOf(xc);
 }

@@ -154,7 +154,7 @@ MRESULT ListOwnerSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const ULONG token = EnterServer();
   AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg, mp1, mp2);
   if (msg == WM_CONTROL && queryIDType(SHORT1FROMMP(mp1)) == OBJTYPE_LIST) {
-    ListData *l = listOf(recordOf(static_cast<HWND>(reinterpret_cast<uintptr_t>(mp2))));
+    ListData *l = listOf(liveRecordOf(static_cast<HWND>(reinterpret_cast<uintptr_t>(mp2))));
     if (l != nullptr && SHORT2FROMMP(mp1) == LN_SELECT) {
       selectionChanged(l, awt_trace_.mask);
     } else if (l != nullptr && SHORT2FROMMP(mp1) == LN_ENTER) {

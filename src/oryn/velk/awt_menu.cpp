@@ -185,7 +185,7 @@ void unlockMenuItemList() { release(menuItemListLock); }
 char *menuLabelOf(HObject *label) { return qnTextOf(label); }
 
 void subclassMenuOwner(HWND owner, ULONG kind, PFNWP proc) {
-  ComponentData *record = recordOf(owner);
+  ComponentData *record = liveRecordOf(owner);
   if (owner == NULLHANDLE || record == nullptr || getPfn(kind, record) != nullptr) return;
   const PFNWP next = WinSubclassWindow(owner, proc);
   if (next == nullptr) QN_ERROR();

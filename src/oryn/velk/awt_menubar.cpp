@@ -60,7 +60,7 @@ void Ivelk_awt_oryn_MMenuBarPeer_dispose(Dvelk_awt_oryn_MMenuBarPeer_dispose *bl
 MRESULT MenuBarSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const ULONG token = EnterServer();
   AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg, mp1, mp2);
-  auto *mb = reinterpret_cast<MenuBarData *>(recordOf(hwnd));
+  auto *mb = reinterpret_cast<MenuBarData *>(liveRecordOf(hwnd));
   const PFNWP pfnwp = mb != nullptr ? mb->pfnwp : nullptr;
   if (msg == WM_DESTROY && mb != nullptr) {
     MenuInternalDestroy(hwnd);

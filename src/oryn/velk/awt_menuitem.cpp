@@ -161,7 +161,7 @@ MRESULT MenuItemOwnerSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
 MRESULT MenuItemSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const ULONG token = EnterServer();
   AWT_ENTRY(AWT_MASK_WINPROC, "hwnd=%p,msg=%lx,mp1=%p,mp2=%p", asPointer(hwnd), (unsigned long)msg, mp1, mp2);
-  auto *md = reinterpret_cast<MenuData *>(recordOf(hwnd));
+  auto *md = reinterpret_cast<MenuData *>(liveRecordOf(hwnd));
   const PFNWP pfnwp = md != nullptr ? md->pfnwp : nullptr;
   if (msg == WM_DESTROY) {
     lockMenuItemList();

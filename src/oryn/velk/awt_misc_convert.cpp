@@ -19,8 +19,6 @@
 
 namespace {
 
-ComponentData *storedRecordOf(HWND hwnd) { return static_cast<ComponentData *>(WinQueryWindowPtr(hwnd, 0)); }
-
 // The height of a window; a window whose position cannot be queried is
 // taken as 0 high (the failure is reported).
 LONG heightOf(HWND hwnd) {
@@ -94,18 +92,19 @@ void TopLevelOriginFixup(HWND hwnd, LONG *x, LONG *y) {
   // A component directly in a top-level window is a child of its canvas,
   // which is a child of the client window carrying the frame record. Only
   // that grandparent level is looked at: nested containers are not shifted.
-  const ComponentData *self = storedRecordOf(hwnd);
+  // A failed read is reported: the component would land off by the insets.
+  const ComponentData *self = liveRecordOf(hwnd);
   if (self == nullptr || isFrameRecord(self)) {
     AWT_EXIT_VOID(2);
     return;
   }
   const HWND parent = WinQueryWindow(hwnd, QW_PARENT);
-  const ComponentData *canvas = storedRecordOf(parent);
+  const ComponentData *canvas = liveRecordOf(parent);
   if (canvas == nullptr || isFrameRecord(canvas)) {
     AWT_EXIT_VOID(3);
     return;
   }
-  ComponentData *frame = storedRecordOf(WinQueryWindow(parent, QW_PARENT));
+  ComponentData *frame = liveRecordOf(WinQueryWindow(parent, QW_PARENT));
   if (frame == nullptr || !isFrameRecord(frame)) {
     AWT_EXIT_VOID(4);
     return;

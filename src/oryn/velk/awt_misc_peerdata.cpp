@@ -43,7 +43,7 @@ PFNWP ComponentData::*pfnSlotOf(ULONG type) {
 ComponentData *ownerRecordOf(ComponentData *xc, ULONG type, ULONG mask) {
   if (xc != nullptr && isFrameRecord(xc) && type != OBJTYPE_MENU && type != OBJTYPE_MENUITEM) {
     AWT_TRACE_MASK(mask, "Component is type Frame");
-    ComponentData *canvas = storedRecordOf(frameDataOf(xc)->hwndCanvas);
+    ComponentData *canvas = liveRecordOf(frameDataOf(xc)->hwndCanvas);
     return canvas != nullptr ? canvas : xc;
   }
   AWT_TRACE_MASK(mask, "Component not for a frame");
@@ -77,11 +77,14 @@ void unlockIdList() { RELEASE_MUTEX(idListLock); }
 }  // namespace
 
 ComponentData *liveRecordOf(HWND hwnd) {
-  if (hwnd == NULLHANDLE) return nullptr;
+  if (hwnd == NULLHANDLE || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT) return nullptr;
   (void)WinGetLastError(NULLHANDLE);  // an earlier failure's code is not this read's
   ComponentData *cd = storedRecordOf(hwnd);
   if (cd == nullptr) {
-    if (const ERRORID error = WinGetLastError(NULLHANDLE); error != 0) {
+    // A window without window words, or one that went meanwhile, has no
+    // record, and that is no error.
+    if (const ERRORID error = WinGetLastError(NULLHANDLE);
+        error != 0 && error != QNERR_INVALID_INDEX && WinIsWindow(serverHab(), hwnd)) {
       AwtQNErrorOf(AWT_FILE, __LINE__, error);
       cd = storedRecordOf(hwnd);
     }
@@ -140,7 +143,7 @@ void setFrameCursor(ComponentData *xc) {
   AWT_ENTRY(AWT_MASK_SERVICE, "xc=%p", static_cast<void *>(xc));
   ComponentData *record = xc;
   while (record != nullptr && !isFrameRecord(record))
-    record = storedRecordOf(WinQueryWindow(record->hwnd, QW_PARENT));
+    record = liveRecordOf(WinQueryWindow(record->hwnd, QW_PARENT));
   const HPOINTER pointer = record != nullptr ? frameDataOf(record)->hpointer : NULLHANDLE;
   if (WinQueryPointer(HWND_DESKTOP) != pointer && !WinSetPointer(HWND_DESKTOP, pointer)) QN_ERROR();
   AWT_EXIT_VOID(1);
