@@ -68,17 +68,24 @@ class Engine {
   enum class Use { Draw, Measure };
   bool target(PresentationSpace &ps, Target &out, Use use = Use::Draw) {
     if (ps.hwnd || ps.windowGone) return windowTarget(ps, out, use);
-    // A memory space, inline: a fill's whole set-up when its clip is cached.
-    Bitmap *b = bitmaps.get(ps.bitmap);
-    if (!b) return true;
-    const RegionObject *clip = regions.get(ps.clipRegion);
-    if (!ps.clipValid || ps.cacheBitmap != ps.bitmap || (clip ? clip->version : 0) != ps.cacheRegionVersion)
-      cacheBitmapClip(ps, *b, clip);
-    out.surface = b->surface.get();
+    out.surface = memoryTarget(ps);
+    if (!out.surface) return true;
     out.origin = Point{0, 0};
     out.clip = ps.clipRects;
     out.window = ps.clipExtents;
     return true;
+  }
+  // The target of a memory space (neither hwnd nor windowGone), inline: a
+  // fill's whole set-up when its clip is cached. The surface of its bitmap
+  // (null without one), its composite clip made current in ps.clipRects
+  // and ps.clipExtents (surface coordinates, the same as world ones).
+  Surface *memoryTarget(PresentationSpace &ps) {
+    Bitmap *b = bitmaps.get(ps.bitmap);
+    if (!b) return nullptr;
+    const RegionObject *clip = regions.get(ps.clipRegion);
+    if (!ps.clipValid || ps.cacheBitmap != ps.bitmap || (clip ? clip->version : 0) != ps.cacheRegionVersion)
+      cacheBitmapClip(ps, *b, clip);
+    return b->surface.get();
   }
   // Device size of the context of ps.
   void deviceSize(PresentationSpace &ps, int32_t &cx, int32_t &cy);

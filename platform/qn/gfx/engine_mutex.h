@@ -8,7 +8,6 @@
 #pragma once
 
 #include <atomic>
-#include <thread>
 
 namespace qn::gfx {
 
@@ -19,7 +18,7 @@ class EngineMutex {
   EngineMutex &operator=(const EngineMutex &) = delete;
 
   void lock() {
-    const std::thread::id self = std::this_thread::get_id();
+    const void *self = thisThread();
     if (owner_.load(std::memory_order_relaxed) == self) {
       ++depth_;
       return;
@@ -31,7 +30,7 @@ class EngineMutex {
   }
 
   [[nodiscard]] bool try_lock() {
-    const std::thread::id self = std::this_thread::get_id();
+    const void *self = thisThread();
     if (owner_.load(std::memory_order_relaxed) == self) {
       ++depth_;
       return true;
@@ -45,11 +44,22 @@ class EngineMutex {
 
   void unlock() {
     if (--depth_ > 0) return;
-    owner_.store(std::thread::id(), std::memory_order_relaxed);
+    owner_.store(nullptr, std::memory_order_relaxed);
     if (state_.exchange(kFree, std::memory_order_release) == kWaitedFor) state_.notify_one();
   }
 
  private:
+  // A different address for each live thread: its thread pointer, a single
+  // load, where the compiler gives it.
+  static const void *thisThread() {
+#if defined(__has_builtin) && __has_builtin(__builtin_thread_pointer)
+    return __builtin_thread_pointer();
+#else
+    static thread_local const char tag = 0;
+    return &tag;
+#endif
+  }
+
   // kWaitedFor: held, and someone may sleep on it (the release wakes one).
   enum : int { kFree = 0, kHeld = 1, kWaitedFor = 2 };
 
@@ -62,9 +72,9 @@ class EngineMutex {
   }
 
   std::atomic<int> state_{kFree};
-  // Only the holder writes these; a thread reading owner_ can see its own id
-  // there only if it holds the lock.
-  std::atomic<std::thread::id> owner_{};
+  // Only the holder writes these; a thread reading owner_ can see its own
+  // address there only if it holds the lock.
+  std::atomic<const void *> owner_{nullptr};
   unsigned depth_ = 0;
 };
 

@@ -90,11 +90,15 @@ bool validRop(LONG rop) {
 // fills, the blits most often asked for, kept apart from the sources'
 // set-up.
 [[gnu::always_inline]] inline LONG patternBlit(PresentationSpace &ps, const Rect &to, uint8_t rop) {
+  Engine &e = Engine::instance();
+  if (!ps.hwnd && !ps.windowGone) {  // a bitmap: no screen to lock, no origin
+    if (Surface *s = e.memoryTarget(ps)) blitPattern(*s, ps.clipRects, to, patternPixel(ps, *s), rop);
+    return GPI_OK;
+  }
   Target t;
-  if (!Engine::instance().target(ps, t)) return GPI_ERROR;
+  if (!e.target(ps, t)) return GPI_ERROR;
   if (!t.surface) return GPI_OK;
-  blitPattern(*t.surface, t.clip, t.origin == Point{} ? to : to.translated(t.origin.x, t.origin.y),
-              patternPixel(ps, *t.surface), rop);
+  blitPattern(*t.surface, t.clip, to.translated(t.origin.x, t.origin.y), patternPixel(ps, *t.surface), rop);
   return GPI_OK;
 }
 
