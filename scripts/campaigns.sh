@@ -21,7 +21,9 @@ for run in 1 2 3 4 5; do
   KOVAW_STRESS_THREADS=32 KOVAW_STRESS_ROUNDS=500 \
     build-tsan/bin/awt_tests --gtest_filter='Stress.*'
 done
-KOVAW_CAMPAIGN=long build-asan/bin/awt_tests --gtest_filter='*FaultCampaign*:*StaleRecord*:BadArguments.*'
+# One process per scenario, as many at once as there are cores.
+KOVAW_CAMPAIGN=long ctest --test-dir build-asan -R 'FaultCampaign|AnswerLikeFailures|StaleRecord|BadArguments' \
+  -j "$(nproc)" --timeout 7200 --output-on-failure
 bash fuzz/gif/run_fuzzers.sh "$seconds" build-fuzz
 bash fuzz/inputs/run_fuzzers.sh "$seconds" build-fuzz
 build/bin/soak 100000 10000

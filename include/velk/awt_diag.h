@@ -93,6 +93,16 @@ void AwtQNErrorOf(const char *file, int line, ULONG error);
 MRESULT AwtSendAgainOnFailure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const char *file, int line);
 #define SEND_AGAIN_ON_FAILURE(hwnd, msg, mp1, mp2) \
   AwtSendAgainOnFailure((hwnd), (msg), (mp1), (mp2), AWT_FILE, __LINE__)
+// WinQueryWindow, whose answer 0 (no such window) may also mean it failed:
+// a failed query is reported and made once more.
+HWND AwtQueryWindowAgainOnFailure(HWND hwnd, LONG cmd, const char *file, int line);
+#define QUERY_WINDOW_AGAIN_ON_FAILURE(hwnd, cmd) \
+  AwtQueryWindowAgainOnFailure((hwnd), (cmd), AWT_FILE, __LINE__)
+// WinSendMsg of a message that must not be sent twice: a failed send is
+// reported (the message is lost, as it would be without the report).
+MRESULT AwtSendReportingFailure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const char *file, int line);
+#define SEND_REPORTING_FAILURE(hwnd, msg, mp1, mp2) \
+  AwtSendReportingFailure((hwnd), (msg), (mp1), (mp2), AWT_FILE, __LINE__)
 // Traces one window-system call and its result; reports it when the result
 // is the failure value. Returns the result.
 ULONG CheckQN(ULONG result, ULONG failValue, const char *text, const char *file, int line);

@@ -573,8 +573,10 @@ std::vector<std::string> missing(std::vector<std::string> clean, std::vector<std
   return out;
 }
 
-class FaultCampaign : public ::testing::TestWithParam<Scenario> {
+// The set-up and the runs of a scenario, for the campaigns below.
+class Campaign : public ::testing::Test {
  protected:
+  virtual const Scenario &scenario() const = 0;
   void SetUp() override {
     ASSERT_TRUE(up());
     ASSERT_TRUE(desktop.show());
@@ -610,7 +612,7 @@ class FaultCampaign : public ::testing::TestWithParam<Scenario> {
     log().clear();
     errors_.clear();
     beeps_ = oryn::test::beep_count();
-    GetParam().body(stage_, run_++);
+    scenario().body(stage_, run_++);
   }
   // Ends one run: whatever error it left is the program's to see, and the
   // system must still answer. Answers what the run ended with: the
@@ -651,8 +653,8 @@ class FaultCampaign : public ::testing::TestWithParam<Scenario> {
     if (kind != "went on") return false;
     const std::vector<std::string> lost = missing(clean_, events_);
     if (lost.empty()) return false;
-    if (longMode()) {
-      std::printf("[ campaign ] %s: %s lost \"%s\" without a report\n", GetParam().name, what.c_str(),
+    if (longMode() && !strict_) {
+      std::printf("[ campaign ] %s: %s lost \"%s\" without a report\n", scenario().name, what.c_str(),
                   lost.front().c_str());
     } else {
       ADD_FAILURE() << what << ": events lost without a report, the first: " << lost.front() << "\nclean:\n"
@@ -660,6 +662,61 @@ class FaultCampaign : public ::testing::TestWithParam<Scenario> {
                     << ::testing::PrintToString(events_);
     }
     return true;
+  }
+
+  // Runs the scenario with platform calls failing: the first call of each
+  // function the library makes (every call of each in the long campaign),
+  // or every call of `only` alone. Prints the outcomes.
+  void walkPlatformCalls(const char *only, bool everyCall) {
+    const Scenario &s = scenario();
+    run();
+    finishRun();
+    baseline_ = awtAllocLive();
+    const size_t windows = qn::test::live_window_count();
+    oryn::fault::record_calls(true);
+    cleanRun();
+    oryn::fault::record_calls(false);
+    const std::vector<std::string> calls = oryn::fault::recorded_calls();
+    std::map<std::string, unsigned> occurrences;
+    for (const std::string &call : calls)
+      if (only == nullptr || call == only)
+        occurrences[call] = everyCall ? oryn::fault::recorded_count(call) : 1;
+    int walked = 0;
+    Outcomes outcomes;
+    std::vector<std::string> silent;
+    for (const auto &[call, count] : occurrences) {
+      for (unsigned k = 0; k < count; ++k) {
+        SCOPED_TRACE(call + " failing (call " + std::to_string(k + 1) + ")");
+        oryn::fault::fail_after(call, k, ERROR_NOT_ENOUGH_MEMORY);
+        beeped_by_fault_ = call == "DosBeep";
+        run();
+        const bool hit = oryn::fault::triggered(call) > 0;
+        oryn::fault::clear();
+        const std::string kind = finishRun();
+        beeped_by_fault_ = false;
+        if (!hit) {
+          outcomes.add("not reached");
+          continue;
+        }
+        ++walked;
+        if (kind == "went on" && k == 0) silent.push_back(call);
+        const bool lost = lostSilently(kind, call + " failing (call " + std::to_string(k + 1) + ")");
+        outcomes.add(lost ? "lost an event unreported" : kind);
+      }
+    }
+    cleanRun();
+    EXPECT_TRUE(missing(clean_, events_).empty()) << "the scenario lost events after the campaign";
+    // A window whose destruction failed stays with its record; a font
+    // measured without its device stays in the font cache.
+    const long stayed = blocksStayed();
+    std::string quiet;
+    for (const std::string &call : silent) quiet += " " + call;
+    std::printf(
+        "[ campaign ] %s: %zu platform functions, %d calls failed: %s; %ld library blocks and %ld windows "
+        "stayed\n[ campaign ] %s: failed without a report:%s\n",
+        s.name, calls.size(), walked, outcomes.text().c_str(), stayed,
+        static_cast<long>(qn::test::live_window_count()) - static_cast<long>(windows), s.name, quiet.c_str());
+    RecordProperty("platform_calls", walked);
   }
 
   awt::Desktop desktop;
@@ -671,10 +728,16 @@ class FaultCampaign : public ::testing::TestWithParam<Scenario> {
   bool beeped_by_fault_ = false;  // DosBeep itself is the call failed
   std::vector<std::string> events_, clean_;
   unsigned long baseline_ = 0;  // live blocks after the first runs
+  bool strict_ = false;         // a silent loss fails the test in the long campaign too
+};
+
+class FaultCampaign : public Campaign, public ::testing::WithParamInterface<Scenario> {
+ protected:
+  const Scenario &scenario() const override { return GetParam(); }
 };
 
 TEST_P(FaultCampaign, EveryAllocationFailingInTurn) {
-  const Scenario &s = GetParam();
+  const Scenario &s = scenario();
   run();  // first use: caches and tables made once
   finishRun();
   cleanRun();
@@ -704,61 +767,50 @@ TEST_P(FaultCampaign, EveryAllocationFailingInTurn) {
 }
 
 TEST_P(FaultCampaign, EveryPlatformCallFailingOnce) {
-  const Scenario &s = GetParam();
-  run();
-  finishRun();
-  baseline_ = awtAllocLive();
-  const size_t windows = qn::test::live_window_count();
-  oryn::fault::record_calls(true);
-  cleanRun();
-  oryn::fault::record_calls(false);
-  const std::vector<std::string> calls = oryn::fault::recorded_calls();
-  std::map<std::string, unsigned> occurrences;
-  const char *only = std::getenv("KOVAW_CAMPAIGN_CALL");  // one function alone, to look into it
-  for (const std::string &call : calls)
-    if (only == nullptr || call == only)
-      occurrences[call] = longMode() ? oryn::fault::recorded_count(call) : 1;
-  int walked = 0;
-  Outcomes outcomes;
-  std::vector<std::string> silent;
-  for (const auto &[call, count] : occurrences) {
-    for (unsigned k = 0; k < count; ++k) {
-      SCOPED_TRACE(call + " failing (call " + std::to_string(k + 1) + ")");
-      oryn::fault::fail_after(call, k, ERROR_NOT_ENOUGH_MEMORY);
-      beeped_by_fault_ = call == "DosBeep";
-      run();
-      const bool hit = oryn::fault::triggered(call) > 0;
-      oryn::fault::clear();
-      const std::string kind = finishRun();
-      beeped_by_fault_ = false;
-      if (!hit) {
-        outcomes.add("not reached");
-        continue;
-      }
-      ++walked;
-      if (kind == "went on" && k == 0) silent.push_back(call);
-      const bool lost = lostSilently(kind, call + " failing (call " + std::to_string(k + 1) + ")");
-      outcomes.add(lost ? "lost an event unreported" : kind);
-    }
-  }
-  cleanRun();
-  EXPECT_TRUE(missing(clean_, events_).empty()) << "the scenario lost events after the campaign";
-  // A window whose destruction failed stays with its record; a font
-  // measured without its device stays in the font cache.
-  const long stayed = blocksStayed();
-  std::string quiet;
-  for (const std::string &call : silent) quiet += " " + call;
-  std::printf(
-      "[ campaign ] %s: %zu platform functions, %d calls failed: %s; %ld library blocks and %ld windows "
-      "stayed\n[ campaign ] %s: failed without a report:%s\n",
-      s.name, calls.size(), walked, outcomes.text().c_str(), stayed,
-      static_cast<long>(qn::test::live_window_count()) - static_cast<long>(windows), s.name, quiet.c_str());
-  RecordProperty("platform_calls", walked);
+  walkPlatformCalls(std::getenv("KOVAW_CAMPAIGN_CALL"), longMode());  // one function alone, to look into it
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, FaultCampaign, ::testing::ValuesIn(kScenarios),
                          [](const ::testing::TestParamInfo<Scenario> &test) {
                            return std::string(test.param.name);
+                         });
+
+// Queries whose failed answer looks like a real one (a window word, a
+// window, a list's or a scroll bar's state) and a key handed back to its
+// control: every call failing in turn, in the scenarios where such a failure
+// once lost an event without a report. Each is now reported, and the
+// queries are made again.
+struct EveryCall {
+  const char *scenario;
+  const char *call;
+};
+void PrintTo(const EveryCall &c, std::ostream *os) { *os << c.scenario << "/" << c.call; }
+
+class AnswerLikeFailures : public Campaign, public ::testing::WithParamInterface<EveryCall> {
+ protected:
+  const Scenario &scenario() const override {
+    for (const Scenario &s : kScenarios)
+      if (std::string_view(s.name) == GetParam().scenario) return s;
+    std::abort();
+  }
+};
+
+TEST_P(AnswerLikeFailures, EveryCallFailingInTurnIsReportedOrLosesNothing) {
+  strict_ = true;
+  walkPlatformCalls(GetParam().call, true);
+}
+
+const EveryCall kAnswerLikeFailures[] = {
+    {"FileDialogShownAFileChosenWithOK", "WinQueryWindowPtr"},
+    {"ListClickedDoubleClickedChangedRemoved", "WinSendMsg"},
+    {"ScrollbarClickedSetRemoved", "WinSendMsg"},
+    {"TextFieldTypedIntoEchoedRemoved", "WinSendMsg"},
+    {"MenuBarItemsChosenWithTheMouseDisposed", "WinQueryWindow"},
+    {"DialogWithAButtonShownClickedDisposed", "WinQueryWindow"},
+};
+INSTANTIATE_TEST_SUITE_P(Queries, AnswerLikeFailures, ::testing::ValuesIn(kAnswerLikeFailures),
+                         [](const ::testing::TestParamInfo<EveryCall> &test) {
+                           return std::string(test.param.scenario) + "_" + test.param.call;
                          });
 
 }  // namespace

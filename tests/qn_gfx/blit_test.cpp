@@ -80,6 +80,40 @@ TEST(RasterOps, FastBlitMatchesReference) {
   }
 }
 
+TEST(RasterOps, FillsWithoutSourceMatchReference) {
+  // The fills through one clip rectangle take a way of their own: rectangles
+  // and clips reaching past the surface, empty ones, every depth.
+  using namespace qn::gfx;
+  std::mt19937 rng(6);
+  const uint8_t rops[] = {0xF0, 0xF0, 0xF0, 0x5A, 0x0F, 0x00, 0xFF, 0x55, 0xAA};
+  auto randomRect = [&rng] {
+    int x0 = int(rng() % 60) - 15, y0 = int(rng() % 45) - 10;
+    return Rect{x0, y0, x0 + int(rng() % 60) - 2, y0 + int(rng() % 45) - 2};
+  };
+  for (int bits : {8, 16, 24}) {
+    for (int iter = 0; iter < 300; ++iter) {
+      auto a = Surface::create(40, 30, bits), b = Surface::create(40, 30, bits);
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+          uint32_t v = a->pixelFromRgb(rng() & 0xFFFFFF);
+          a->setPixel(x, y, v);
+          b->setPixel(x, y, v);
+        }
+      const Rect clip = randomRect();
+      const std::span<const Rect> clips(&clip, 1);
+      const Rect dst = randomRect();
+      const uint8_t rop = rops[rng() % std::size(rops)];
+      const uint32_t pat = rng();  // bits past the depth are ignored
+      blitPattern(*a, clips, dst, pat, rop);
+      blitReference(*b, clips, dst, nullptr, Rect{}, pat, rop);
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+          ASSERT_EQ(a->pixel(x, y), b->pixel(x, y))
+              << "bits " << bits << " iter " << iter << " rop " << int(rop) << " at " << x << "," << y;
+    }
+  }
+}
+
 namespace {
 
 // A BITMAPINFO2 with room for 256 colours.

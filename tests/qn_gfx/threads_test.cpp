@@ -2,10 +2,12 @@
 // engine's lock keeps handle tables, glyph caches and the screen sane.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "canvas.h"
+#include "engine_mutex.h"
 #include "fake_window_manager.h"
 #include "ps_bridge.h"
 
@@ -52,4 +54,33 @@ TEST(Threads, DrawingFromSeveralThreadsAtOnce) {
         }
   }
   fakewm::resetScreen(64, 64, 24);
+}
+
+TEST(Threads, TheEngineLockIsRecursiveAndHeldByOneThreadAtATime) {
+  qn::gfx::EngineMutex m;
+  long counter = 0;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&m, &counter] {
+      for (int k = 0; k < 20000; ++k) {
+        std::lock_guard outer(m);
+        std::lock_guard inner(m);  // a call made while it is held
+        ++counter;
+      }
+    });
+  for (std::thread &t : threads) t.join();
+  EXPECT_EQ(counter, 80000);
+
+  bool taken = true;
+  m.lock();
+  std::thread([&] { taken = m.try_lock(); }).join();
+  EXPECT_FALSE(taken);
+  EXPECT_TRUE(m.try_lock());  // its holder takes it again
+  m.unlock();
+  m.unlock();
+  std::thread([&] {
+    taken = m.try_lock();
+    if (taken) m.unlock();
+  }).join();
+  EXPECT_TRUE(taken);
 }

@@ -268,7 +268,7 @@ namespace {
 // Pattern and destination only: each clip rectangle's rows in turn. Apart
 // from the blits with a source, so that the fills, the most common, pay for
 // no more than they use.
-void blitPattern(Surface &target, std::span<const Rect> clip, const Rect &valid, uint32_t patternPixel,
+void patternRows(Surface &target, std::span<const Rect> clip, const Rect &valid, uint32_t patternPixel,
                  uint8_t rop) {
   const uint32_t mask = target.pixelMask();
   patternPixel &= mask;
@@ -387,8 +387,13 @@ void blit(Surface &target, std::span<const Rect> clip, const Rect &dstRect, cons
     blitSource(target, clip, dstRect, src, srcRect, patternPixel, rop);
     return;
   }
+  blitPatternAny(target, clip, dstRect, patternPixel, rop);
+}
+
+void blitPatternAny(Surface &target, std::span<const Rect> clip, const Rect &dstRect, uint32_t patternPixel,
+                    uint8_t rop) {
   const Rect valid = dstRect.intersected(target.bounds());
-  if (!valid.isEmpty()) blitPattern(target, clip, valid, patternPixel, rop);
+  if (!valid.isEmpty()) patternRows(target, clip, valid, patternPixel, rop);
 }
 
 void blitReference(Surface &target, std::span<const Rect> clip, const Rect &dstRect, const PixelSource *src,

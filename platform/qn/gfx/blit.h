@@ -9,9 +9,11 @@
 // Stretching picks the source pel under the centre of each target pel.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
+#include "pixel_fill.h"
 #include "rect.h"
 #include "surface.h"
 
@@ -64,6 +66,29 @@ class PixelSource {
 // The same surface as source and target is allowed, overlapping too.
 void blit(Surface &target, std::span<const Rect> clip, const Rect &dstRect, const PixelSource *src,
           const Rect &srcRect, uint32_t patternPixel, uint8_t rop);
+
+// The blits without a source (pattern and destination only), as blit with
+// src null.
+void blitPatternAny(Surface &target, std::span<const Rect> clip, const Rect &dstRect, uint32_t patternPixel,
+                    uint8_t rop);
+inline void blitPattern(Surface &target, std::span<const Rect> clip, const Rect &dstRect,
+                        uint32_t patternPixel, uint8_t rop) {
+  // A solid fill on 32-bit pels through one clip rectangle, inline: what a
+  // small rectangle's fill costs is mostly the way to its rows.
+  if (rop == 0xF0 && clip.size() == 1 && target.bytesPerPixel() == 4) {
+    const Rect &c = clip[0];
+    const int32_t x0 = std::max(std::max(dstRect.x0, c.x0), 0);
+    const int32_t x1 = std::min(std::min(dstRect.x1, c.x1), target.width());
+    const int32_t y0 = std::max(std::max(dstRect.y0, c.y0), 0);
+    const int32_t y1 = std::min(std::min(dstRect.y1, c.y1), target.height());
+    if (x0 < x1 && y0 < y1)  // then 0 <= x0 < x1 <= width: no overflow
+      fillRows32(target.row(y0) + size_t{4} * static_cast<size_t>(x0),
+                 static_cast<ptrdiff_t>(target.stride()), y1 - y0, static_cast<size_t>(x1 - x0),
+                 patternPixel & target.pixelMask());
+    return;
+  }
+  blitPatternAny(target, clip, dstRect, patternPixel, rop);
+}
 
 // The same, one pel at a time through ropReference (for tests).
 void blitReference(Surface &target, std::span<const Rect> clip, const Rect &dstRect, const PixelSource *src,

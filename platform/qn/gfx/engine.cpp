@@ -56,6 +56,16 @@ Engine::Engine() {
   defaultTable_.assign(entries.begin(), entries.begin() + 16);
 }
 
+std::atomic<Engine *> detail::theEngine{nullptr};
+
+Engine &Engine::firstInstance() {
+  // Never destroyed: threads of the process (the toolkit's server thread
+  // never returns) may still be drawing while static destructors run.
+  static Engine *const engine = new Engine;
+  detail::theEngine.store(engine, std::memory_order_release);
+  return *engine;
+}
+
 Surface *Engine::surfaceOf(PresentationSpace &ps) {
   if (ps.hwnd) return qn::wm::screenSurface();
   if (Bitmap *b = bitmaps.get(ps.bitmap)) return b->surface.get();
@@ -84,62 +94,54 @@ void Engine::pageSize(PresentationSpace &ps, SIZEL &out) {
   }
 }
 
-bool Engine::target(PresentationSpace &ps, Target &out, Use use) {
+bool Engine::windowTarget(PresentationSpace &ps, Target &out, Use use) {
   if (ps.windowGone) {
     setLastError(QNERR_DEVICE_GONE);
     return false;
   }
+  Surface *screen = qn::wm::screenSurface();
+  if (!screen) return true;
   RegionObject *clip = regions.get(ps.clipRegion);
   uint64_t regionVersion = clip ? clip->version : 0;
-  if (ps.hwnd) {
-    Surface *screen = qn::wm::screenSurface();
-    if (!screen) return true;
-    uint64_t layout = qn::wm::layoutGeneration();
-    if (!ps.clipValid || layout != ps.cacheLayout || regionVersion != ps.cacheRegionVersion) {
-      qn::wm::WindowDrawInfo info;
-      if (!qn::wm::windowDrawInfo(ps.hwnd, &info)) {
-        ps.windowGone = true;
-        setLastError(QNERR_DEVICE_GONE);
-        return false;
-      }
-      Region r = std::move(info.visible);
-      if (ps.paintClip) r.intersect(*ps.paintClip);
-      if (clip) r.intersect(clip->region);
-      r.offset(info.screenX, info.screenY);
-      r.intersect(screen->bounds());
-      ps.clipCache = std::move(r);
-      ps.clipRects = ps.clipCache.rectangles();
-      ps.clipExtents = ps.clipCache.extents();
-      ps.origin = Point{info.screenX, info.screenY};
-      ps.deviceWidth = info.cx;
-      ps.deviceHeight = info.cy;
-      ps.cacheLayout = info.generation ? info.generation : layout;
-      ps.cacheRegionVersion = regionVersion;
-      ps.clipValid = true;
+  uint64_t layout = qn::wm::layoutGeneration();
+  if (!ps.clipValid || layout != ps.cacheLayout || regionVersion != ps.cacheRegionVersion) {
+    qn::wm::WindowDrawInfo info;
+    if (!qn::wm::windowDrawInfo(ps.hwnd, &info)) {
+      ps.windowGone = true;
+      setLastError(QNERR_DEVICE_GONE);
+      return false;
     }
-    out.surface = screen;
-    out.origin = ps.origin;
-    out.clip = ps.clipRects;
-    out.window = ps.clipExtents.translated(-ps.origin.x, -ps.origin.y);
-    if (use == Use::Draw) out.screenLock = qn::wm::ScreenLock::writing(ps.clipExtents);
-    return true;
-  }
-  Bitmap *b = bitmaps.get(ps.bitmap);
-  if (!b) return true;
-  if (!ps.clipValid || ps.cacheBitmap != ps.bitmap || regionVersion != ps.cacheRegionVersion) {
-    ps.clipCache.set(b->surface->bounds());
-    if (clip) ps.clipCache.intersect(clip->region);
+    Region r = std::move(info.visible);
+    if (ps.paintClip) r.intersect(*ps.paintClip);
+    if (clip) r.intersect(clip->region);
+    r.offset(info.screenX, info.screenY);
+    r.intersect(screen->bounds());
+    ps.clipCache = std::move(r);
     ps.clipRects = ps.clipCache.rectangles();
     ps.clipExtents = ps.clipCache.extents();
-    ps.cacheBitmap = ps.bitmap;
+    ps.origin = Point{info.screenX, info.screenY};
+    ps.deviceWidth = info.cx;
+    ps.deviceHeight = info.cy;
+    ps.cacheLayout = info.generation ? info.generation : layout;
     ps.cacheRegionVersion = regionVersion;
     ps.clipValid = true;
   }
-  out.surface = b->surface.get();
-  out.origin = Point{0, 0};
+  out.surface = screen;
+  out.origin = ps.origin;
   out.clip = ps.clipRects;
-  out.window = ps.clipExtents;
+  out.window = ps.clipExtents.translated(-ps.origin.x, -ps.origin.y);
+  if (use == Use::Draw) out.screenLock = qn::wm::ScreenLock::writing(ps.clipExtents);
   return true;
+}
+
+void Engine::cacheBitmapClip(PresentationSpace &ps, const Bitmap &b, const RegionObject *clip) {
+  ps.clipCache.set(b.surface->bounds());
+  if (clip) ps.clipCache.intersect(clip->region);
+  ps.clipRects = ps.clipCache.rectangles();
+  ps.clipExtents = ps.clipCache.extents();
+  ps.cacheBitmap = ps.bitmap;
+  ps.cacheRegionVersion = clip ? clip->version : 0;
+  ps.clipValid = true;
 }
 
 bool Engine::rgbOfColor(const PresentationSpace &ps, LONG color, uint32_t &rgb) const {
@@ -176,7 +178,8 @@ bool Engine::rgbOfColor(const PresentationSpace &ps, LONG color, uint32_t &rgb) 
   return true;
 }
 
-bool Engine::devicePixel(const PresentationSpace &ps, const Surface &s, LONG color, uint32_t &pixel) const {
+bool Engine::anyDevicePixel(const PresentationSpace &ps, const Surface &s, LONG color,
+                            uint32_t &pixel) const {
   if (color == CLR_TRUE) {
     pixel = s.pixelMask();
     return true;
@@ -189,15 +192,6 @@ bool Engine::devicePixel(const PresentationSpace &ps, const Surface &s, LONG col
   if (!rgbOfColor(ps, color, rgb)) return false;
   pixel = s.pixelFromRgb(rgb);
   return true;
-}
-
-// Here, next to devicePixel, so that the blits' colour is worked out in one
-// call.
-uint32_t patternPixel(const PresentationSpace &ps, const Surface &s) {
-  uint32_t pixel = 0;
-  LONG c = ps.area.usSymbol == PATSYM_BLANK ? ps.area.lBackColor : ps.area.lColor;
-  if (!Engine::instance().devicePixel(ps, s, c, pixel)) pixel = 0;
-  return pixel;
 }
 
 }  // namespace qn::gfx

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "bitmap.h"
 #include "device_context.h"
+#include "engine_mutex.h"
 #include "font_catalog.h"
 #include "handles/handle_table.h"
 #include "painter.h"
@@ -45,7 +47,7 @@ class Engine {
  public:
   static Engine &instance();
 
-  std::recursive_mutex mutex;
+  EngineMutex mutex;
   handles::HandleTable<DeviceContext> dcs{handles::Kind::DeviceContext};
   handles::HandleTable<PresentationSpace> spaces{handles::Kind::PresentationSpace};
   handles::HandleTable<RegionObject> regions{handles::Kind::Region};
@@ -64,26 +66,63 @@ class Engine {
   // Draw: the screen stays locked in out, and the clip's pels are reported
   // changed when it is released; Measure: only the clip is wanted.
   enum class Use { Draw, Measure };
-  bool target(PresentationSpace &ps, Target &out, Use use = Use::Draw);
+  bool target(PresentationSpace &ps, Target &out, Use use = Use::Draw) {
+    if (ps.hwnd || ps.windowGone) return windowTarget(ps, out, use);
+    out.surface = memoryTarget(ps);
+    if (!out.surface) return true;
+    out.origin = Point{0, 0};
+    out.clip = ps.clipRects;
+    out.window = ps.clipExtents;
+    return true;
+  }
+  // The target of a memory space (neither hwnd nor windowGone), inline: a
+  // fill's whole set-up when its clip is cached. The surface of its bitmap
+  // (null without one), its composite clip made current in ps.clipRects
+  // and ps.clipExtents (surface coordinates, the same as world ones).
+  Surface *memoryTarget(PresentationSpace &ps) {
+    Bitmap *b = bitmaps.get(ps.bitmap);
+    if (!b) return nullptr;
+    const RegionObject *clip = regions.get(ps.clipRegion);
+    if (!ps.clipValid || ps.cacheBitmap != ps.bitmap || (clip ? clip->version : 0) != ps.cacheRegionVersion)
+      cacheBitmapClip(ps, *b, clip);
+    return b->surface.get();
+  }
   // Device size of the context of ps.
   void deviceSize(PresentationSpace &ps, int32_t &cx, int32_t &cy);
   void pageSize(PresentationSpace &ps, SIZEL &out);
 
   // Colour value of ps -> device pixel of surface s; false for a bad value.
-  bool devicePixel(const PresentationSpace &ps, const Surface &s, LONG color, uint32_t &pixel) const;
+  bool devicePixel(const PresentationSpace &ps, const Surface &s, LONG color, uint32_t &pixel) const {
+    if (ps.rgbMode && color >= 0) {  // an RGB value, the usual case (every special value is negative)
+      if (color > 0xFFFFFF) return false;
+      pixel = s.pixelFromRgb(static_cast<uint32_t>(color));
+      return true;
+    }
+    return anyDevicePixel(ps, s, color, pixel);
+  }
   bool rgbOfColor(const PresentationSpace &ps, LONG color, uint32_t &rgb) const;
   [[nodiscard]] const std::vector<uint32_t> &defaultTable() const { return defaultTable_; }
 
  private:
   Engine();
+  static Engine &firstInstance();
+  bool windowTarget(PresentationSpace &ps, Target &out, Use use);
+  // Makes the composite clip of a memory space with bitmap b selected.
+  static void cacheBitmapClip(PresentationSpace &ps, const Bitmap &b, const RegionObject *clip);
+  // devicePixel for every colour value.
+  bool anyDevicePixel(const PresentationSpace &ps, const Surface &s, LONG color, uint32_t &pixel) const;
   std::vector<uint32_t> defaultTable_;
 };
 
+namespace detail {
+// The engine once made: read by every call, so kept where a load finds it
+// (inside the library, not through its symbol table).
+[[gnu::visibility("hidden")]] extern std::atomic<Engine *> theEngine;
+}  // namespace detail
+
 inline Engine &Engine::instance() {
-  // Never destroyed: threads of the process (the toolkit's server thread
-  // never returns) may still be drawing while static destructors run.
-  static Engine *const engine = new Engine;
-  return *engine;
+  if (Engine *e = detail::theEngine.load(std::memory_order_acquire)) return *e;
+  return firstInstance();
 }
 
 [[nodiscard]] Mix mixOf(LONG fm);

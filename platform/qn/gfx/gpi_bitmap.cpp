@@ -86,6 +86,36 @@ bool validRop(LONG rop) {
   return false;
 }
 
+// A blit without a source onto `to` (world coordinates, exclusive): the
+// fills, the blits most often asked for, kept apart from the sources'
+// set-up.
+[[gnu::always_inline]] inline LONG patternBlit(PresentationSpace &ps, const Rect &to, uint8_t rop) {
+  Engine &e = Engine::instance();
+  if (!ps.hwnd && !ps.windowGone) {  // a bitmap: no screen to lock, no origin
+    if (Surface *s = e.memoryTarget(ps)) blitPattern(*s, ps.clipRects, to, patternPixel(ps, *s), rop);
+    return GPI_OK;
+  }
+  Target t;
+  if (!e.target(ps, t)) return GPI_ERROR;
+  if (!t.surface) return GPI_OK;
+  blitPattern(*t.surface, t.clip, to.translated(t.origin.x, t.origin.y), patternPixel(ps, *t.surface), rop);
+  return GPI_OK;
+}
+
+// A blit from bitmap b: to in world coordinates, inclusive corners made
+// exclusive; from in the bitmap's. Out of line, so that the fills do not
+// carry its source on their stack.
+[[gnu::noinline]] LONG bitmapBlit(PresentationSpace &ps, const Bitmap &b, const Rect &to, const Rect &from,
+                                  uint8_t rop) {
+  Target t;
+  if (!Engine::instance().target(ps, t)) return GPI_ERROR;
+  if (!t.surface) return GPI_OK;
+  uint32_t pattern = patternPixel(ps, *t.surface);
+  PixelSource src = surfaceSource(ps, *b.surface, *t.surface);
+  blit(*t.surface, t.clip, to.translated(t.origin.x, t.origin.y), &src, from, pattern, rop);
+  return GPI_OK;
+}
+
 }  // namespace
 
 bool validBitmapHeader(const BITMAPINFOHEADER2 *h) {
@@ -327,15 +357,12 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptl, LONG lRo
       from = from.translated(st.origin.x, st.origin.y);
     }
   }
+  if (!needsSource) return patternBlit(*ps, to, static_cast<uint8_t>(lRop));
   Target t;
   if (!e.target(*ps, t)) return GPI_ERROR;
   if (!t.surface) return GPI_OK;
   to = to.translated(t.origin.x, t.origin.y);
   uint32_t pattern = patternPixel(*ps, *t.surface);
-  if (!needsSource) {
-    blit(*t.surface, t.clip, to, nullptr, Rect{}, pattern, static_cast<uint8_t>(lRop));
-    return GPI_OK;
-  }
   if (!s) return GPI_OK;
   if (sps->hwnd && !t.screenLock.ownsLock()) t.screenLock = qn::wm::ScreenLock::reading();
   PixelSource src = surfaceSource(*ps, *s, *t.surface);
@@ -346,30 +373,16 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptl, LONG lRo
 LONG GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, PPOINTL aptl, LONG lRop, ULONG) {
   SpaceCall ps("GpiWCBitBlt", hpsTarget);
   if (!ps) return GPI_ERROR;
-  Engine &e = Engine::instance();
   if (lCount != 4 || !aptl || !validRop(lRop)) {
     if (lCount != 4 || !aptl) setLastError(QNERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
-  bool needsSource = ropUsesSource(static_cast<uint8_t>(lRop));
-  Bitmap *b = nullptr;
-  if (needsSource) {
-    b = lookupBitmap(hbmSource);
-    if (!b) return GPI_ERROR;
-  }
-  Target t;
-  if (!e.target(*ps, t)) return GPI_ERROR;
-  if (!t.surface) return GPI_OK;
-  Rect to = inclusiveRect(aptl[0], aptl[1]).translated(t.origin.x, t.origin.y);
-  Rect from{aptl[2].x, aptl[2].y, aptl[3].x, aptl[3].y};
-  uint32_t pattern = patternPixel(*ps, *t.surface);
-  if (!b) {
-    blit(*t.surface, t.clip, to, nullptr, Rect{}, pattern, static_cast<uint8_t>(lRop));
-    return GPI_OK;
-  }
-  PixelSource src = surfaceSource(*ps, *b->surface, *t.surface);
-  blit(*t.surface, t.clip, to, &src, from, pattern, static_cast<uint8_t>(lRop));
-  return GPI_OK;
+  const auto rop = static_cast<uint8_t>(lRop);
+  const Rect to = inclusiveRect(aptl[0], aptl[1]);
+  if (!ropUsesSource(rop)) return patternBlit(*ps, to, rop);
+  Bitmap *b = lookupBitmap(hbmSource);
+  if (!b) return GPI_ERROR;
+  return bitmapBlit(*ps, *b, to, Rect{aptl[2].x, aptl[2].y, aptl[3].x, aptl[3].y}, rop);
 }
 
 }  // extern "C"

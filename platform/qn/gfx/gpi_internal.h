@@ -9,7 +9,7 @@
 
 namespace qn::gfx {
 
-using EngineLock = std::lock_guard<std::recursive_mutex>;
+using EngineLock = std::lock_guard<EngineMutex>;
 using qn::injectedFault;
 using qn::setLastError;
 
@@ -59,7 +59,12 @@ Rect drawWindow(PresentationSpace &ps);
 // Paints spans (world coordinates) in a colour value and mix of ps.
 bool paintSpans(PresentationSpace &ps, std::span<const Span> spans, LONG color, LONG mix);
 // The pixel of the area pattern (P of blits and area fills) on surface s.
-uint32_t patternPixel(const PresentationSpace &ps, const Surface &s);
+inline uint32_t patternPixel(const PresentationSpace &ps, const Surface &s) {
+  uint32_t pixel = 0;
+  LONG c = ps.area.usSymbol == PATSYM_BLANK ? ps.area.lBackColor : ps.area.lColor;
+  if (!Engine::instance().devicePixel(ps, s, c, pixel)) pixel = 0;
+  return pixel;
+}
 // Colour table entries of a bitmap info as 0x00RRGGBB; count entries.
 size_t colorTable(const BITMAPINFO2 *info, uint32_t *out, size_t max);
 // Checks a bitmap header; false (error set) when unusable.

@@ -74,6 +74,32 @@ __attribute__((target("avx2"))) void fillSpansAvx2(uint8_t *data, size_t stride,
 }
 #endif
 
+template <void (*Fill)(uint32_t *, size_t, uint32_t)>
+[[gnu::always_inline]] inline void rowsLoop(uint8_t *row, ptrdiff_t stride, int32_t rows, size_t n,
+                                            uint32_t v) {
+  for (int32_t k = 0; k < rows; ++k, row += stride) Fill(reinterpret_cast<uint32_t *>(row), n, v);
+}
+
+using FillRowsFn = void (*)(uint8_t *, ptrdiff_t, int32_t, size_t, uint32_t);
+
+void fillRowsPlain(uint8_t *row, ptrdiff_t stride, int32_t rows, size_t n, uint32_t v) {
+  rowsLoop<fillPlain>(row, stride, rows, n, v);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void fillRowsAvx2(uint8_t *row, ptrdiff_t stride, int32_t rows, size_t n,
+                                                  uint32_t v) {
+  rowsLoop<fillAvx2>(row, stride, rows, n, v);
+}
+#endif
+
+FillRowsFn chooseFillRows() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return fillRowsAvx2;
+#endif
+  return fillRowsPlain;
+}
+
 FillSpansFn chooseFillSpans() {
 #if defined(__x86_64__)
   if (__builtin_cpu_supports("avx2")) return fillSpansAvx2;
@@ -92,6 +118,7 @@ FillFn chooseFill() {
 // static initialisation, before that, chooses for itself.
 const FillFn gFill = chooseFill();
 const FillSpansFn gFillSpans = chooseFillSpans();
+const FillRowsFn gFillRows = chooseFillRows();
 
 }  // namespace
 
@@ -99,6 +126,12 @@ void fillPixels32Wide(uint32_t *p, size_t n, uint32_t v) {
   FillFn fill = gFill;
   if (!fill) fill = chooseFill();
   fill(p, n, v);
+}
+
+void fillRows32Wide(uint8_t *row, ptrdiff_t stride, int32_t rows, size_t n, uint32_t v) {
+  FillRowsFn fill = gFillRows;
+  if (!fill) fill = chooseFillRows();
+  fill(row, stride, rows, n, v);
 }
 
 void fillSpans32(uint8_t *data, size_t stride, const Rect &clip, int32_t dx, int32_t dy,

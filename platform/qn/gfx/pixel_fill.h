@@ -36,6 +36,9 @@ inline void fillPixels32Sse2(uint32_t *p, size_t n, uint32_t v) {
 
 // The widest store the processor has (chosen once, at first use).
 void fillPixels32Wide(uint32_t *p, size_t n, uint32_t v);
+// The same for n >= 16 pels in each of rows rows, stride bytes apart: one
+// call for a rectangle, not one a row.
+void fillRows32Wide(uint8_t *row, ptrdiff_t stride, int32_t rows, size_t n, uint32_t v);
 
 struct Span;
 
@@ -78,6 +81,10 @@ inline void fillRows32(uint8_t *row, ptrdiff_t stride, int32_t rows, size_t n, u
     return;
   }
 #endif
+  if (n >= 16) {
+    fillRows32Wide(row, stride, rows, n, v);
+    return;
+  }
   for (int32_t k = 0; k < rows; ++k, row += stride) fillPixels32(reinterpret_cast<uint32_t *>(row), n, v);
 }
 

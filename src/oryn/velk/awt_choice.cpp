@@ -84,10 +84,10 @@ void listOpening(HWND parent, HWND combo) {
 void selectionChanged(HWND combo, ULONG mask) {
   ChoiceData *ch = choiceOf(liveRecordOf(combo));
   if (ch == nullptr) return;
-  const LONG s = LONGFROMMR(WinSendMsg(combo, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
+  const LONG s = LONGFROMMR(SEND_AGAIN_ON_FAILURE(combo, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
   const intptr_t mark =
-      reinterpret_cast<intptr_t>(WinSendMsg(combo, LM_QUERYITEMHANDLE, MPFROMSHORT(s), MPVOID));
-  const LONG n = LONGFROMMR(WinSendMsg(combo, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+      reinterpret_cast<intptr_t>(SEND_AGAIN_ON_FAILURE(combo, LM_QUERYITEMHANDLE, MPFROMSHORT(s), MPVOID));
+  const LONG n = LONGFROMMR(SEND_AGAIN_ON_FAILURE(combo, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
   for (LONG i = 0; i < n; ++i)
     if (!LONGFROMMR(
             WinSendMsg(combo, LM_SETITEMHANDLE, MPFROMSHORT(i), reinterpret_cast<MPARAM>(intptr_t{0}))))

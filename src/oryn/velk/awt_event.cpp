@@ -347,7 +347,7 @@ void DispatchInputEvent(HObject *event) {
   if (id >= JAVA_KEY_EVENT_FIRST && id <= JAVA_KEY_EVENT_LAST) {
     const BYTE character = JavaChar2QN(static_cast<LONG>(e->key));
     const MPARAM mp2 = MPFROM2SHORT(character, SHORT2FROMMP(saved->mp2));
-    WinSendMsg(saved->hwnd, WM_AWTCHAR, saved->mp1, mp2);
+    SEND_REPORTING_FAILURE(saved->hwnd, WM_AWTCHAR, saved->mp1, mp2);
   }
   awtFree(saved);
   AWT_EXIT_VOID(1);

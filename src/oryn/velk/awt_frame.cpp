@@ -657,7 +657,7 @@ void Ivelk_awt_oryn_MFramePeer_setMenuBar(Dvelk_awt_oryn_MFramePeer_setMenuBar *
           ? reinterpret_cast<MenuBarData *>(unhandAs<Classvelk_awt_oryn_MMenuBarPeer>(barPeer)->pData.load())
           : nullptr;
   // A menu bar made on another frame is not moved here.
-  if (cd != nullptr && mb != nullptr && WinQueryWindow(mb->cd.hwnd, QW_OWNER) == cd->hwnd) {
+  if (cd != nullptr && mb != nullptr && QUERY_WINDOW_AGAIN_ON_FAILURE(mb->cd.hwnd, QW_OWNER) == cd->hwnd) {
     FrameData *fd = frameDataOf(cd);
     // A menu bar replaced: the old one stays made but hidden.
     if (fd->hwndMenu != NULLHANDLE && fd->hwndMenu != mb->cd.hwnd) {

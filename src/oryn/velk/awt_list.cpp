@@ -35,7 +35,7 @@ ListData *listOfPeer(HObject *peer) { return listOf(recordOfPeer(peer)); }
 // Whether item i is selected: the next selected item after i - 1 is i.
 bool isItemSelected(HWND hwnd, LONG i) {
   const LONG after = i == 0 ? LIT_FIRST : i - 1;
-  return LONGFROMMR(WinSendMsg(hwnd, LM_QUERYSELECTION, MPFROMSHORT(after), MPVOID)) == i;
+  return LONGFROMMR(SEND_AGAIN_ON_FAILURE(hwnd, LM_QUERYSELECTION, MPFROMSHORT(after), MPVOID)) == i;
 }
 
 enum class Selection { Off, On };
@@ -47,11 +47,11 @@ void selectItem(ListData *l, LONG pos, Selection selection) {
 
 void selectionChanged(ListData *l, ULONG mask) {
   const HWND hwnd = l->cd.hwnd;
-  const LONG count = LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+  const LONG count = LONGFROMMR(SEND_AGAIN_ON_FAILURE(hwnd, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
   for (LONG i = 0; i < count; ++i) {
     const intptr_t now = isItemSelected(hwnd, i) ? 1 : 0;
     const intptr_t then =
-        reinterpret_cast<intptr_t>(WinSendMsg(hwnd, LM_QUERYITEMHANDLE, MPFROMSHORT(i), MPVOID));
+        reinterpret_cast<intptr_t>(SEND_AGAIN_ON_FAILURE(hwnd, LM_QUERYITEMHANDLE, MPFROMSHORT(i), MPVOID));
     if (now == then) continue;
     if (!LONGFROMMR(WinSendMsg(hwnd, LM_SETITEMHANDLE, MPFROMSHORT(i), reinterpret_cast<MPARAM>(now))))
       QN_ERROR();

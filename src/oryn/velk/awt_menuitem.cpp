@@ -135,12 +135,13 @@ MRESULT MenuItemOwnerSubClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
       if (item->id != id) continue;
       // The item's pull-down is owned by the window holding its menu; this
       // owner was subclassed for that window's owner only.
-      if (WinQueryWindow(WinQueryWindow(item->cd.hwnd, QW_OWNER), QW_OWNER) != hwnd) break;
+      const HWND holder = QUERY_WINDOW_AGAIN_ON_FAILURE(item->cd.hwnd, QW_OWNER);
+      if (QUERY_WINDOW_AGAIN_ON_FAILURE(holder, QW_OWNER) != hwnd) break;
       HObject *peer = unhandAs<Classjava_awt_MenuComponent>(item->cd.hjava)->peer;
       if (peer != nullptr && menuPeerFields(peer)->isCheckbox != 0) {
         const bool checked =
-            LONGFROMMR(WinSendMsg(item->cd.hwnd, MM_QUERYITEMATTR, MPFROM2SHORT(item->id, FALSE),
-                                  MPFROMSHORT(MIA_CHECKED))) != 0;
+            LONGFROMMR(SEND_AGAIN_ON_FAILURE(item->cd.hwnd, MM_QUERYITEMATTR, MPFROM2SHORT(item->id, FALSE),
+                                             MPFROMSHORT(MIA_CHECKED))) != 0;
         AWT_TRACE("Checkbox item chosen");
         report(&item->cd, "action", "(Z)V", {checked ? 0 : 1});
       } else {

@@ -98,13 +98,13 @@ void TopLevelOriginFixup(HWND hwnd, LONG *x, LONG *y) {
     AWT_EXIT_VOID(2);
     return;
   }
-  const HWND parent = WinQueryWindow(hwnd, QW_PARENT);
+  const HWND parent = QUERY_WINDOW_AGAIN_ON_FAILURE(hwnd, QW_PARENT);
   const ComponentData *canvas = liveRecordOf(parent);
   if (canvas == nullptr || isFrameRecord(canvas)) {
     AWT_EXIT_VOID(3);
     return;
   }
-  ComponentData *frame = liveRecordOf(WinQueryWindow(parent, QW_PARENT));
+  ComponentData *frame = liveRecordOf(QUERY_WINDOW_AGAIN_ON_FAILURE(parent, QW_PARENT));
   if (frame == nullptr || !isFrameRecord(frame)) {
     AWT_EXIT_VOID(4);
     return;

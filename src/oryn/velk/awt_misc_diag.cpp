@@ -132,6 +132,23 @@ void dumpFields(const void *record, const DumpField (&fields)[N], const char *in
   }
 }
 
+// Makes a call whose answer 0 may also mean it failed: a failure (0 with an
+// error code) is reported and, where the call may be made twice, made once
+// more.
+enum class Again { No, Yes };
+template <class Call>
+auto zeroOrFailure(Call call, Again again, const char *file, int line) {
+  (void)WinGetLastError(NULLHANDLE);  // an earlier failure's code is not this call's
+  auto result = call();
+  if (result == decltype(result){}) {
+    if (const ERRORID error = WinGetLastError(NULLHANDLE); error != 0) {
+      AwtQNErrorOf(file, line, error);
+      if (again == Again::Yes) result = call();
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 extern "C" {
@@ -214,15 +231,15 @@ void AwtQNErrorOf(const char *file, int line, ULONG error) {
 }
 
 MRESULT AwtSendAgainOnFailure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const char *file, int line) {
-  (void)WinGetLastError(NULLHANDLE);  // an earlier failure's code is not this send's
-  MRESULT result = WinSendMsg(hwnd, msg, mp1, mp2);
-  if (result == nullptr) {
-    if (const ERRORID error = WinGetLastError(NULLHANDLE); error != 0) {
-      AwtQNErrorOf(file, line, error);
-      result = WinSendMsg(hwnd, msg, mp1, mp2);
-    }
-  }
-  return result;
+  return zeroOrFailure([&] { return WinSendMsg(hwnd, msg, mp1, mp2); }, Again::Yes, file, line);
+}
+
+MRESULT AwtSendReportingFailure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const char *file, int line) {
+  return zeroOrFailure([&] { return WinSendMsg(hwnd, msg, mp1, mp2); }, Again::No, file, line);
+}
+
+HWND AwtQueryWindowAgainOnFailure(HWND hwnd, LONG cmd, const char *file, int line) {
+  return zeroOrFailure([&] { return WinQueryWindow(hwnd, cmd); }, Again::Yes, file, line);
 }
 
 ULONG CheckQN(ULONG result, ULONG failValue, const char *text, const char *file, int line) {

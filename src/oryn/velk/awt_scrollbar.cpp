@@ -183,8 +183,8 @@ void userScrolled(MPARAM mp1, MPARAM mp2, ULONG mask) {
     if (s == nullptr) return;
     const char *method = callbackOf(command);
     if (method == nullptr) return;
-    const LONG current = SHORT1FROMMR(WinSendMsg(s->cd.hwnd, SBM_QUERYPOS, MPVOID, MPVOID));
-    const LONG last = SHORT2FROMMR(WinSendMsg(s->cd.hwnd, SBM_QUERYRANGE, MPVOID, MPVOID));
+    const LONG current = SHORT1FROMMR(SEND_AGAIN_ON_FAILURE(s->cd.hwnd, SBM_QUERYPOS, MPVOID, MPVOID));
+    const LONG last = SHORT2FROMMR(SEND_AGAIN_ON_FAILURE(s->cd.hwnd, SBM_QUERYRANGE, MPVOID, MPVOID));
     LONG position = current;
     switch (command) {
       case SB_LINEUP:
