@@ -7,22 +7,29 @@
 
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
 #include "kovai/kovai.h"
 
 // One field of a Java object as the library maps it. Java threads, the
 // server thread and the callback thread read and write the same fields;
-// each access is one relaxed atomic word access, as a VM's own word-sized
-// field accesses are, so a field written meanwhile is read whole. It orders
-// nothing else: what must happen before or after is ordered by the server
-// lock or the queues.
+// each access is one atomic word access, as a VM's own word-sized field
+// accesses are, so a field written meanwhile is read whole. A value field
+// orders nothing else: what must happen before or after is ordered by the
+// server lock or the queues. A reference field publishes the object it
+// names (acquire and release), as the VM's own reference fields do.
 template <class T>
 class JavaField {
+  static constexpr std::memory_order kLoad =
+      std::is_pointer_v<T> ? std::memory_order_acquire : std::memory_order_relaxed;
+  static constexpr std::memory_order kStore =
+      std::is_pointer_v<T> ? std::memory_order_release : std::memory_order_relaxed;
+
  public:
-  operator T() const { return std::atomic_ref<T>(const_cast<T &>(v_)).load(std::memory_order_relaxed); }
+  operator T() const { return std::atomic_ref<T>(const_cast<T &>(v_)).load(kLoad); }
   T load() const { return *this; }
   JavaField &operator=(T v) {
-    std::atomic_ref<T>(v_).store(v, std::memory_order_relaxed);
+    std::atomic_ref<T>(v_).store(v, kStore);
     return *this;
   }
   JavaField &operator=(const JavaField &other) { return *this = other.load(); }

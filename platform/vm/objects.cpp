@@ -28,6 +28,17 @@ void store_word(const HObject *obj, int i, Word w) {
   std::atomic_ref<Word>(words_of(obj)[i]).store(w, std::memory_order_relaxed);
 }
 
+// A reference field publishes the object it names: a thread that reads the
+// reference sees the object as it was made (a string's characters, say), as
+// Java's final fields of immutable objects guarantee. On the usual machines
+// these are the same plain loads and stores.
+Word load_ref_word(const HObject *obj, int i) {
+  return std::atomic_ref<Word>(words_of(obj)[i]).load(std::memory_order_acquire);
+}
+void store_ref_word(const HObject *obj, int i, Word w) {
+  std::atomic_ref<Word>(words_of(obj)[i]).store(w, std::memory_order_release);
+}
+
 // The field's word index in obj, or -1 when it cannot be used.
 int usable(const HObject *obj, const Field &f, int words) {
   if (obj == nullptr || !f.valid() || obj->cls == nullptr || obj->type != 0) return -1;
@@ -78,8 +89,14 @@ void set_float(HObject *obj, const Field &f, float v) {
   set_word(obj, f, canonical_word('F', detail::to_word(v)));
 }
 
-HObject *get_ref(const HObject *obj, const Field &f) { return reinterpret_cast<HObject *>(get_word(obj, f)); }
-void set_ref(HObject *obj, const Field &f, HObject *v) { set_word(obj, f, reinterpret_cast<Word>(v)); }
+HObject *get_ref(const HObject *obj, const Field &f) {
+  const int i = usable(obj, f, 1);
+  return i < 0 ? nullptr : reinterpret_cast<HObject *>(load_ref_word(obj, i));
+}
+void set_ref(HObject *obj, const Field &f, HObject *v) {
+  const int i = usable(obj, f, 1);
+  if (i >= 0) store_ref_word(obj, i, reinterpret_cast<Word>(v));
+}
 void *get_ptr(const HObject *obj, const Field &f) { return reinterpret_cast<void *>(get_word(obj, f)); }
 void set_ptr(HObject *obj, const Field &f, void *v) { set_word(obj, f, reinterpret_cast<Word>(v)); }
 
