@@ -157,13 +157,10 @@ void Painter::lineUnclipped(Point a, Point b) {
   // The same pels as forEachLineRun: from the end with the smaller major
   // coordinate, minor offset floor((2 t dminor + dmajor) / (2 dmajor)),
   // kept as a quotient and a remainder in [0, 2 dmajor).
-  int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
-  bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
-  if ((xMajor && dx < 0) || (!xMajor && dy < 0)) {
-    std::swap(a, b);
-    dx = -dx;
-    dy = -dy;
-  }
+  const LineSteps steps = lineSteps(a, b);
+  a = steps.from;
+  const int64_t dx = steps.dx, dy = steps.dy;
+  const bool xMajor = steps.xMajor;
   auto stride = static_cast<ptrdiff_t>(surface_.stride());
   auto *p = reinterpret_cast<T *>(surface_.row(a.y)) + a.x;
   auto value = static_cast<T>(pixel_);
@@ -223,13 +220,10 @@ void Painter::lineOnceUnclipped(Point a, Point b, PelMask &mask, Op op) {
   // line gathers its bits of a word in a register until it leaves the word
   // (which it never comes back to), so no pel waits for the store of the
   // one before.
-  int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
-  bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
-  if ((xMajor && dx < 0) || (!xMajor && dy < 0)) {
-    std::swap(a, b);
-    dx = -dx;
-    dy = -dy;
-  }
+  const LineSteps steps = lineSteps(a, b);
+  a = steps.from;
+  const int64_t dx = steps.dx, dy = steps.dy;
+  const bool xMajor = steps.xMajor;
   auto stride = static_cast<ptrdiff_t>(surface_.stride());
   auto wordStride = static_cast<ptrdiff_t>(mask.wordsPerRow());
   T *q = reinterpret_cast<T *>(surface_.row(a.y)) + a.x;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <utility>
 
 namespace qn::gfx {
 
@@ -23,13 +22,10 @@ void PelMask::markLine(Point a, Point b) {
   // The steps of Painter::line: from the end with the smaller major
   // coordinate, minor offset floor((2 t dminor + dmajor) / (2 dmajor)),
   // kept as a remainder in [0, 2 dmajor).
-  int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
-  bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
-  if ((xMajor && dx < 0) || (!xMajor && dy < 0)) {
-    std::swap(a, b);
-    dx = -dx;
-    dy = -dy;
-  }
+  const LineSteps steps = lineSteps(a, b);
+  a = steps.from;
+  const int64_t dx = steps.dx, dy = steps.dy;
+  const bool xMajor = steps.xMajor;
   uint64_t *words = row(a.y);
   int64_t bit = a.x - rect_.x0;
   const auto stride = static_cast<ptrdiff_t>(words_);

@@ -69,6 +69,20 @@ struct Point {
   friend bool operator==(const Point &, const Point &) = default;
 };
 
+// A one-pel line as the line rule steps it: from the end with the smaller
+// major coordinate, so that the major delta is not negative.
+struct LineSteps {
+  Point from;
+  int64_t dx = 0, dy = 0;
+  bool xMajor = false;
+};
+inline LineSteps lineSteps(Point a, Point b) {
+  const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+  const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  if ((xMajor && dx < 0) || (!xMajor && dy < 0)) return {b, -dx, -dy, xMajor};
+  return {a, dx, dy, xMajor};
+}
+
 // The window of pels a primitive may produce: every rasterizer function
 // takes one (the clip's extents) and produces nothing outside its rows, and
 // does work in proportion to the window, not to the figure, so a figure
