@@ -98,6 +98,9 @@ MRESULT AwtSendAgainOnFailure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, cons
 HWND AwtQueryWindowAgainOnFailure(HWND hwnd, LONG cmd, const char *file, int line);
 #define QUERY_WINDOW_AGAIN_ON_FAILURE(hwnd, cmd) \
   AwtQueryWindowAgainOnFailure((hwnd), (cmd), AWT_FILE, __LINE__)
+// WinQueryWindowPtr, whose answer null may also mean it failed: a failed
+// read of a live window's word is reported and made once more.
+PVOID AwtQueryWindowPtrAgainOnFailure(HWND hwnd, LONG index, const char *file, int line);
 // WinSendMsg of a message that must not be sent twice: a failed send is
 // reported (the message is lost, as it would be without the report).
 MRESULT AwtSendReportingFailure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const char *file, int line);

@@ -12,6 +12,7 @@
 #include "qn/qn_gpi.h"
 #include "velk/awt_diag.h"
 #include "velk/awt_misc.h"
+#include "velk/awt_peer_lookup.h"
 
 namespace {
 
@@ -133,15 +134,16 @@ void dumpFields(const void *record, const DumpField (&fields)[N], const char *in
 }
 
 // Makes a call whose answer 0 may also mean it failed: a failure (0 with an
-// error code) is reported and, where the call may be made twice, made once
-// more.
+// error code that `failed` counts) is reported and, where the call may be
+// made twice, made once more.
 enum class Again { No, Yes };
-template <class Call>
-auto zeroOrFailure(Call call, Again again, const char *file, int line) {
+bool anyError(ERRORID) { return true; }
+template <class Call, class Failed = bool (*)(ERRORID)>
+auto zeroOrFailure(Call call, Again again, const char *file, int line, Failed failed = anyError) {
   (void)WinGetLastError(NULLHANDLE);  // an earlier failure's code is not this call's
   auto result = call();
   if (result == decltype(result){}) {
-    if (const ERRORID error = WinGetLastError(NULLHANDLE); error != 0) {
+    if (const ERRORID error = WinGetLastError(NULLHANDLE); error != 0 && failed(error)) {
       AwtQNErrorOf(file, line, error);
       if (again == Again::Yes) result = call();
     }
@@ -240,6 +242,15 @@ MRESULT AwtSendReportingFailure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, co
 
 HWND AwtQueryWindowAgainOnFailure(HWND hwnd, LONG cmd, const char *file, int line) {
   return zeroOrFailure([&] { return WinQueryWindow(hwnd, cmd); }, Again::Yes, file, line);
+}
+
+PVOID AwtQueryWindowPtrAgainOnFailure(HWND hwnd, LONG index, const char *file, int line) {
+  // A window without window words, or one that went meanwhile, has none,
+  // and that is no error.
+  auto failed = [hwnd](ERRORID error) {
+    return error != QNERR_INVALID_INDEX && WinIsWindow(serverHab(), hwnd);
+  };
+  return zeroOrFailure([&] { return WinQueryWindowPtr(hwnd, index); }, Again::Yes, file, line, failed);
 }
 
 ULONG CheckQN(ULONG result, ULONG failValue, const char *text, const char *file, int line) {

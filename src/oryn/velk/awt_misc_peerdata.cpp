@@ -13,8 +13,6 @@ namespace {
 
 void *asPointer(PFNWP pfn) { return reinterpret_cast<void *>(pfn); }
 
-ComponentData *storedRecordOf(HWND hwnd) { return static_cast<ComponentData *>(WinQueryWindowPtr(hwnd, 0)); }
-
 // The saved owner procedure of each control type.
 struct PfnSlot {
   ULONG type;
@@ -78,18 +76,7 @@ void unlockIdList() { RELEASE_MUTEX(idListLock); }
 
 ComponentData *liveRecordOf(HWND hwnd) {
   if (hwnd == NULLHANDLE || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT) return nullptr;
-  (void)WinGetLastError(NULLHANDLE);  // an earlier failure's code is not this read's
-  ComponentData *cd = storedRecordOf(hwnd);
-  if (cd == nullptr) {
-    // A window without window words, or one that went meanwhile, has no
-    // record, and that is no error.
-    if (const ERRORID error = WinGetLastError(NULLHANDLE);
-        error != 0 && error != QNERR_INVALID_INDEX && WinIsWindow(serverHab(), hwnd)) {
-      AwtQNErrorOf(AWT_FILE, __LINE__, error);
-      cd = storedRecordOf(hwnd);
-    }
-  }
-  return cd;
+  return static_cast<ComponentData *>(AwtQueryWindowPtrAgainOnFailure(hwnd, 0, AWT_FILE, __LINE__));
 }
 
 extern "C" {
